@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace EnigmaModule {
+
+// The 96 symbols the rotor cipher knows, in the order that gives each its position.
+// The order is part of every stored file.
+inline constexpr std::string_view Ordered_List =
+    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
+    "abcdefghijklmnopqrstuvwxyz"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "0123456789"
+    " \x1F";
+
+} // namespace EnigmaModule
+
+namespace tollivar {
+
+inline constexpr int AlphabetSize = 96;
+static_assert(EnigmaModule::Ordered_List.size() == AlphabetSize);
+
+// Joins the pieces of a setting and the fields of a record.
+inline constexpr std::string_view FieldSeparator = "voyofhgmju***kvshosiqumjszcrp";
+
+// Position of each byte in the alphabet, or -1.
+inline constexpr std::array<signed char, 256> AlphabetPositions = [] {
+    std::array<signed char, 256> table{};
+    table.fill(-1);
+    for (int i = 0; i < AlphabetSize; ++i) {
+        table[static_cast<unsigned char>(EnigmaModule::Ordered_List[i])] =
+            static_cast<signed char>(i);
+    }
+    return table;
+}();
+
+inline int alphabetPosition(char c) noexcept {
+    return AlphabetPositions[static_cast<unsigned char>(c)];
+}
+
+// Byte index of the first character the cipher cannot take, or npos.
+std::size_t findOutsideAlphabet(std::string_view text) noexcept;
+
+} // namespace tollivar

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tollivar {
+
+inline constexpr std::size_t SettingPieces = 7;
+inline constexpr std::size_t SettingLength = 654;
+
+// One setting made ready to transform texts; build it once, use it for many texts.
+//
+// With three full rotors, the first and third without a repeated symbol (every generated
+// setting), rotor 2 never turns and rotors 1 and 3 advance one place per symbol, so the
+// whole machine folds into five lookup tables indexed by the symbol's offset in its
+// 96-symbol period. Any other setting the rule accepts runs step by step, rotors turning.
+class EnigmaSetting {
+public:
+    // Throws CipherError for fewer than seven pieces or a piece with a symbol outside the
+    // alphabet, before any text is looked at.
+    explicit EnigmaSetting(std::string_view setting);
+
+    std::string transform(std::string_view text) const;
+
+    // Writes text.size() symbols to out.
+    void transform(std::string_view text, char* out) const;
+
+    bool usesClosedForm() const noexcept { return closedForm_; }
+
+private:
+    // False when the setting needs the step-by-step rule.
+    bool buildTables(const std::array<std::string_view, SettingPieces>& pieces);
+
+    bool closedForm_ = false;
+    // Tables of the closed form; indexes above 191 hold the poison value.
+    std::array<unsigned char, 256> entry_{};
+    std::array<unsigned char, 384> forward_{};
+    std::array<unsigned char, 384> reflect_{};
+    std::array<unsigned char, 384> backward_{};
+    std::array<char, 384> exit_{};
+    // The pieces, kept only for settings that run step by step.
+    std::array<std::string, SettingPieces> pieces_;
+};
+
+// The rule exactly as stated, working rotors turning one symbol at a time. The reference
+// the tables are checked against.
+std::string EnigmaMachineStepwise(std::string_view text, std::string_view setting);
+
+} // namespace tollivar

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+
+// The one wrapper over the operating system's secure random generator. Every random draw
+// of the program goes through here.
+namespace tollivar::random {
+
+// A uniformly drawn integer from lo to hi, both included (lo <= hi).
+std::uint64_t uniform(std::uint64_t lo, std::uint64_t hi);
+
+// Fisher-Yates: every order equally likely.
+template <class RandomIt>
+void shuffle(RandomIt first, RandomIt last) {
+    const auto count = last - first;
+    for (auto i = count - 1; i > 0; --i) {
+        const auto j = static_cast<decltype(i)>(uniform(0, static_cast<std::uint64_t>(i)));
+        using std::swap;
+        swap(first[i], first[j]);
+    }
+}
+
+// Where the random bytes come from. Tests swap in a scripted source to check the order
+// of draws; the program never does.
+using ByteSource = void (*)(std::span<unsigned char> out);
+
+class ScopedByteSource {
+public:
+    explicit ScopedByteSource(ByteSource source);
+    ~ScopedByteSource();
+    ScopedByteSource(const ScopedByteSource&) = delete;
+    ScopedByteSource& operator=(const ScopedByteSource&) = delete;
+
+private:
+    ByteSource previous_;
+};
+
+} // namespace tollivar::random

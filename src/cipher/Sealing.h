@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cipher/Key.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tollivar {
+
+// The salt and the counter block are part of the file format: every vault and every
+// share file ever written depends on them, across installations. Never change them.
+inline constexpr std::array<unsigned char, 8> ProgramSalt{0x10, 0x97, 0xab, 0xae,
+                                                          0x49, 0x44, 0x8a, 0x53};
+inline constexpr std::array<unsigned char, 16> InitialCounterBlock{
+    0xbe, 0x87, 0x90, 0x8d, 0x9b, 0xf8, 0x82, 0xcc,
+    0xd0, 0xa2, 0xe1, 0x19, 0xe8, 0x73, 0x0f, 0xfd};
+inline constexpr int KeyDerivationIterations = 1000;
+
+// PBKDF2-HMAC-SHA1 of the password's UTF-8 bytes, program salt, 1000 iterations.
+Key DeriveKey(std::string_view password);
+
+// AES-256-CTR over the text's bytes; the result is exactly as long as the text.
+std::string SealText(const Key& key, std::string_view text);
+
+// The inverse; the opened bytes must be strict UTF-8, or the key was wrong.
+// Takes the sealed bytes by value so that a moved-in buffer is opened in place.
+std::string UnsealText(const Key& key, std::string sealed);
+
+} // namespace tollivar

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Helpers for the UTF-8 texts the engine passes around.
+namespace tollivar::text {
+
+bool isValidUtf8(std::string_view bytes) noexcept;
+
+// Unicode code points in valid UTF-8; lengths in every rule count these.
+std::size_t codePointCount(std::string_view utf8) noexcept;
+
+// 1-based character number of the code point that starts at byteIndex.
+std::size_t characterNumber(std::string_view utf8, std::size_t byteIndex) noexcept;
+
+// Names the character at byteIndex for a message: "a line break (U+000A)", "\"é\" (U+00E9)".
+std::string describeCharacter(std::string_view utf8, std::size_t byteIndex);
+
+} // namespace tollivar::text
