@@ -8,12 +8,11 @@ namespace EnigmaModule {
 
 // The 96 symbols the rotor cipher knows, in the order that gives each its position.
 // The order is part of every stored file.
-inline constexpr std::string_view Ordered_List =
-    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "0123456789"
-    " \x1F";
+inline constexpr std::string_view Ordered_List = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
+                                                 "abcdefghijklmnopqrstuvwxyz"
+                                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                 "0123456789"
+                                                 " \x1F";
 
 } // namespace EnigmaModule
 

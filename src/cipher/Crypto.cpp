@@ -11,8 +11,8 @@
 
 namespace tollivar::crypto {
 
-void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> salt,
-                    int iterations, std::span<unsigned char> out) {
+void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> salt, int iterations,
+                    std::span<unsigned char> out) {
     if (password.size() > INT_MAX || salt.size() > INT_MAX || out.size() > INT_MAX) {
         throw CipherError("The password is too long to derive a key from.");
     }

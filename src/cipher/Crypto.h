@@ -12,8 +12,8 @@ inline constexpr std::size_t Aes256KeySize = 32;
 inline constexpr std::size_t AesBlockSize = 16;
 
 // PBKDF2 (RFC 8018) with HMAC-SHA1 over the password's bytes; fills all of out.
-void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> salt,
-                    int iterations, std::span<unsigned char> out);
+void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> salt, int iterations,
+                    std::span<unsigned char> out);
 
 // AES-256 in CTR mode with the standard incrementing counter, from a fresh context.
 // in and out have the same size and may be the same buffer.

@@ -24,10 +24,13 @@ std::string One_Setting_Generator() {
     const std::string rotor2 = permutation();
     const std::string rotor3 = permutation();
 
-    const std::string_view pieces[] = {
-        std::string_view(plugboard).substr(0, Half), std::string_view(plugboard).substr(Half),
-        rotor1, rotor2, rotor3,
-        std::string_view(reflector).substr(0, Half), std::string_view(reflector).substr(Half)};
+    const std::string_view pieces[] = {std::string_view(plugboard).substr(0, Half),
+                                       std::string_view(plugboard).substr(Half),
+                                       rotor1,
+                                       rotor2,
+                                       rotor3,
+                                       std::string_view(reflector).substr(0, Half),
+                                       std::string_view(reflector).substr(Half)};
     std::string setting;
     setting.reserve(tollivar::SettingLength);
     for (std::size_t i = 0; i < std::size(pieces); ++i) {

@@ -58,8 +58,7 @@ inline unsigned char indexOf(char c) noexcept {
 [[noreturn]] void failAt(std::string_view text, std::size_t index) {
     if (alphabetPosition(text[index]) < 0) {
         throw CipherError("The text holds " + text::describeCharacter(text, index) +
-                          " at character " +
-                          std::to_string(text::characterNumber(text, index)) +
+                          " at character " + std::to_string(text::characterNumber(text, index)) +
                           ", which cannot be stored: only English letters, digits, ASCII "
                           "punctuation and the space can.");
     }
@@ -70,8 +69,8 @@ inline unsigned char indexOf(char c) noexcept {
 // Half-swap as position to position, over all 256 byte values: the first occurrence j of a
 // symbol in h0 + h1 gives h1[j] when j < 48, else h0[j - 48]; no occurrence, or a place
 // past the end of a short half, poisons. ORs every symbol's index into seen.
-void halfSwapTable(std::string_view h0, std::string_view h1,
-                   std::array<unsigned char, 256>& table, unsigned& seen) {
+void halfSwapTable(std::string_view h0, std::string_view h1, std::array<unsigned char, 256>& table,
+                   unsigned& seen) {
     table.fill(Poison);
     auto target = [&](std::size_t j) -> unsigned char {
         if (j < SplitPoint) {

@@ -46,8 +46,7 @@ std::string identityLikeSetting() {
                         alphabet.substr(0, 48), reflectorHalf1});
 }
 
-std::optional<std::string> outcome(std::string_view text, std::string_view setting,
-                                   bool stepwise) {
+std::optional<std::string> outcome(std::string_view text, std::string_view setting, bool stepwise) {
     try {
         return stepwise ? EnigmaMachineStepwise(text, setting) : EnigmaMachine(text, setting);
     } catch (const CipherError&) {
@@ -88,9 +87,9 @@ TEST(OneSettingGenerator, DrawsPlugboardThenReflectorThenRotorsInOrder) {
         p = std::string(Ordered_List);
         random::shuffle(p.begin(), p.end());
     }
-    const std::string expected = joinSetting({perms[0].substr(0, 48), perms[0].substr(48),
-                                              perms[2], perms[3], perms[4], perms[1].substr(0, 48),
-                                              perms[1].substr(48)});
+    const std::string expected =
+        joinSetting({perms[0].substr(0, 48), perms[0].substr(48), perms[2], perms[3], perms[4],
+                     perms[1].substr(0, 48), perms[1].substr(48)});
     EXPECT_EQ(generated, expected);
 }
 
@@ -165,16 +164,16 @@ TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnHandMadeSettings) {
     const std::string p = shuffled(), r = shuffled(), r1 = shuffled(), r2 = shuffled(),
                       r3 = shuffled();
     const Case cases[] = {
-        {"generated form", joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48),
-                                        r.substr(48)}),
+        {"generated form",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
          true},
         {"plugboard repeats a symbol: first occurrence wins",
-         joinSetting({withRepeat(p.substr(0, 48), 3, 40), p.substr(48), r1, r2, r3,
-                      r.substr(0, 48), r.substr(48)}),
+         joinSetting({withRepeat(p.substr(0, 48), 3, 40), p.substr(48), r1, r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
          true},
         {"repeat across the plugboard halves",
-         joinSetting({p.substr(0, 48), withRepeat(p, 5, 60).substr(48), r1, r2, r3,
-                      r.substr(0, 48), r.substr(48)}),
+         joinSetting({p.substr(0, 48), withRepeat(p, 5, 60).substr(48), r1, r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
          true},
         {"plugboard halves of 40 and 56",
          joinSetting({p.substr(0, 40), p.substr(40), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
@@ -183,29 +182,32 @@ TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnHandMadeSettings) {
          joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 60), r.substr(60)}),
          true},
         {"reflector lacks a symbol",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48, 47)}),
+         joinSetting(
+             {p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48, 47)}),
          true},
-        {"rotor 2 repeats a symbol", joinSetting({p.substr(0, 48), p.substr(48), r1,
-                                                  withRepeat(r2, 10, 70), r3, r.substr(0, 48),
-                                                  r.substr(48)}),
+        {"rotor 2 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, withRepeat(r2, 10, 70), r3,
+                      r.substr(0, 48), r.substr(48)}),
          true},
-        {"rotor 1 repeats a symbol", joinSetting({p.substr(0, 48), p.substr(48),
-                                                  withRepeat(r1, 0, 1), r2, r3, r.substr(0, 48),
-                                                  r.substr(48)}),
+        {"rotor 1 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 1), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
          false},
         {"rotor 1 repeats a symbol at its ends",
-         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 95), r2, r3,
+         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 95), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"rotor 3 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, withRepeat(r3, 20, 21),
                       r.substr(0, 48), r.substr(48)}),
          false},
-        {"rotor 3 repeats a symbol", joinSetting({p.substr(0, 48), p.substr(48), r1, r2,
-                                                  withRepeat(r3, 20, 21), r.substr(0, 48),
-                                                  r.substr(48)}),
+        {"short rotor 2",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2.substr(0, 50), r3, r.substr(0, 48),
+                      r.substr(48)}),
          false},
-        {"short rotor 2", joinSetting({p.substr(0, 48), p.substr(48), r1, r2.substr(0, 50), r3,
-                                       r.substr(0, 48), r.substr(48)}),
-         false},
-        {"one-symbol rotor 1", joinSetting({p.substr(0, 48), p.substr(48), r1.substr(0, 1), r2, r3,
-                                            r.substr(0, 48), r.substr(48)}),
+        {"one-symbol rotor 1",
+         joinSetting({p.substr(0, 48), p.substr(48), r1.substr(0, 1), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
          false},
         {"pieces after the seventh are ignored",
          joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}) +
@@ -242,8 +244,7 @@ TEST(EnigmaMachine, RefusesWhatItCannotTransform) {
         {"DEL", "a\x7f", good},
         {"NUL", std::string("a\0b", 3), good},
         {"setting without separator, empty text", "", std::string(Ordered_List)},
-        {"setting of six pieces, empty text", "",
-         good.substr(0, good.rfind(FieldSeparator))},
+        {"setting of six pieces, empty text", "", good.substr(0, good.rfind(FieldSeparator))},
         {"setting with a line break", "abc", good.substr(0, 10) + "\n" + good.substr(11)},
         {"bad symbol after good ones", std::string(500, 'a') + "\xC3\xA9", good},
     };
@@ -267,7 +268,8 @@ TEST(EnigmaMachine, FailureNamesTheCharacterAndWhereItStands) {
 
 TEST(EnigmaMachine, SpaceAndUnitSeparatorAreOrdinarySymbols) {
     const std::string setting = EnigmaModule::One_Setting_Generator();
-    const std::string text = "a b\x1F" "c";
+    const std::string text = "a b\x1F"
+                             "c";
     EXPECT_EQ(EnigmaMachine(EnigmaMachine(text, setting), setting), text);
 }
 

@@ -1,6 +1,6 @@
+#include "cipher/Sealing.h"
 #include "cipher/Crypto.h"
 #include "cipher/Errors.h"
-#include "cipher/Sealing.h"
 #include "support/EnigmaFixtures.h"
 #include "support/Hex.h"
 
@@ -30,9 +30,9 @@ TEST(KeyDerivation, ReproducesThePublishedPbkdf2HmacSha1Vectors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.iterations);
         std::vector<unsigned char> out(std::string_view(c.derived).size() / 2);
-        crypto::pbkdf2HmacSha1(c.password,
-                               {reinterpret_cast<const unsigned char*>(c.salt.data()), c.salt.size()},
-                               c.iterations, out);
+        crypto::pbkdf2HmacSha1(
+            c.password, {reinterpret_cast<const unsigned char*>(c.salt.data()), c.salt.size()},
+            c.iterations, out);
         EXPECT_EQ(toHex(out), c.derived);
     }
 }
@@ -50,7 +50,8 @@ TEST(Sealing, ReproducesTheNistAes256CtrVectors) {
         const std::string& in;
         const std::string& out;
     };
-    for (const Case& c : {Case{"F.5.5 encrypt", plain, sealed}, Case{"F.5.6 decrypt", sealed, plain}}) {
+    for (const Case& c :
+         {Case{"F.5.5 encrypt", plain, sealed}, Case{"F.5.6 decrypt", sealed, plain}}) {
         SCOPED_TRACE(c.name);
         const auto in = fromHex(c.in);
         std::vector<unsigned char> out(in.size());
