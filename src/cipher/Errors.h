@@ -17,4 +17,10 @@ public:
     using Error::Error;
 };
 
+// A vault, backup or share file is missing, damaged, or could not be written.
+class VaultError : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace tollivar

@@ -18,4 +18,7 @@ std::size_t characterNumber(std::string_view utf8, std::size_t byteIndex) noexce
 // Names the character at byteIndex for a message: "a line break (U+000A)", "\"é\" (U+00E9)".
 std::string describeCharacter(std::string_view utf8, std::size_t byteIndex);
 
+// Unicode lower case, as Qt's rules give it; ASCII takes a fast path.
+std::string lowerCase(std::string_view utf8);
+
 } // namespace tollivar::text

@@ -1,0 +1,77 @@
+#include "vault/Entry.h"
+
+#include "cipher/Alphabet.h"
+#include "cipher/Errors.h"
+#include "cipher/Text.h"
+
+namespace tollivar {
+
+FieldList splitFields(std::string_view record) {
+    FieldList fields;
+    std::size_t start = 0;
+    for (std::size_t at; (at = record.find(FieldSeparator, start)) != std::string_view::npos;
+         start = at + FieldSeparator.size()) {
+        fields.emplace_back(record.substr(start, at - start));
+    }
+    fields.emplace_back(record.substr(start));
+    return fields;
+}
+
+std::string joinFields(const FieldList& fields) {
+    std::string record;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            record += FieldSeparator;
+        }
+        record += fields[i];
+    }
+    return record;
+}
+
+std::string_view titleOf(std::string_view record) {
+    return record.substr(0, record.find(FieldSeparator));
+}
+
+bool recordEquals(std::string_view record, const FieldList& fields) {
+    // Cut pieces never hold the separator, so a field that does matches nothing; otherwise
+    // the lists are equal exactly when the joined texts are, which spares cutting records.
+    for (const std::string& field : fields) {
+        if (field.find(FieldSeparator) != std::string::npos) {
+            return false;
+        }
+    }
+    if (fields.empty()) {
+        return false;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            if (record.substr(at, FieldSeparator.size()) != FieldSeparator) {
+                return false;
+            }
+            at += FieldSeparator.size();
+        }
+        if (record.substr(at, fields[i].size()) != fields[i]) {
+            return false;
+        }
+        at += fields[i].size();
+    }
+    return at == record.size();
+}
+
+void requireStorable(const FieldList& entry) {
+    static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        const std::size_t bad = findOutsideAlphabet(entry[i]);
+        if (bad == std::string::npos) {
+            continue;
+        }
+        const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
+        throw VaultError("The " + name + " holds " + text::describeCharacter(entry[i], bad) +
+                         " at character " + std::to_string(text::characterNumber(entry[i], bad)) +
+                         ", which cannot be stored: only English letters, digits, ASCII "
+                         "punctuation and the space can. Nothing was changed.");
+    }
+}
+
+} // namespace tollivar

@@ -1,0 +1,47 @@
+#include "vault/FileHandling.h"
+
+#include "cipher/Errors.h"
+#include "vault/HomeFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tollivar {
+
+std::string dataFolder() {
+    return homeFolder() + "/AppData/Roaming/Tollivar";
+}
+
+std::string exchangeFolder() {
+    return homeFolder() + "/Desktop/Tollivar Files";
+}
+
+std::string backupPath(std::string_view filename) {
+    return exchangeFolder() + "/Backup/" + std::string(filename);
+}
+
+} // namespace tollivar
+
+namespace FileHandling {
+
+std::string HomeDir(std::string_view filename) {
+    return tollivar::dataFolder() + "/" + std::string(filename);
+}
+
+std::string TollivarFiles_Dir(std::string_view filename) {
+    const std::string folder = tollivar::exchangeFolder();
+    const QString qFolder = QString::fromStdString(folder);
+    if (!QFileInfo(qFolder).isDir() && !QDir().mkpath(qFolder)) {
+        throw tollivar::VaultError("The folder \"" + folder + "\" could not be created.");
+    }
+    return folder + "/" + std::string(filename);
+}
+
+QFile& deleteContent(QFile& pfile) {
+    pfile.seek(0);
+    pfile.resize(0);
+    pfile.seek(0);
+    return pfile;
+}
+
+} // namespace FileHandling

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFile>
+
+#include <string>
+#include <string_view>
+
+// Where the program keeps its files.
+namespace FileHandling {
+
+// Home folder + "/AppData/Roaming/Tollivar/" + filename. Creates nothing.
+std::string HomeDir(std::string_view filename);
+
+// Home folder + "/Desktop/Tollivar Files/" + filename, after creating that folder (only it)
+// when it is missing. Throws tollivar::VaultError when it cannot be created.
+std::string TollivarFiles_Dir(std::string_view filename);
+
+// Empties a file open for writing and leaves it open at its start.
+QFile& deleteContent(QFile& pfile);
+
+} // namespace FileHandling
+
+namespace tollivar {
+
+// Home folder + "/Desktop/Tollivar Files/Backup/" + filename; creates nothing.
+std::string backupPath(std::string_view filename);
+
+// Home folder + "/AppData/Roaming/Tollivar", the data folder itself.
+std::string dataFolder();
+
+// Home folder + "/Desktop/Tollivar Files", the exchange folder itself.
+std::string exchangeFolder();
+
+} // namespace tollivar

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "vault/UserKeyList.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Password_Read_Write {
+
+// Appends one record to the record file at fileName, which must exist.
+void WriteEncrypt(const std::string& fileName, std::string_view message,
+                  const tollivar::Key& AESkey);
+
+// Every record of the file, opened, in file order.
+std::vector<std::string> ReadDecrypt(const std::string& filename, const tollivar::Key& AESkey);
+
+} // namespace Password_Read_Write
+
+namespace tollivar {
+
+// A record line: the enciphered text, its setting enciphered under key number n, the key
+// letter of n. Every call draws a fresh setting and key number.
+std::string makeRecordLine(std::string_view text, KeyListCiphers& keys);
+
+// The record text of one line; throws VaultError when the line is damaged.
+std::string openRecordLine(std::string_view line, KeyListCiphers& keys);
+
+// Appends records to a record file in one rewrite: all are added, or on failure none.
+void appendRecords(const std::string& path, const std::vector<std::string>& records,
+                   const Key& key);
+
+// Replaces a record file's records in one rewrite; each gets a fresh setting and key
+// number, as if appended one by one to an empty file.
+void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                    const Key& key);
+
+} // namespace tollivar

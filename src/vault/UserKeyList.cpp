@@ -1,0 +1,90 @@
+#include "vault/UserKeyList.h"
+
+#include "cipher/EnigmaModule.h"
+#include "cipher/Errors.h"
+#include "cipher/Sealing.h"
+#include "vault/FileHandling.h"
+#include "vault/FileIO.h"
+
+namespace tollivar {
+
+KeyListCiphers::KeyListCiphers(UserKeyList settings)
+    : settings_(std::move(settings)), prepared_(settings_.size()) {}
+
+KeyListCiphers::~KeyListCiphers() = default;
+
+const EnigmaSetting& KeyListCiphers::at(int keyNumber) {
+    if (keyNumber < 0 || static_cast<std::size_t>(keyNumber) >= settings_.size()) {
+        throw VaultError("The key list Data2.dat is damaged: it has no key number " +
+                         std::to_string(keyNumber) + ".");
+    }
+    auto& slot = prepared_[static_cast<std::size_t>(keyNumber)];
+    if (!slot) {
+        try {
+            slot = std::make_unique<EnigmaSetting>(settings_[static_cast<std::size_t>(keyNumber)]);
+        } catch (const CipherError&) {
+            throw VaultError("The key list Data2.dat is damaged: key number " +
+                             std::to_string(keyNumber) + " is not a usable setting.");
+        }
+    }
+    return *slot;
+}
+
+UserKeyList parseUserKeyList(std::string_view text) {
+    UserKeyList settings;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos;
+         start = end + 1) {
+        settings.emplace_back(text.substr(start, end - start));
+    }
+    settings.emplace_back(text.substr(start));
+    return settings;
+}
+
+std::string newUserKeyListText() {
+    std::string text;
+    text.reserve(UserKeyCount * (SettingLength + 1));
+    for (int i = 0; i < UserKeyCount; ++i) {
+        if (i > 0) {
+            text += '\n';
+        }
+        text += EnigmaModule::One_Setting_Generator();
+    }
+    return text;
+}
+
+} // namespace tollivar
+
+namespace EnigmaModule {
+
+void Default_Unique_User_EnigmaSettings(const tollivar::Key& master_password) {
+    const std::string sealed = tollivar::SealText(master_password, tollivar::newUserKeyListText());
+    tollivar::writeFileAtomically(FileHandling::HomeDir("Data2.dat"), sealed,
+                                  tollivar::FileAccess::OwnerOnly);
+}
+
+} // namespace EnigmaModule
+
+namespace Password_Read_Write {
+
+char MapNumAlpha(int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= Alpha.size()) {
+        throw tollivar::VaultError("Key number " + std::to_string(n) + " has no letter.");
+    }
+    return Alpha[static_cast<std::size_t>(n)];
+}
+
+int MapAlphaNum(char ch) {
+    const std::size_t at = Alpha.find(ch);
+    if (at == std::string_view::npos) {
+        throw tollivar::VaultError("A record's key letter is not a letter.");
+    }
+    return static_cast<int>(at);
+}
+
+tollivar::UserKeyList ReadUserKeyList(const tollivar::Key& AESkey) {
+    return tollivar::parseUserKeyList(
+        tollivar::UnsealText(AESkey, tollivar::readWholeFile(FileHandling::HomeDir("Data2.dat"))));
+}
+
+} // namespace Password_Read_Write

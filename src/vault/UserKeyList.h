@@ -1,0 +1,62 @@
+#pragma once
+
+#include "cipher/EnigmaSetting.h"
+#include "cipher/Key.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollivar {
+
+inline constexpr int UserKeyCount = 50;
+
+// The user's 50 settings, in key-number order.
+using UserKeyList = std::vector<std::string>;
+
+// The key list made ready to use: each setting is prepared on first use and kept for the
+// rest of one operation, so a file of many records prepares at most 50.
+class KeyListCiphers {
+public:
+    explicit KeyListCiphers(UserKeyList settings);
+    ~KeyListCiphers();
+
+    // Throws VaultError when the list has no setting of that number.
+    const EnigmaSetting& at(int keyNumber);
+
+private:
+    UserKeyList settings_;
+    std::vector<std::unique_ptr<EnigmaSetting>> prepared_;
+};
+
+// The opened text of Data2.dat, cut at every newline.
+UserKeyList parseUserKeyList(std::string_view text);
+
+// The text of a new key list: 50 fresh settings, one a line.
+std::string newUserKeyListText();
+
+} // namespace tollivar
+
+namespace EnigmaModule {
+
+// Creates Data2.dat: 50 fresh settings, one a line, sealed with the key derived from the
+// new master password. The data folder must exist.
+void Default_Unique_User_EnigmaSettings(const tollivar::Key& master_password);
+
+} // namespace EnigmaModule
+
+namespace Password_Read_Write {
+
+// Key letters: key number n is written as Alpha[n]; only a to z and A to X are used.
+inline constexpr std::string_view Alpha = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+char MapNumAlpha(int n);
+
+// Throws tollivar::VaultError for a character that is not a letter.
+int MapAlphaNum(char ch);
+
+// Reads and opens Data2.dat; nothing is cached between calls.
+tollivar::UserKeyList ReadUserKeyList(const tollivar::Key& AESkey);
+
+} // namespace Password_Read_Write

@@ -1,0 +1,88 @@
+#include "vault/Backup.h"
+#include "cipher/Errors.h"
+#include "support/TempVault.h"
+
+using namespace tollivar;
+using namespace Password_Read_Write;
+using tollivar::testing::fileBytes;
+
+namespace {
+
+std::vector<std::string> vaultBytes() {
+    return {fileBytes(tollivar::testing::data1()), fileBytes(tollivar::testing::data2()),
+            fileBytes(tollivar::testing::data3())};
+}
+
+bool exists(const std::string& path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+}
+
+} // namespace
+
+class BackupRestore : public tollivar::testing::VaultTest {};
+
+TEST_F(BackupRestore, RestoreBringsBackTheVaultByteForByte) {
+    add({"kept", "", "pw", ""});
+    const auto atBackup = vaultBytes();
+    Backup_Data();
+    EXPECT_EQ(fileBytes(backupPath("Data3_backup.dat")), atBackup[2]);
+    add({"added later", "", "pw", ""});
+    ImportBackup();
+    EXPECT_EQ(vaultBytes(), atBackup);
+    EXPECT_EQ(entries(), (std::vector<FieldList>{{"kept", "", "pw", ""}}));
+}
+
+TEST_F(BackupRestore, ASecondBackupReplacesTheFirstAndAnEmptyVaultBacksUpEmpty) {
+    Backup_Data();
+    EXPECT_EQ(fileBytes(backupPath("Data3_backup.dat")).size(), 0u);
+    add({"entry", "", "pw", ""});
+    Backup_Data();
+    EXPECT_EQ(fileBytes(backupPath("Data3_backup.dat")), fileBytes(tollivar::testing::data3()));
+}
+
+TEST_F(BackupRestore, ARestoreWithABackupFileMissingTouchesNothing) {
+    Backup_Data();
+    add({"entry", "", "pw", ""});
+    const auto before = vaultBytes();
+    QFile::remove(QString::fromStdString(backupPath("Data2_backup.dat")));
+    EXPECT_THROW(ImportBackup(), VaultError);
+    EXPECT_EQ(vaultBytes(), before);
+}
+
+TEST_F(BackupRestore, ARestoreThatFailsPartWayPutsEveryVaultFileBack) {
+    Backup_Data();
+    add({"entry", "", "pw", ""});
+    const auto before = vaultBytes();
+    for (const char* failing : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
+        SCOPED_TRACE(failing);
+        ScopedWriteFault fault([&](const std::string& path, WriteStep step) {
+            return step == WriteStep::Commit && path == FileHandling::HomeDir(failing);
+        });
+        EXPECT_THROW(ImportBackup(), VaultError);
+        EXPECT_EQ(vaultBytes(), before);
+    }
+}
+
+TEST_F(BackupRestore, ABackupNeedsEveryVaultFileAndTheBackupFolder) {
+    QFile::remove(QString::fromStdString(tollivar::testing::data3()));
+    EXPECT_THROW(Backup_Data(), VaultError);
+    EXPECT_FALSE(exists(backupPath("Data1_backup.dat")));
+
+    writeFileAtomically(tollivar::testing::data3(), "");
+    QDir(QString::fromStdString(backupPath(""))).removeRecursively();
+    EXPECT_THROW(Backup_Data(), VaultError);
+    EXPECT_FALSE(exists(backupPath("")));
+}
+
+TEST_F(BackupRestore, ABackupThatFailsPartWayKeepsTheOldBackupSet) {
+    Backup_Data();
+    const std::string oldData1Backup = fileBytes(backupPath("Data1_backup.dat"));
+    const std::string oldData3Backup = fileBytes(backupPath("Data3_backup.dat"));
+    add({"entry", "", "pw", ""});
+    ScopedWriteFault fault([](const std::string& path, WriteStep step) {
+        return step == WriteStep::Write && path == backupPath("Data3_backup.dat");
+    });
+    EXPECT_THROW(Backup_Data(), VaultError);
+    EXPECT_EQ(fileBytes(backupPath("Data1_backup.dat")), oldData1Backup);
+    EXPECT_EQ(fileBytes(backupPath("Data3_backup.dat")), oldData3Backup);
+}

@@ -1,0 +1,54 @@
+#include "cipher/Errors.h"
+#include "support/TempVault.h"
+#include "vault/FileHandling.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace tollivar;
+using tollivar::testing::TempHome;
+
+namespace {
+
+bool isDir(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).isDir();
+}
+
+} // namespace
+
+TEST(Paths, DataFilesLieUnderTheHomeFolderWhetherOrNotTheFolderExists) {
+    TempHome home;
+    EXPECT_EQ(FileHandling::HomeDir("Data1.dat"),
+              home.path() + "/AppData/Roaming/Tollivar/Data1.dat");
+    EXPECT_FALSE(isDir(home.path() + "/AppData"));
+}
+
+TEST(Paths, ExchangeFolderIsCreatedButNotItsSubFolders) {
+    TempHome home;
+    const std::string expected = home.path() + "/Desktop/Tollivar Files/Export/ShareFile.dat";
+    EXPECT_EQ(FileHandling::TollivarFiles_Dir("Export/ShareFile.dat"), expected);
+    EXPECT_TRUE(isDir(home.path() + "/Desktop/Tollivar Files"));
+    EXPECT_FALSE(isDir(home.path() + "/Desktop/Tollivar Files/Export"));
+    EXPECT_EQ(FileHandling::TollivarFiles_Dir("Export/ShareFile.dat"), expected);
+}
+
+TEST(Paths, ExchangeFolderBlockedByAFileFails) {
+    TempHome home;
+    QDir().mkpath(QString::fromStdString(home.path() + "/Desktop"));
+    QFile blocker(QString::fromStdString(home.path() + "/Desktop/Tollivar Files"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(FileHandling::TollivarFiles_Dir("Import/ShareFile.dat"), VaultError);
+}
+
+TEST(Paths, DeleteContentLeavesTheFileEmptyOpenAndAtItsStart) {
+    TempHome home;
+    QFile file(QString::fromStdString(home.path() + "/f.dat"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("some bytes");
+    QFile& same = FileHandling::deleteContent(file);
+    EXPECT_EQ(&same, &file);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.size(), 0);
+    EXPECT_EQ(file.pos(), 0);
+}

@@ -1,0 +1,102 @@
+#include "vault/RecordFile.h"
+#include "cipher/Errors.h"
+#include "support/EnigmaFixtures.h"
+#include "support/TempVault.h"
+
+#include <QDir>
+
+using namespace tollivar;
+using namespace Password_Read_Write;
+using tollivar::testing::data2;
+using tollivar::testing::data3;
+using tollivar::testing::fileBytes;
+using tollivar::testing::sealedLines;
+using tollivar::testing::writeLines;
+
+class RecordFile : public tollivar::testing::VaultTest {};
+
+TEST_F(RecordFile, RecordsReadBackInOrderAndTheFileLengthFollowsTheFormula) {
+    EXPECT_TRUE(ReadDecrypt(data3(), key).empty());
+    const std::vector<std::string> texts = {"", "a", tollivar::testing::randomAlphabetText(300),
+                                            "title only", " \x1F "};
+    std::size_t expectedLength = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        WriteEncrypt(data3(), texts[k], key);
+        expectedLength += texts[k].size() + 655 + (k > 0 ? 1 : 0);
+        EXPECT_EQ(fileBytes(data3()).size(), expectedLength) << "after " << k + 1;
+        EXPECT_EQ(sealedLines(data3(), key).size(), k + 1);
+    }
+    EXPECT_EQ(ReadDecrypt(data3(), key), texts);
+    for (const std::string& line : sealedLines(data3(), key)) {
+        EXPECT_NE(Alpha.substr(0, 50).find(line.back()), std::string_view::npos) << line.back();
+    }
+}
+
+TEST_F(RecordFile, TheSameTextTwiceGivesTwoDifferentLines) {
+    WriteEncrypt(data3(), "same text", key);
+    WriteEncrypt(data3(), "same text", key);
+    const auto lines = sealedLines(data3(), key);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0], lines[1]);
+    EXPECT_EQ(ReadDecrypt(data3(), key), (std::vector<std::string>{"same text", "same text"}));
+}
+
+TEST_F(RecordFile, AnUnstorableTextFailsAndLeavesTheFileExactlyAsItWas) {
+    WriteEncrypt(data3(), "kept", key);
+    const std::string before = fileBytes(data3());
+    for (const char* text : {"two\nlines", "tab\there", "caf\xC3\xA9"}) {
+        EXPECT_THROW(WriteEncrypt(data3(), text, key), CipherError) << text;
+        EXPECT_EQ(fileBytes(data3()), before);
+    }
+}
+
+TEST_F(RecordFile, DamagedRecordFilesFailCleanly) {
+    WriteEncrypt(data3(), "first entry", key);
+    WriteEncrypt(data3(), "second entry", key);
+    const auto good = sealedLines(data3(), key);
+    auto with = [&](std::size_t index, std::string line) {
+        auto lines = good;
+        lines[index] = std::move(line);
+        return lines;
+    };
+    std::string badSetting = good[1];
+    badSetting.replace(badSetting.size() - 655, 654, std::string(654, 'q'));
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"short line", with(1, good[1].substr(good[1].size() - 654))},
+        {"empty line between", {good[0], "", good[1]}},
+        {"newline at the end", {good[0], good[1], ""}},
+        {"key letter Y", with(0, good[0].substr(0, good[0].size() - 1) + "Y")},
+        {"key letter a digit", with(0, good[0].substr(0, good[0].size() - 1) + "7")},
+        {"setting that is not one", with(1, badSetting)},
+    };
+    for (const auto& [name, lines] : cases) {
+        SCOPED_TRACE(name);
+        writeLines(data3(), lines, key);
+        EXPECT_THROW(ReadDecrypt(data3(), key), VaultError);
+    }
+}
+
+TEST_F(RecordFile, AWrongKeyOrAMissingFileFails) {
+    WriteEncrypt(data3(), "entry", key);
+    EXPECT_THROW(ReadDecrypt(data3(), DeriveKey("not the password")), CipherError);
+    EXPECT_THROW(WriteEncrypt(data3(), "entry", DeriveKey("not the password")), CipherError);
+
+    QFile::remove(QString::fromStdString(data3()));
+    EXPECT_THROW(ReadDecrypt(data3(), key), VaultError);
+    EXPECT_THROW(WriteEncrypt(data3(), "entry", key), VaultError);
+
+    QFile::remove(QString::fromStdString(data2()));
+    EXPECT_THROW(ReadDecrypt(tollivar::testing::data1(), key), VaultError);
+}
+
+TEST_F(RecordFile, AFailedWriteAtAnyStepLeavesTheOldBytesAndNoStrayFile) {
+    WriteEncrypt(data3(), "kept", key);
+    const std::string before = fileBytes(data3());
+    for (WriteStep failing : {WriteStep::Open, WriteStep::Write, WriteStep::Commit}) {
+        ScopedWriteFault fault([&](const std::string&, WriteStep step) { return step == failing; });
+        EXPECT_THROW(WriteEncrypt(data3(), "lost", key), VaultError);
+        EXPECT_EQ(fileBytes(data3()), before);
+    }
+    const QStringList files = QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files);
+    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat"}));
+}
