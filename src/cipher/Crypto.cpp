@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 
 namespace tollivar::crypto {
 
@@ -24,30 +23,54 @@ void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> sa
     }
 }
 
-void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
-               std::span<const unsigned char, AesBlockSize> initialCounter,
-               std::span<const unsigned char> in, std::span<unsigned char> out) {
+struct Aes256Ctr::Context {
+    EVP_CIPHER_CTX* evp;
+};
+
+Aes256Ctr::Aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
+                     std::span<const unsigned char, AesBlockSize> initialCounter)
+    : context_(new Context{EVP_CIPHER_CTX_new()}) {
+    if (context_->evp == nullptr ||
+        EVP_EncryptInit_ex2(context_->evp, EVP_aes_256_ctr(), key.data(), initialCounter.data(),
+                            nullptr) != 1) {
+        EVP_CIPHER_CTX_free(context_->evp);
+        delete context_;
+        throw CipherError("The AES cipher could not be set up.");
+    }
+}
+
+Aes256Ctr::~Aes256Ctr() {
+    EVP_CIPHER_CTX_free(context_->evp); // also wipes the key schedule
+    delete context_;
+}
+
+void Aes256Ctr::apply(std::span<const unsigned char> in, std::span<unsigned char> out) {
     if (in.size() != out.size()) {
         throw CipherError("The cipher was given buffers of different sizes.");
-    }
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
-        EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!context || EVP_EncryptInit_ex2(context.get(), EVP_aes_256_ctr(), key.data(),
-                                        initialCounter.data(), nullptr) != 1) {
-        throw CipherError("The AES cipher could not be set up.");
     }
     // EVP takes int lengths: feed very large buffers in pieces.
     constexpr std::size_t Piece = std::size_t{1} << 30;
     for (std::size_t done = 0; done < in.size();) {
         const std::size_t length = std::min(Piece, in.size() - done);
         int written = 0;
-        if (EVP_EncryptUpdate(context.get(), out.data() + done, &written, in.data() + done,
+        if (EVP_EncryptUpdate(context_->evp, out.data() + done, &written, in.data() + done,
                               static_cast<int>(length)) != 1 ||
             static_cast<std::size_t>(written) != length) {
             throw CipherError("The AES cipher failed.");
         }
         done += length;
     }
+}
+
+void Aes256Ctr::apply(char* data, std::size_t size) {
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    apply(std::span<const unsigned char>(bytes, size), std::span<unsigned char>(bytes, size));
+}
+
+void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
+               std::span<const unsigned char, AesBlockSize> initialCounter,
+               std::span<const unsigned char> in, std::span<unsigned char> out) {
+    Aes256Ctr(key, initialCounter).apply(in, out);
 }
 
 void cleanse(void* data, std::size_t size) noexcept {

@@ -15,8 +15,26 @@ inline constexpr std::size_t AesBlockSize = 16;
 void pbkdf2HmacSha1(std::string_view password, std::span<const unsigned char> salt, int iterations,
                     std::span<unsigned char> out);
 
-// AES-256 in CTR mode with the standard incrementing counter, from a fresh context.
-// in and out have the same size and may be the same buffer.
+// AES-256 in CTR mode with the standard incrementing counter, one fresh context per object.
+// The keystream goes on from call to call, so a file can be handled piece by piece.
+class Aes256Ctr {
+public:
+    Aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
+              std::span<const unsigned char, AesBlockSize> initialCounter);
+    ~Aes256Ctr();
+    Aes256Ctr(const Aes256Ctr&) = delete;
+    Aes256Ctr& operator=(const Aes256Ctr&) = delete;
+
+    // in and out have the same size and may be the same buffer.
+    void apply(std::span<const unsigned char> in, std::span<unsigned char> out);
+    void apply(char* data, std::size_t size);
+
+private:
+    struct Context;
+    Context* context_;
+};
+
+// A whole buffer through a fresh context.
 void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
                std::span<const unsigned char, AesBlockSize> initialCounter,
                std::span<const unsigned char> in, std::span<unsigned char> out);

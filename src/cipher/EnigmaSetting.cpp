@@ -3,6 +3,7 @@
 #include "cipher/Alphabet.h"
 #include "cipher/EnigmaModule.h"
 #include "cipher/Errors.h"
+#include "cipher/Random.h"
 #include "cipher/Text.h"
 
 #include <cstdint>
@@ -72,13 +73,25 @@ inline unsigned char indexOf(char c) noexcept {
 void halfSwapTable(std::string_view h0, std::string_view h1, std::array<unsigned char, 256>& table,
                    unsigned& seen) {
     table.fill(Poison);
+    if (h0.size() == SplitPoint && h1.size() == SplitPoint) {
+        // The generated form: h0[j] and h1[j] trade places. Backwards, so that the first
+        // occurrence of a repeated symbol is the one written last.
+        for (std::size_t j = SplitPoint; j-- > 0;) {
+            const unsigned char a = indexOf(h0[j]), b = indexOf(h1[j]);
+            seen |= a | b;
+            table[b] = a;
+        }
+        for (std::size_t j = SplitPoint; j-- > 0;) {
+            table[indexOf(h0[j])] = indexOf(h1[j]);
+        }
+        return;
+    }
     auto target = [&](std::size_t j) -> unsigned char {
         if (j < SplitPoint) {
             return j < h1.size() ? indexOf(h1[j]) : Poison;
         }
         return j - SplitPoint < h0.size() ? indexOf(h0[j - SplitPoint]) : Poison;
     };
-    // Backwards, so that the first occurrence is the one written last.
     for (std::size_t j = h1.size(); j-- > 0;) {
         const unsigned char symbol = indexOf(h1[j]);
         seen |= symbol;
@@ -90,6 +103,23 @@ void halfSwapTable(std::string_view h0, std::string_view h1, std::array<unsigned
         table[symbol] = target(j);
     }
 }
+
+// A poisoned lookup anywhere ends as a NUL, which no symbol is.
+void checkOutput(std::string_view text, const char* out) {
+    if (const void* bad = std::memchr(out, '\0', text.size())) {
+        failAt(text, static_cast<std::size_t>(static_cast<const char*>(bad) - out));
+    }
+}
+
+// Column of each byte in an expanded table: its alphabet position, or 96.
+constexpr std::array<unsigned char, 256> ExpandedColumn = [] {
+    std::array<unsigned char, 256> column{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        const int p = AlphabetPositions[b];
+        column[b] = static_cast<unsigned char>(p < 0 ? AlphabetSize : p);
+    }
+    return column;
+}();
 
 // Fills places 0-191 with two periods of `period`, the rest with poison.
 template <class T>
@@ -165,6 +195,41 @@ void stepwise(std::string_view text, const std::array<std::string_view, SettingP
 
 } // namespace
 
+SettingDraw drawSetting() {
+    SettingDraw draw;
+    for (auto* permutation :
+         {&draw.plugboard, &draw.reflector, &draw.rotor1, &draw.rotor2, &draw.rotor3}) {
+        for (std::size_t i = 0; i < Period; ++i) {
+            (*permutation)[i] = static_cast<unsigned char>(i);
+        }
+        random::shuffleBytes(*permutation);
+    }
+    return draw;
+}
+
+std::string settingText(const SettingDraw& draw) {
+    constexpr std::size_t Half = Period / 2;
+    const std::string_view alphabet = EnigmaModule::Ordered_List;
+    std::string text(SettingLength, '\0');
+    char* out = text.data();
+    auto put = [&](const unsigned char* positions, std::size_t count) {
+        if (out != text.data()) {
+            out = std::copy(FieldSeparator.begin(), FieldSeparator.end(), out);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            *out++ = alphabet[positions[i]];
+        }
+    };
+    put(draw.plugboard.data(), Half);
+    put(draw.plugboard.data() + Half, Half);
+    put(draw.rotor1.data(), Period);
+    put(draw.rotor2.data(), Period);
+    put(draw.rotor3.data(), Period);
+    put(draw.reflector.data(), Half);
+    put(draw.reflector.data() + Half, Half);
+    return text;
+}
+
 EnigmaSetting::EnigmaSetting(std::string_view setting) {
     const auto pieces = splitSetting(setting);
     closedForm_ = buildTables(pieces);
@@ -176,57 +241,106 @@ EnigmaSetting::EnigmaSetting(std::string_view setting) {
     }
 }
 
+// The machine as alphabet positions. The half-swaps are indexed by any byte's index, so
+// that a stray symbol cannot reach outside them.
+struct EnigmaSetting::Wiring {
+    std::array<unsigned char, Period> rotor1, rotor2, rotor3;
+    std::array<unsigned char, 256> plugboard, reflector;
+};
+
 bool EnigmaSetting::buildTables(const std::array<std::string_view, SettingPieces>& pieces) {
     if (pieces[2].size() != Period || pieces[3].size() != Period || pieces[4].size() != Period) {
         return false;
     }
-    // Indexed by any byte's index, so that a stray symbol cannot reach outside them.
-    std::array<unsigned char, 256> place1, place2, place3;
-    place1.fill(Poison);
-    place2.fill(Poison);
-    place3.fill(Poison);
-    std::array<unsigned char, Period> rotor1, rotor2, rotor3;
+    Wiring wiring;
     unsigned seen = 0;
-    bool repeats = false;
     for (std::size_t i = 0; i < Period; ++i) {
-        rotor1[i] = indexOf(pieces[2][i]);
-        rotor2[i] = indexOf(pieces[3][i]);
-        rotor3[i] = indexOf(pieces[4][i]);
-        seen |= rotor1[i] | rotor2[i] | rotor3[i];
-        repeats |= place1[rotor1[i]] != Poison || place3[rotor3[i]] != Poison;
-        place1[rotor1[i]] = static_cast<unsigned char>(i);
-        place3[rotor3[i]] = static_cast<unsigned char>(i);
+        wiring.rotor1[i] = indexOf(pieces[2][i]);
+        wiring.rotor2[i] = indexOf(pieces[3][i]);
+        wiring.rotor3[i] = indexOf(pieces[4][i]);
+        seen |= wiring.rotor1[i] | wiring.rotor2[i] | wiring.rotor3[i];
     }
-    // Rotor 2 never turns, so a repeat there is harmless: its first place counts.
-    for (std::size_t i = Period; i-- > 0;) {
-        place2[rotor2[i]] = static_cast<unsigned char>(i);
-    }
-    std::array<unsigned char, 256> plugboard, reflector;
-    halfSwapTable(pieces[0], pieces[1], plugboard, seen);
-    halfSwapTable(pieces[5], pieces[6], reflector, seen);
+    halfSwapTable(pieces[0], pieces[1], wiring.plugboard, seen);
+    halfSwapTable(pieces[5], pieces[6], wiring.reflector, seen);
     if (seen & 0x80) {
         failOnSettingSymbol();
     }
+    return compose(wiring);
+}
+
+EnigmaSetting::EnigmaSetting(const SettingDraw& draw) : closedForm_(true) {
+    Wiring wiring{draw.rotor1, draw.rotor2, draw.rotor3, {}, {}};
+    constexpr std::size_t Half = Period / 2;
+    for (std::size_t j = 0; j < Half; ++j) {
+        wiring.plugboard[draw.plugboard[j]] = draw.plugboard[j + Half];
+        wiring.plugboard[draw.plugboard[j + Half]] = draw.plugboard[j];
+        wiring.reflector[draw.reflector[j]] = draw.reflector[j + Half];
+        wiring.reflector[draw.reflector[j + Half]] = draw.reflector[j];
+    }
+    compose(wiring);
+}
+
+EnigmaSetting::~EnigmaSetting() = default;
+EnigmaSetting::EnigmaSetting(EnigmaSetting&&) noexcept = default;
+EnigmaSetting& EnigmaSetting::operator=(EnigmaSetting&&) noexcept = default;
+
+// False, building nothing, when rotor 1 or rotor 3 repeats a symbol. Rotor 2 may: its
+// first place counts.
+bool EnigmaSetting::compose(const Wiring& w) {
+    // Places of symbols, and of poison, which stays poison.
+    std::array<unsigned char, Poison + 1> place1, place2, place3;
+    place1.fill(Poison);
+    place2.fill(Poison);
+    place3.fill(Poison);
+    bool repeats = false;
+    for (std::size_t i = 0; i < Period; ++i) {
+        repeats |= place1[w.rotor1[i]] != Poison || place3[w.rotor3[i]] != Poison;
+        place1[w.rotor1[i]] = static_cast<unsigned char>(i);
+        place3[w.rotor3[i]] = static_cast<unsigned char>(i);
+    }
     if (repeats) {
         return false;
+    }
+    for (std::size_t i = Period; i-- > 0;) {
+        place2[w.rotor2[i]] = static_cast<unsigned char>(i);
     }
 
     entry_.fill(Poison);
     std::array<unsigned char, Period> forward, reflect, backward;
     std::array<char, Period> exit;
     for (std::size_t x = 0; x < Period; ++x) {
-        entry_[static_cast<unsigned char>(EnigmaModule::Ordered_List[x])] = plugboard[x];
-        forward[x] = rotor2[rotor1[x]];
+        const unsigned char plugged = w.plugboard[x];
+        entry_[static_cast<unsigned char>(EnigmaModule::Ordered_List[x])] = plugged;
+        forward[x] = w.rotor2[w.rotor1[x]];
         // Poison indexes a poisoned place, so it stays poison.
-        reflect[x] = place3[reflector[rotor3[x]]];
+        reflect[x] = place3[w.reflector[w.rotor3[x]]];
         backward[x] = place1[place2[x]];
-        exit[x] = plugboard[x] == Poison ? '\0' : EnigmaModule::Ordered_List[plugboard[x]];
+        exit[x] = plugged == Poison ? '\0' : EnigmaModule::Ordered_List[plugged];
     }
     twoPeriods(forward_, forward, Poison);
     twoPeriods(reflect_, reflect, Poison);
     twoPeriods(backward_, backward, Poison);
     twoPeriods(exit_, exit, '\0');
     return true;
+}
+
+void EnigmaSetting::expand() {
+    if (!closedForm_ || expanded_) {
+        return;
+    }
+    auto table = std::make_unique<std::array<char, Period * 97>>();
+    for (unsigned o = 0; o < Period; ++o) {
+        char* row = table->data() + o * 97;
+        for (std::size_t x = 0; x < Period; ++x) {
+            const unsigned a = entry_[static_cast<unsigned char>(EnigmaModule::Ordered_List[x])];
+            const unsigned b = forward_[a + o];
+            const unsigned f = reflect_[b + o];
+            const unsigned g = backward_[f + Period - o];
+            row[x] = exit_[g + Period - o];
+        }
+        row[Period] = '\0';
+    }
+    expanded_ = std::move(table);
 }
 
 std::string EnigmaSetting::transform(std::string_view text) const {
@@ -242,10 +356,21 @@ void EnigmaSetting::transform(std::string_view text, char* out) const {
         stepwise(text, views, out);
         return;
     }
-    // At text position k with o = k mod 96: rotor 1 and rotor 3 stand o places on, so the
-    // forward pass reads them at (x + o) and the backward pass gives (place - o) mod 96.
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    if (expanded_) {
+        const char* table = expanded_->data();
+        for (std::size_t k = 0; k < n;) {
+            const std::size_t end = std::min(n, k + Period);
+            for (const char* row = table; k < end; ++k, row += 97) {
+                out[k] = row[ExpandedColumn[in[k]]];
+            }
+        }
+        checkOutput(text, out);
+        return;
+    }
+    // At text position k with o = k mod 96: rotor 1 and rotor 3 stand o places on, so the
+    // forward pass reads them at (x + o) and the backward pass gives (place - o) mod 96.
     for (std::size_t k = 0; k < n;) {
         const std::size_t end = std::min(n, k + Period);
         for (unsigned o = 0; k < end; ++k, ++o) {
@@ -256,10 +381,7 @@ void EnigmaSetting::transform(std::string_view text, char* out) const {
             out[k] = exit_[g + Period - o];
         }
     }
-    // A poisoned lookup anywhere ends as a NUL, which no symbol is.
-    if (const void* bad = std::memchr(out, '\0', n)) {
-        failAt(text, static_cast<std::size_t>(static_cast<const char*>(bad) - out));
-    }
+    checkOutput(text, out);
 }
 
 std::string EnigmaMachineStepwise(std::string_view text, std::string_view setting) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,18 @@ namespace tollivar {
 
 inline constexpr std::size_t SettingPieces = 7;
 inline constexpr std::size_t SettingLength = 654;
+
+// The five permutations of a generated setting, as alphabet positions: plugboard (first
+// half, second half), reflector (likewise), rotors 1 to 3.
+struct SettingDraw {
+    std::array<unsigned char, 96> plugboard, reflector, rotor1, rotor2, rotor3;
+};
+
+// Draws them in the fixed order: plugboard, reflector, rotor 1, rotor 2, rotor 3.
+SettingDraw drawSetting();
+
+// The 654-symbol text of a drawn setting.
+std::string settingText(const SettingDraw& draw);
 
 // One setting made ready to transform texts; build it once, use it for many texts.
 //
@@ -22,6 +35,17 @@ public:
     // alphabet, before any text is looked at.
     explicit EnigmaSetting(std::string_view setting);
 
+    // The same as preparing settingText(draw), without reading the text back.
+    explicit EnigmaSetting(const SettingDraw& draw);
+
+    ~EnigmaSetting();
+    EnigmaSetting(EnigmaSetting&&) noexcept;
+    EnigmaSetting& operator=(EnigmaSetting&&) noexcept;
+
+    // Folds the whole machine into one table per offset: costly to build, so worth it only
+    // for a setting that will transform many texts, such as a key list setting.
+    void expand();
+
     std::string transform(std::string_view text) const;
 
     // Writes text.size() symbols to out.
@@ -30,8 +54,10 @@ public:
     bool usesClosedForm() const noexcept { return closedForm_; }
 
 private:
+    struct Wiring;
     // False when the setting needs the step-by-step rule.
     bool buildTables(const std::array<std::string_view, SettingPieces>& pieces);
+    bool compose(const Wiring& wiring);
 
     bool closedForm_ = false;
     // Tables of the closed form; indexes above 191 hold the poison value.
@@ -40,6 +66,9 @@ private:
     std::array<unsigned char, 384> reflect_{};
     std::array<unsigned char, 384> backward_{};
     std::array<char, 384> exit_{};
+    // After expand(): the output symbol for offset o and alphabet position x at o * 97 + x;
+    // column 96 takes every byte outside the alphabet and holds NUL.
+    std::unique_ptr<std::array<char, 96 * 97>> expanded_;
     // The pieces, kept only for settings that run step by step.
     std::array<std::string, SettingPieces> pieces_;
 };

@@ -114,6 +114,14 @@ std::uint64_t uniform(std::uint64_t lo, std::uint64_t hi) {
     return lo + drawBelowWide(range);
 }
 
+void shuffleBytes(std::span<unsigned char> items) {
+    for (std::size_t i = items.size(); i-- > 1;) {
+        const std::size_t j =
+            i + 1 < 0x10000 ? drawBelow<std::uint16_t, std::uint32_t>(i + 1) : uniform(0, i);
+        std::swap(items[i], items[j]);
+    }
+}
+
 ScopedByteSource::ScopedByteSource(ByteSource source) : previous_(pool().source()) {
     pool().setSource(source);
 }

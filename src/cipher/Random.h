@@ -22,6 +22,10 @@ void shuffle(RandomIt first, RandomIt last) {
     }
 }
 
+// Fisher-Yates over bytes, with the draws inlined: settings need five of these each.
+// Gives the same order as shuffle() from the same random bytes.
+void shuffleBytes(std::span<unsigned char> items);
+
 // Where the random bytes come from. Tests swap in a scripted source to check the order
 // of draws; the program never does.
 using ByteSource = void (*)(std::span<unsigned char> out);

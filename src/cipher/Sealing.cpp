@@ -5,13 +5,12 @@
 
 namespace tollivar {
 
-namespace {
-
-std::span<unsigned char> asBytes(std::string& s) noexcept {
-    return {reinterpret_cast<unsigned char*>(s.data()), s.size()};
+void throwUnsealFailure() {
+    throw CipherError(
+        "The file could not be opened: the password is wrong or the file is damaged.");
 }
 
-} // namespace
+SealStream::SealStream(const Key& key) : cipher_(key.bytes(), InitialCounterBlock) {}
 
 Key DeriveKey(std::string_view password) {
     Key key;
@@ -21,16 +20,15 @@ Key DeriveKey(std::string_view password) {
 
 std::string SealText(const Key& key, std::string_view text) {
     std::string sealed(text);
-    crypto::aes256Ctr(key.bytes(), InitialCounterBlock, asBytes(sealed), asBytes(sealed));
+    SealStream(key).apply(sealed.data(), sealed.size());
     return sealed;
 }
 
 std::string UnsealText(const Key& key, std::string sealed) {
-    crypto::aes256Ctr(key.bytes(), InitialCounterBlock, asBytes(sealed), asBytes(sealed));
+    SealStream(key).apply(sealed.data(), sealed.size());
     if (!text::isValidUtf8(sealed)) {
         crypto::wipe(sealed);
-        throw CipherError(
-            "The file could not be opened: the password is wrong or the file is damaged.");
+        throwUnsealFailure();
     }
     return sealed;
 }

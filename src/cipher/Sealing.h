@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cipher/Crypto.h"
 #include "cipher/Key.h"
 
 #include <array>
@@ -15,6 +16,20 @@ inline constexpr std::array<unsigned char, 8> ProgramSalt{0x10, 0x97, 0xab, 0xae
 inline constexpr std::array<unsigned char, 16> InitialCounterBlock{
     0xbe, 0x87, 0x90, 0x8d, 0x9b, 0xf8, 0x82, 0xcc, 0xd0, 0xa2, 0xe1, 0x19, 0xe8, 0x73, 0x0f, 0xfd};
 inline constexpr int KeyDerivationIterations = 1000;
+
+// The sealing keystream from the first byte of a file on, for files handled piece by piece:
+// bytes through it in order come out exactly as SealText (or UnsealText) would give them.
+class SealStream {
+public:
+    explicit SealStream(const Key& key);
+    void apply(char* data, std::size_t size) { cipher_.apply(data, size); }
+
+private:
+    crypto::Aes256Ctr cipher_;
+};
+
+// What a file that does not open under a key fails with.
+[[noreturn]] void throwUnsealFailure();
 
 // PBKDF2-HMAC-SHA1 of the password's UTF-8 bytes, program salt, 1000 iterations.
 Key DeriveKey(std::string_view password);

@@ -29,24 +29,27 @@ constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFil
                      ". It was left as it was.");
 }
 
+[[noreturn]] void failRead(const std::string& path, const QFile& file) {
+    if (!file.exists()) {
+        throw VaultError("The file \"" + path + "\" is missing.");
+    }
+    throw VaultError("The file \"" + path +
+                     "\" could not be read: " + file.errorString().toStdString() + ".");
+}
+
 } // namespace
 
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        if (!file.exists()) {
-            throw VaultError("The file \"" + path + "\" is missing.");
-        }
-        throw VaultError("The file \"" + path +
-                         "\" could not be read: " + file.errorString().toStdString() + ".");
+        failRead(path, file);
     }
     const qint64 size = file.size();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size) + reserveExtra);
     bytes.resize(static_cast<std::size_t>(size));
     if (size > 0 && file.read(bytes.data(), size) != size) {
-        throw VaultError("The file \"" + path +
-                         "\" could not be read: " + file.errorString().toStdString() + ".");
+        failRead(path, file);
     }
     return bytes;
 }
@@ -55,33 +58,74 @@ bool isRegularFile(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
-    QSaveFile file(QString::fromStdString(path));
+struct FileReader::Impl {
+    explicit Impl(const std::string& p) : path(p), file(QString::fromStdString(p)) {}
+    std::string path;
+    QFile file;
+};
+
+FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
+    if (!impl_->file.open(QIODevice::ReadOnly)) {
+        failRead(path, impl_->file);
+    }
+}
+
+FileReader::~FileReader() = default;
+
+std::size_t FileReader::read(char* data, std::size_t size) {
+    const qint64 got = impl_->file.read(data, static_cast<qint64>(size));
+    if (got < 0) {
+        failRead(impl_->path, impl_->file);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+struct AtomicFileWriter::Impl {
+    explicit Impl(const std::string& p) : path(p), file(QString::fromStdString(p)) {}
+    std::string path;
+    QSaveFile file;
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access)
+    : impl_(std::make_unique<Impl>(path)) {
     if (injectedFault(path, WriteStep::Open)) {
         failWrite(path, "opening failed");
     }
-    if (!file.open(QIODevice::WriteOnly)) {
-        failWrite(path, file.errorString());
+    if (!impl_->file.open(QIODevice::WriteOnly)) {
+        failWrite(path, impl_->file.errorString());
     }
-    if (access == FileAccess::OwnerOnly && !file.setPermissions(OwnerOnlyFile)) {
+    if (access == FileAccess::OwnerOnly && !impl_->file.setPermissions(OwnerOnlyFile)) {
         failWrite(path, "its access could not be restricted to you");
     }
-    if (injectedFault(path, WriteStep::Write)) {
-        file.cancelWriting();
-        failWrite(path, "writing failed");
+}
+
+// An uncommitted QSaveFile removes its temporary file.
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (injectedFault(impl_->path, WriteStep::Write)) {
+        failWrite(impl_->path, "writing failed");
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+    if (impl_->file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size())) {
-        failWrite(path, file.errorString());
+        failWrite(impl_->path, impl_->file.errorString());
     }
-    if (injectedFault(path, WriteStep::Commit)) {
-        file.cancelWriting();
-        failWrite(path, "saving failed");
+}
+
+void AtomicFileWriter::commit() {
+    if (injectedFault(impl_->path, WriteStep::Commit)) {
+        failWrite(impl_->path, "saving failed");
     }
     // Flushes to disk, then renames over the target.
-    if (!file.commit()) {
-        failWrite(path, file.errorString());
+    if (!impl_->file.commit()) {
+        failWrite(impl_->path, impl_->file.errorString());
     }
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
+    AtomicFileWriter writer(path, access);
+    writer.write(bytes);
+    writer.commit();
 }
 
 void writeFilesTogether(const std::vector<FileWrite>& writes) {

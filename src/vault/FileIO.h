@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +17,42 @@ bool isRegularFile(const std::string& path);
 
 enum class FileAccess { Default, OwnerOnly };
 
-// The one way the program writes a file: a temporary file in the same folder, written,
-// flushed to disk and renamed over the target. A failure at any step leaves the old file
-// as it was and throws VaultError.
+// Reads a file piece by piece, for files too large to want in memory twice.
+class FileReader {
+public:
+    // Throws VaultError naming the file when it is missing or unreadable.
+    explicit FileReader(const std::string& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Fills up to size bytes; 0 at the end of the file.
+    std::size_t read(char* data, std::size_t size);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes a file through a temporary file in the same folder, flushed to disk and renamed
+// over the target by commit(). Dropped without commit(), it leaves the target as it was.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter(const std::string& path, FileAccess access);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The one way the program writes a whole file at once, through AtomicFileWriter. A failure
+// at any step leaves the old file as it was and throws VaultError.
 void writeFileAtomically(const std::string& path, std::string_view bytes,
                          FileAccess access = FileAccess::Default);
 

@@ -9,7 +9,7 @@
 namespace tollivar {
 
 KeyListCiphers::KeyListCiphers(UserKeyList settings)
-    : settings_(std::move(settings)), prepared_(settings_.size()) {}
+    : settings_(std::move(settings)), prepared_(settings_.size()), uses_(settings_.size()) {}
 
 KeyListCiphers::~KeyListCiphers() = default;
 
@@ -18,14 +18,20 @@ const EnigmaSetting& KeyListCiphers::at(int keyNumber) {
         throw VaultError("The key list Data2.dat is damaged: it has no key number " +
                          std::to_string(keyNumber) + ".");
     }
-    auto& slot = prepared_[static_cast<std::size_t>(keyNumber)];
+    const auto index = static_cast<std::size_t>(keyNumber);
+    auto& slot = prepared_[index];
     if (!slot) {
         try {
-            slot = std::make_unique<EnigmaSetting>(settings_[static_cast<std::size_t>(keyNumber)]);
+            slot = std::make_unique<EnigmaSetting>(settings_[index]);
         } catch (const CipherError&) {
             throw VaultError("The key list Data2.dat is damaged: key number " +
                              std::to_string(keyNumber) + " is not a usable setting.");
         }
+    }
+    // A key that keeps coming back, as in a large file, earns the fully folded tables.
+    constexpr int UsesBeforeExpanding = 32;
+    if (++uses_[index] == UsesBeforeExpanding) {
+        slot->expand();
     }
     return *slot;
 }

@@ -28,6 +28,7 @@ public:
 private:
     UserKeyList settings_;
     std::vector<std::unique_ptr<EnigmaSetting>> prepared_;
+    std::vector<int> uses_;
 };
 
 // The opened text of Data2.dat, cut at every newline.

@@ -32,6 +32,19 @@ TEST_F(RecordFile, RecordsReadBackInOrderAndTheFileLengthFollowsTheFormula) {
     }
 }
 
+TEST_F(RecordFile, FilesLargerThanOneReadPieceReadAndGrowIntact) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 500; ++i) {
+        texts.push_back(tollivar::testing::randomAlphabetText(static_cast<std::size_t>(i * 3)));
+    }
+    rewriteRecords(data3(), texts, key);
+    EXPECT_EQ(ReadDecrypt(data3(), key), texts);
+    WriteEncrypt(data3(), "one more", key);
+    texts.push_back("one more");
+    EXPECT_EQ(ReadDecrypt(data3(), key), texts);
+    EXPECT_EQ(sealedLines(data3(), key).size(), texts.size());
+}
+
 TEST_F(RecordFile, TheSameTextTwiceGivesTwoDifferentLines) {
     WriteEncrypt(data3(), "same text", key);
     WriteEncrypt(data3(), "same text", key);

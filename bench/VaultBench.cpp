@@ -1,0 +1,137 @@
+#include "VaultFixture.h"
+
+#include "account/Account.h"
+#include "vault/EntryOperations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using tollivar::bench::Vault;
+
+namespace {
+
+std::string data3() {
+    return FileHandling::HomeDir("Data3.dat");
+}
+
+void BM_ReadDecrypt(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Password_Read_Write::ReadDecrypt(data3(), vault.key()));
+    }
+    state.counters["file_bytes"] = static_cast<double>(vault.entriesFileSize());
+}
+
+// One append: the whole entries file is opened, resealed and rewritten.
+void BM_WriteEncrypt(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    const std::string record = tollivar::joinFields(tollivar::bench::entry(999999));
+    for (auto _ : state) {
+        Password_Read_Write::WriteEncrypt(data3(), record, vault.key());
+        state.PauseTiming();
+        vault.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The title searched for is the last one, so every record is opened.
+void BM_SearchFile(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Vault& vault = Vault::of(n);
+    const std::string wanted = tollivar::bench::title(n - 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Password_Read_Write::SearchFile(wanted, vault.key()));
+    }
+}
+
+void BM_DelPassword(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Vault& vault = Vault::of(n);
+    const tollivar::FieldList middle = tollivar::bench::entry(n / 2);
+    for (auto _ : state) {
+        Password_Read_Write::DelPassword(middle, vault.key());
+        state.PauseTiming();
+        vault.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_EditPassword(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Vault& vault = Vault::of(n);
+    const tollivar::FieldList middle = tollivar::bench::entry(n / 2);
+    tollivar::FieldList edited = middle;
+    edited[2] = "a new password 1";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Password_Read_Write::EditPassword(middle, edited, vault.key()));
+        state.PauseTiming();
+        vault.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Key derivation plus the credentials check, as a press of the sign-in button.
+void BM_SignIn(benchmark::State& state) {
+    Vault::of(1000);
+    std::optional<tollivar::Key> key;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            tollivar::account::signIn(tollivar::bench::User, tollivar::bench::Password, key));
+    }
+}
+
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stol(line.substr(std::string(field).size()));
+        }
+    }
+    return -1;
+}
+
+// Memory that reading the vault needs at its peak, against the entries file's size. Read
+// in a child process, whose peak starts at what it inherits.
+void BM_ReadDecryptPeakMemory(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    long growthKb = 0;
+    for (auto _ : state) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const long before = statusKilobytes("VmRSS:");
+            {
+                const auto records = Password_Read_Write::ReadDecrypt(data3(), vault.key());
+                benchmark::DoNotOptimize(records.data());
+            }
+            const long grown = statusKilobytes("VmHWM:") - before;
+            [[maybe_unused]] auto written = write(pipeEnds[1], &grown, sizeof grown);
+            _exit(0);
+        }
+        read(pipeEnds[0], &growthKb, sizeof growthKb);
+        waitpid(child, nullptr, 0);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+    }
+    state.counters["peak_bytes"] = static_cast<double>(growthKb) * 1024;
+    state.counters["peak_per_file_byte"] =
+        static_cast<double>(growthKb) * 1024 / static_cast<double>(vault.entriesFileSize());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadDecrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEncrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDecryptPeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

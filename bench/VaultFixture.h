@@ -1,0 +1,71 @@
+#pragma once
+
+#include "account/Account.h"
+#include "cipher/Sealing.h"
+#include "vault/Entry.h"
+#include "vault/FileHandling.h"
+#include "vault/FileIO.h"
+#include "vault/HomeFolder.h"
+#include "vault/RecordFile.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tollivar::bench {
+
+inline constexpr const char* User = "benchmark user";
+inline constexpr const char* Password = "benchmark master password";
+
+inline std::string title(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "site-%05d", i);
+    return text;
+}
+
+inline FieldList entry(int i) {
+    return {title(i), "user" + std::to_string(i) + "@example.org", "Xk3!pQ9#mZ2$wL7&",
+            "a short note"};
+}
+
+// A signed-up vault of n entries in a folder of its own on the real disk. Building one
+// takes a while, so each size is built once per run and its files kept for resetting.
+class Vault {
+public:
+    explicit Vault(int n) : key_(DeriveKey(Password)) {
+        setHomeFolderOverride(dir_.path().toStdString());
+        account::signUp(User, Password, Password);
+        std::vector<std::string> records;
+        for (int i = 0; i < n; ++i) {
+            records.push_back(joinFields(entry(i)));
+        }
+        rewriteRecords(FileHandling::HomeDir("Data3.dat"), records, key_);
+        entries_ = readWholeFile(FileHandling::HomeDir("Data3.dat"));
+    }
+
+    static Vault& of(int n) {
+        static std::map<int, std::unique_ptr<Vault>> vaults;
+        auto& vault = vaults[n];
+        if (!vault) {
+            vault = std::make_unique<Vault>(n);
+        }
+        setHomeFolderOverride(vault->dir_.path().toStdString());
+        return *vault;
+    }
+
+    // Puts the entries file back as it was built.
+    void reset() { writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_); }
+
+    const Key& key() const { return key_; }
+    std::size_t entriesFileSize() const { return entries_.size(); }
+
+private:
+    QTemporaryDir dir_;
+    Key key_;
+    std::string entries_;
+};
+
+} // namespace tollivar::bench
