@@ -6,9 +6,11 @@
 #include "cipher/Random.h"
 #include "cipher/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace tollivar {
 
@@ -193,7 +195,90 @@ void stepwise(std::string_view text, const std::array<std::string_view, SettingP
     }
 }
 
+// A rotor that stands at an offset instead of turning: the working rotor after o turns
+// reads rotor[(i + o) mod L] at place i, and a symbol's place in it is its first
+// occurrence at or after o, counted from o, else its first occurrence counted round.
+class OffsetRotor {
+public:
+    explicit OffsetRotor(std::string_view rotor) : rotor_(rotor) {
+        for (std::size_t i = 0; i < rotor.size(); ++i) {
+            places_[static_cast<std::size_t>(alphabetPosition(rotor[i]))].push_back(i);
+        }
+    }
+
+    char front(std::size_t offset) const {
+        if (rotor_.empty()) {
+            throw std::out_of_range("no position");
+        }
+        return rotor_[offset];
+    }
+
+    char at(std::size_t place, std::size_t offset) const {
+        if (place >= rotor_.size()) {
+            throw std::out_of_range("no position");
+        }
+        return rotor_[(place + offset) % rotor_.size()];
+    }
+
+    std::size_t placeOf(char c, std::size_t offset) const {
+        const std::vector<std::size_t>& places = places_[positionOf(c)];
+        if (places.empty()) {
+            throw std::out_of_range("no position");
+        }
+        const auto next = std::lower_bound(places.begin(), places.end(), offset);
+        return next != places.end() ? *next - offset : places.front() + rotor_.size() - offset;
+    }
+
+    std::size_t turned(std::size_t offset) const { return (offset + 1) % rotor_.size(); }
+
+private:
+    std::string rotor_;
+    std::array<std::vector<std::size_t>, AlphabetSize> places_;
+};
+
 } // namespace
+
+struct EnigmaSetting::Stepper {
+    std::array<unsigned char, 256> plugboard, reflector;
+    OffsetRotor rotor1, rotor2, rotor3;
+
+    char swap(const std::array<unsigned char, 256>& table, char c) const {
+        const unsigned char to = table[static_cast<unsigned char>(positionOf(c))];
+        if (to == Poison) {
+            throw std::out_of_range("no position");
+        }
+        return EnigmaModule::Ordered_List[to];
+    }
+
+    void run(std::string_view text, char* out) const {
+        const std::string_view alphabet = EnigmaModule::Ordered_List;
+        std::size_t o1 = 0, o2 = 0, o3 = 0;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            try {
+                const char rotor1_firstchar = rotor1.front(o1);
+                const char rotor2_firstchar = rotor2.front(o2);
+                char c = swap(plugboard, text[k]);
+                c = rotor1.at(positionOf(c), o1);
+                c = rotor2.at(positionOf(c), o2);
+                c = rotor3.at(positionOf(c), o3);
+                c = swap(reflector, c);
+                c = alphabet.at(rotor3.placeOf(c, o3));
+                c = alphabet.at(rotor2.placeOf(c, o2));
+                c = alphabet.at(rotor1.placeOf(c, o1));
+                out[k] = swap(plugboard, c);
+                o1 = rotor1.turned(o1);
+                if (rotor1.front(o1) == rotor1_firstchar) {
+                    o2 = rotor2.turned(o2);
+                }
+                if (rotor2.front(o2) == rotor2_firstchar) {
+                    o3 = rotor3.turned(o3);
+                }
+            } catch (const std::out_of_range&) {
+                failAt(text, k);
+            }
+        }
+    }
+};
 
 SettingDraw drawSetting() {
     SettingDraw draw;
@@ -235,9 +320,11 @@ EnigmaSetting::EnigmaSetting(std::string_view setting) {
     closedForm_ = buildTables(pieces);
     if (!closedForm_) {
         requireAlphabet(pieces);
-        for (std::size_t i = 0; i < SettingPieces; ++i) {
-            pieces_[i] = pieces[i];
-        }
+        unsigned seen = 0;
+        stepper_ = std::make_unique<Stepper>(Stepper{
+            {}, {}, OffsetRotor(pieces[2]), OffsetRotor(pieces[3]), OffsetRotor(pieces[4])});
+        halfSwapTable(pieces[0], pieces[1], stepper_->plugboard, seen);
+        halfSwapTable(pieces[5], pieces[6], stepper_->reflector, seen);
     }
 }
 
@@ -351,9 +438,7 @@ std::string EnigmaSetting::transform(std::string_view text) const {
 
 void EnigmaSetting::transform(std::string_view text, char* out) const {
     if (!closedForm_) {
-        const std::array<std::string_view, SettingPieces> views = {
-            pieces_[0], pieces_[1], pieces_[2], pieces_[3], pieces_[4], pieces_[5], pieces_[6]};
-        stepwise(text, views, out);
+        stepper_->run(text, out);
         return;
     }
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());

@@ -28,7 +28,8 @@ std::string settingText(const SettingDraw& draw);
 // With three full rotors, the first and third without a repeated symbol (every generated
 // setting), rotor 2 never turns and rotors 1 and 3 advance one place per symbol, so the
 // whole machine folds into five lookup tables indexed by the symbol's offset in its
-// 96-symbol period. Any other setting the rule accepts runs step by step, rotors turning.
+// 96-symbol period. Any other setting the rule accepts runs step by step, each rotor kept
+// as an offset rather than turned, so that a long or odd setting costs no more per symbol.
 class EnigmaSetting {
 public:
     // Throws CipherError for fewer than seven pieces or a piece with a symbol outside the
@@ -69,8 +70,9 @@ private:
     // After expand(): the output symbol for offset o and alphabet position x at o * 97 + x;
     // column 96 takes every byte outside the alphabet and holds NUL.
     std::unique_ptr<std::array<char, 96 * 97>> expanded_;
-    // The pieces, kept only for settings that run step by step.
-    std::array<std::string, SettingPieces> pieces_;
+    // Settings the tables cannot express run step by step on this.
+    struct Stepper;
+    std::unique_ptr<Stepper> stepper_;
 };
 
 // The rule exactly as stated, working rotors turning one symbol at a time. The reference

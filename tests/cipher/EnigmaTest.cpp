@@ -145,7 +145,7 @@ TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnGeneratedSettings) {
     }
 }
 
-TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnHandMadeSettings) {
+TEST(EnigmaMachine, PreparedSettingsMatchTheLiteralRuleOnHandMadeSettings) {
     const std::string a(Ordered_List);
     auto shuffled = [] {
         std::string p(Ordered_List);
@@ -208,6 +208,20 @@ TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnHandMadeSettings) {
         {"one-symbol rotor 1",
          joinSetting({p.substr(0, 48), p.substr(48), r1.substr(0, 1), r2, r3, r.substr(0, 48),
                       r.substr(48)}),
+         false},
+        {"rotors longer than the alphabet",
+         joinSetting({p.substr(0, 48), p.substr(48), r1 + r2.substr(0, 1), r2 + r3 + r1,
+                      r3 + r3.substr(0, 104), r.substr(0, 48), r.substr(48)}),
+         false},
+        {"long plugboard halves",
+         joinSetting({p + p + p, p.substr(10) + p, r1, r2, r3, r.substr(0, 48), r.substr(48)}),
+         true},
+        {"short rotor 3",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3.substr(0, 95), r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"empty rotor 3",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, "", r.substr(0, 48), r.substr(48)}),
          false},
         {"pieces after the seventh are ignored",
          joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}) +
