@@ -71,11 +71,7 @@ bool CheckFunction(const tollivar::FieldList& List, const std::vector<tollivar::
 }
 
 std::vector<std::string> GetAllPasswordTitles(const tollivar::Key& AESkey) {
-    std::vector<std::string> titles;
-    for (const std::string& record : readEntries(AESkey)) {
-        titles.emplace_back(tollivar::titleOf(record));
-    }
-    return titles;
+    return tollivar::readTitles(FileHandling::HomeDir("Data3.dat"), AESkey);
 }
 
 } // namespace Password_Read_Write

@@ -5,6 +5,7 @@
 #include "cipher/Errors.h"
 #include "cipher/Random.h"
 #include "cipher/Sealing.h"
+#include "vault/Entry.h"
 #include "vault/FileHandling.h"
 #include "vault/FileIO.h"
 
@@ -77,22 +78,100 @@ std::string makeRecordLine(std::string_view text, KeyListCiphers& keys) {
     return line;
 }
 
-std::string openRecordLine(std::string_view line, KeyListCiphers& keys) {
+namespace {
+
+// The setting a record line was enciphered under; its text is the first textLength symbols.
+EnigmaSetting recordSetting(std::string_view line, KeyListCiphers& keys, std::size_t& textLength) {
     if (line.size() < LineOverhead) {
         throw VaultError("it is too short");
     }
     const int keyNumber = Password_Read_Write::MapAlphaNum(line.back());
-    const std::size_t settingAt = line.size() - LineOverhead;
+    textLength = line.size() - LineOverhead;
+    char settingText[SettingLength];
+    keys.at(keyNumber).transform(line.substr(textLength, SettingLength), settingText);
+    return EnigmaSetting(std::string_view(settingText, SettingLength));
+}
+
+template <class Open>
+auto openLine(std::string_view line, KeyListCiphers& keys, Open open) {
     try {
-        char settingText[SettingLength];
-        keys.at(keyNumber).transform(line.substr(settingAt, SettingLength), settingText);
-        const EnigmaSetting setting(std::string_view(settingText, SettingLength));
-        std::string text(settingAt, '\0');
-        setting.transform(line.substr(0, settingAt), text.data());
-        return text;
+        std::size_t textLength = 0;
+        const EnigmaSetting setting = recordSetting(line, keys, textLength);
+        return open(setting, line.substr(0, textLength));
     } catch (const CipherError&) {
         throw VaultError("its setting or text does not decipher");
     }
+}
+
+// Opens every record of a record file in turn, piece by piece; open(line, keys) gives what
+// to keep of each.
+template <class Open>
+auto readRecords(const std::string& filename, const Key& key, Open open) {
+    std::string keyListBytes = readWholeFile(FileHandling::HomeDir("Data2.dat"));
+    FileReader reader(filename);
+    KeyListCiphers keys(parseUserKeyList(UnsealText(key, std::move(keyListBytes))));
+    SealStream stream(key);
+
+    std::vector<decltype(open(std::string_view(), keys))> kept;
+    auto keep = [&](std::string_view line) {
+        try {
+            kept.push_back(open(line, keys));
+        } catch (const Error& e) {
+            throw VaultError("The file " + fileLabel(filename) + " is damaged: record " +
+                             std::to_string(kept.size() + 1) + " cannot be opened (" + e.what() +
+                             ")");
+        }
+    };
+    // A line may run across two pieces: its start waits in partial.
+    std::string partial;
+    const std::size_t size = readSealed(
+        reader, stream, [](std::string_view) {},
+        [&](std::string_view opened) {
+            std::size_t start = 0;
+            for (std::size_t end; (end = opened.find('\n', start)) != std::string_view::npos;
+                 start = end + 1) {
+                if (partial.empty()) {
+                    keep(opened.substr(start, end - start));
+                } else {
+                    partial.append(opened.substr(start, end - start));
+                    keep(partial);
+                    partial.clear();
+                }
+            }
+            partial.append(opened.substr(start));
+        });
+    if (size > 0) {
+        keep(partial);
+    }
+    return kept;
+}
+
+} // namespace
+
+std::string openRecordLine(std::string_view line, KeyListCiphers& keys) {
+    return openLine(line, keys, [](const EnigmaSetting& setting, std::string_view text) {
+        return setting.transform(text);
+    });
+}
+
+std::string openRecordTitle(std::string_view line, KeyListCiphers& keys) {
+    return openLine(line, keys, [](const EnigmaSetting& setting, std::string_view text) {
+        // The cipher works symbol by symbol, so a prefix deciphers to the text's prefix;
+        // most titles end well within the first 64 symbols.
+        constexpr std::size_t Glance = 64;
+        if (text.size() > Glance) {
+            const std::string head = setting.transform(text.substr(0, Glance));
+            const std::size_t cut = head.find(FieldSeparator);
+            if (cut != std::string::npos) {
+                return head.substr(0, cut);
+            }
+        }
+        return std::string(titleOf(setting.transform(text)));
+    });
+}
+
+std::vector<std::string> readTitles(const std::string& path, const Key& key) {
+    return readRecords(path, key, openRecordTitle);
 }
 
 void appendRecords(const std::string& path, const std::vector<std::string>& records,
@@ -156,44 +235,7 @@ void WriteEncrypt(const std::string& fileName, std::string_view message,
 }
 
 std::vector<std::string> ReadDecrypt(const std::string& filename, const tollivar::Key& AESkey) {
-    using namespace tollivar;
-    std::string keyListBytes = readWholeFile(FileHandling::HomeDir("Data2.dat"));
-    FileReader reader(filename);
-    KeyListCiphers keys(parseUserKeyList(UnsealText(AESkey, std::move(keyListBytes))));
-    SealStream stream(AESkey);
-
-    std::vector<std::string> records;
-    auto open = [&](std::string_view line) {
-        try {
-            records.push_back(openRecordLine(line, keys));
-        } catch (const Error& e) {
-            throw VaultError("The file " + fileLabel(filename) + " is damaged: record " +
-                             std::to_string(records.size() + 1) + " cannot be opened (" + e.what() +
-                             ")");
-        }
-    };
-    // A line may run across two pieces: its start waits in partial.
-    std::string partial;
-    const std::size_t size = readSealed(
-        reader, stream, [](std::string_view) {},
-        [&](std::string_view opened) {
-            std::size_t start = 0;
-            for (std::size_t end; (end = opened.find('\n', start)) != std::string_view::npos;
-                 start = end + 1) {
-                if (partial.empty()) {
-                    open(opened.substr(start, end - start));
-                } else {
-                    partial.append(opened.substr(start, end - start));
-                    open(partial);
-                    partial.clear();
-                }
-            }
-            partial.append(opened.substr(start));
-        });
-    if (size > 0) {
-        open(partial);
-    }
-    return records;
+    return tollivar::readRecords(filename, AESkey, tollivar::openRecordLine);
 }
 
 } // namespace Password_Read_Write

@@ -27,6 +27,12 @@ std::string makeRecordLine(std::string_view text, KeyListCiphers& keys);
 // The record text of one line; throws VaultError when the line is damaged.
 std::string openRecordLine(std::string_view line, KeyListCiphers& keys);
 
+// The title of one line's record, deciphering no more of it than that needs.
+std::string openRecordTitle(std::string_view line, KeyListCiphers& keys);
+
+// Every record's title, in file order: the same as cutting ReadDecrypt's texts, cheaper.
+std::vector<std::string> readTitles(const std::string& path, const Key& key);
+
 // Appends records to a record file in one rewrite: all are added, or on failure none.
 void appendRecords(const std::string& path, const std::vector<std::string>& records,
                    const Key& key);

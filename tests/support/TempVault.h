@@ -29,6 +29,9 @@ public:
 
     std::string path() const { return dir_.path().toStdString(); }
 
+    // Makes this the program's home folder again, for tests that work with two.
+    void use() const { setHomeFolderOverride(path()); }
+
 private:
     QTemporaryDir dir_;
 };

@@ -1,0 +1,251 @@
+#include "sharing/Sharing.h"
+#include "cipher/Errors.h"
+#include "sharing/ShareFile.h"
+#include "support/TempVault.h"
+
+#include <QFile>
+
+using namespace tollivar;
+using namespace Password_Read_Write;
+using tollivar::testing::data3;
+using tollivar::testing::fileBytes;
+using tollivar::testing::TempHome;
+
+namespace {
+
+constexpr const char* Common = "common secret 12";
+
+struct Vault {
+    std::string user;
+    std::string password;
+    TempHome home;
+    Key key;
+
+    Vault(std::string u, std::string p) : user(std::move(u)), password(std::move(p)) {
+        home.use();
+        EXPECT_TRUE(account::signUp(user, password, password));
+        key = DeriveKey(password);
+    }
+
+    void add(const FieldList& entry) {
+        home.use();
+        WriteEncrypt(data3(), joinFields(entry), key);
+    }
+
+    std::vector<FieldList> entries() {
+        home.use();
+        std::vector<FieldList> all;
+        for (const std::string& record : ReadDecrypt(data3(), key)) {
+            all.push_back(splitFields(record));
+        }
+        return all;
+    }
+
+    std::string exportPath() const { return exchangeFolder() + "/Export/ShareFile.dat"; }
+    std::string importPath() const { return exchangeFolder() + "/Import/ShareFile.dat"; }
+};
+
+class Sharing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        alice.add(github);
+        alice.add(mail);
+        alice.add(bank);
+    }
+
+    // Hands alice's last share file to bob, as a person would.
+    void handOver() {
+        alice.home.use();
+        const std::string bytes = fileBytes(alice.exportPath());
+        bob.home.use();
+        writeFileAtomically(bob.importPath(), bytes);
+    }
+
+    // Writes a share file for bob made of this text, sealed under the common password.
+    void giveBob(std::string_view text) {
+        bob.home.use();
+        writeFileAtomically(bob.importPath(), SealText(DeriveKey(Common), text));
+    }
+
+    const FieldList github{"github", "octo", "pw1", "work"};
+    const FieldList mail{"mail", "me", "pw2", ""};
+    const FieldList bank{"bank", "", "pw3", "savings"};
+    Vault alice{"alice user", "alice master password"};
+    Vault bob{"bob user", "bob master password"};
+};
+
+} // namespace
+
+TEST_F(Sharing, ChosenEntriesReachAnotherVaultInTheOrderAsked) {
+    alice.home.use();
+    ShareSelected({"bob user", "carol user"}, Common, {"bank", "github"}, alice.key);
+    handOver();
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    EXPECT_EQ(bob.entries(), (std::vector<FieldList>{bank, github}));
+}
+
+TEST_F(Sharing, ShareAllTakesEveryEntryInFileOrder) {
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    handOver();
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    EXPECT_EQ(bob.entries(), (std::vector<FieldList>{github, mail, bank}));
+}
+
+TEST_F(Sharing, TheShareFileIsAsLongAsItsText) {
+    // 13 characters of fields and three separators: a record text of 100 characters.
+    alice.add({"abcde", "fg", "hijk", "lm"});
+    alice.home.use();
+    ShareSelected({"12345678", "123456789"}, Common, {"abcde"}, alice.key);
+    EXPECT_EQ(fileBytes(alice.exportPath()).size(), 2163u);
+}
+
+TEST_F(Sharing, TitlesAreMatchedExactlyAndEveryRequestCounts) {
+    alice.add({" mail", "spaced", "pw", ""});
+    alice.home.use();
+    ShareSelected({"bob user"}, Common, {"GitHub", "mail", "mail", " mail"}, alice.key);
+    handOver();
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    // "mail" twice in the file: both added, since the titles present are taken once.
+    EXPECT_EQ(bob.entries(), (std::vector<FieldList>{mail, mail, {" mail", "spaced", "pw", ""}}));
+}
+
+TEST_F(Sharing, OnlyANamedRecipientExactlyAsTypedMayImport) {
+    alice.home.use();
+    ShareAll({"bob user", " bob user", "Bob User"}, Common, alice.key);
+    handOver();
+    const std::string before = fileBytes(data3());
+    for (const char* stranger : {"bob user ", "BOB USER", "carol user", ""}) {
+        EXPECT_FALSE(Import(Common, stranger, bob.key)) << stranger;
+        EXPECT_EQ(fileBytes(data3()), before);
+    }
+    EXPECT_TRUE(Import(Common, "Bob User", bob.key));
+}
+
+TEST_F(Sharing, AWrongCommonPasswordFailsAndChangesNothing) {
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    handOver();
+    const std::string before = fileBytes(data3());
+    EXPECT_THROW(Import("common secret 13", "bob user", bob.key), Error);
+    EXPECT_THROW(Import("", "bob user", bob.key), Error);
+    EXPECT_EQ(fileBytes(data3()), before);
+}
+
+TEST_F(Sharing, AShareOfNothingImportsAsNothing) {
+    alice.home.use();
+    ShareSelected({"bob user"}, Common, {"no such title"}, alice.key);
+    const std::string text = UnsealText(DeriveKey(Common), fileBytes(alice.exportPath()));
+    EXPECT_EQ(text.substr(0, 5), "\n\n\n\n\n");
+    handOver();
+    const std::string before = fileBytes(data3());
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    EXPECT_FALSE(Import(Common, "someone else", bob.key));
+    EXPECT_EQ(fileBytes(data3()), before);
+}
+
+TEST_F(Sharing, PresentTitlesAreSkippedAndCaseVariantsAdded) {
+    bob.add({"github", "bob's own", "mine", ""});
+    alice.add({"GitHub", "upper", "pw", ""});
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    handOver();
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    const std::vector<FieldList> once = bob.entries();
+    EXPECT_EQ(once,
+              (std::vector<FieldList>{
+                  {"github", "bob's own", "mine", ""}, mail, bank, {"GitHub", "upper", "pw", ""}}));
+    bob.home.use();
+    EXPECT_TRUE(Import(Common, "bob user", bob.key));
+    EXPECT_EQ(bob.entries(), once);
+}
+
+TEST_F(Sharing, AnEmptyRecipientNameIsALineOfSeparatorAndSetting) {
+    alice.home.use();
+    ShareSelected({""}, Common, {}, alice.key);
+    const std::string text = UnsealText(DeriveKey(Common), fileBytes(alice.exportPath()));
+    EXPECT_EQ(text.size(), 5u + 680u);
+    EXPECT_EQ(text.substr(5, 26), share::ShareSeparator);
+}
+
+TEST_F(Sharing, ARecipientNameThatCannotBeEncipheredIsNamedAndNothingIsWritten) {
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    const std::string before = fileBytes(alice.exportPath());
+    try {
+        ShareAll({"bob user", "j\xC3\xBCrgen"}, Common, alice.key);
+        FAIL() << "accepted";
+    } catch (const VaultError& e) {
+        EXPECT_NE(std::string(e.what()).find("\xC3\xBC"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(fileBytes(alice.exportPath()), before);
+}
+
+TEST_F(Sharing, AFailedShareWriteKeepsTheOldFileAndAMissingExportFolderIsSaid) {
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    const std::string before = fileBytes(alice.exportPath());
+    {
+        ScopedWriteFault fault(
+            [](const std::string&, WriteStep step) { return step == WriteStep::Commit; });
+        EXPECT_THROW(ShareAll({"carol user"}, Common, alice.key), VaultError);
+    }
+    EXPECT_EQ(fileBytes(alice.exportPath()), before);
+    QDir(QString::fromStdString(exchangeFolder() + "/Export")).removeRecursively();
+    EXPECT_THROW(ShareAll({"bob user"}, Common, alice.key), VaultError);
+}
+
+TEST_F(Sharing, AFailedImportWriteAddsNothing) {
+    alice.home.use();
+    ShareAll({"bob user"}, Common, alice.key);
+    handOver();
+    const std::string before = fileBytes(data3());
+    ScopedWriteFault fault(
+        [](const std::string&, WriteStep step) { return step == WriteStep::Commit; });
+    EXPECT_THROW(Import(Common, "bob user", bob.key), VaultError);
+    EXPECT_EQ(fileBytes(data3()), before);
+}
+
+TEST_F(Sharing, DamagedShareFilesFailCleanlyAndTouchNothing) {
+    alice.home.use();
+    ShareSelected({"bob user"}, Common, {"github"}, alice.key);
+    const std::string good = UnsealText(DeriveKey(Common), fileBytes(alice.exportPath()));
+    const std::size_t blocks = good.find(share::BlockSeparator);
+    const std::string entryLine = good.substr(0, blocks);
+    const std::string recipientLine = good.substr(blocks + 5);
+    const std::string sep(share::ShareSeparator);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"no block separator", entryLine + "\n" + recipientLine},
+        {"both blocks empty", "\n\n\n\n\n"},
+        {"recipient line without separator", entryLine + "\n\n\n\n\nbob user"},
+        {"entries line without separator", "garbage\n\n\n\n\n" + recipientLine},
+        {"recipient setting of one piece", entryLine + "\n\n\n\n\nabc" + sep + "xyz"},
+        {"setting with a line break's neighbour",
+         entryLine + "\n\n\n\n\nabc" + sep + recipientLine.substr(recipientLine.size() - 654, 300)},
+        {"enciphered name outside the alphabet", entryLine + "\n\n\n\n\n\x7F" + recipientLine},
+        {"entries line cut short",
+         entryLine.substr(0, entryLine.size() - 700) + "\n\n\n\n\n" + recipientLine},
+    };
+    bob.home.use();
+    const std::string before = fileBytes(data3());
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        giveBob(text);
+        try {
+            EXPECT_FALSE(Import(Common, "bob user", bob.key));
+        } catch (const Error&) {
+        }
+        EXPECT_EQ(fileBytes(data3()), before);
+    }
+    // Bytes that were never sealed by anyone.
+    std::string noise(4096, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    }
+    writeFileAtomically(bob.importPath(), noise);
+    EXPECT_THROW(Import(Common, "bob user", bob.key), Error);
+    QFile::remove(QString::fromStdString(bob.importPath()));
+    EXPECT_THROW(Import(Common, "bob user", bob.key), VaultError);
+    EXPECT_EQ(fileBytes(data3()), before);
+}
