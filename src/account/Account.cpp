@@ -59,11 +59,7 @@ namespace {
 void requireStorableText(std::string_view what, std::string_view text) {
     const std::size_t bad = findOutsideAlphabet(text);
     if (bad != std::string_view::npos) {
-        throw VaultError("The " + std::string(what) + " holds " +
-                         text::describeCharacter(text, bad) + " at character " +
-                         std::to_string(text::characterNumber(text, bad)) +
-                         ", which cannot be stored: only English letters, digits, ASCII "
-                         "punctuation and the space can. No account was created.");
+        throw VaultError(outsideAlphabetMessage(what, text, bad) + " No account was created.");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "cipher/Alphabet.h"
 
+#include "cipher/Text.h"
+
 namespace tollivar {
 
 std::size_t findOutsideAlphabet(std::string_view text) noexcept {
@@ -9,6 +11,14 @@ std::size_t findOutsideAlphabet(std::string_view text) noexcept {
         }
     }
     return std::string_view::npos;
+}
+
+std::string outsideAlphabetMessage(std::string_view what, std::string_view text,
+                                   std::size_t byteIndex) {
+    return "The " + std::string(what) + " holds " + text::describeCharacter(text, byteIndex) +
+           " at character " + std::to_string(text::characterNumber(text, byteIndex)) +
+           ", which cannot be stored: only English letters, digits, ASCII punctuation and the "
+           "space can.";
 }
 
 } // namespace tollivar

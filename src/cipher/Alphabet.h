@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace EnigmaModule {
@@ -41,5 +42,10 @@ inline int alphabetPosition(char c) noexcept {
 
 // Byte index of the first character the cipher cannot take, or npos.
 std::size_t findOutsideAlphabet(std::string_view text) noexcept;
+
+// Says, for the user, which character of a text at byteIndex the cipher cannot take and
+// where: "The <what> holds "é" (U+00E9) at character 3, which cannot be stored: ...".
+std::string outsideAlphabetMessage(std::string_view what, std::string_view text,
+                                   std::size_t byteIndex);
 
 } // namespace tollivar

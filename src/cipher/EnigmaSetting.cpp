@@ -60,10 +60,7 @@ inline unsigned char indexOf(char c) noexcept {
 
 [[noreturn]] void failAt(std::string_view text, std::size_t index) {
     if (alphabetPosition(text[index]) < 0) {
-        throw CipherError("The text holds " + text::describeCharacter(text, index) +
-                          " at character " + std::to_string(text::characterNumber(text, index)) +
-                          ", which cannot be stored: only English letters, digits, ASCII "
-                          "punctuation and the space can.");
+        throw CipherError(outsideAlphabetMessage("text", text, index));
     }
     throw CipherError("The Enigma setting is damaged: it cannot encipher character " +
                       std::to_string(text::characterNumber(text, index)) + " of the text.");

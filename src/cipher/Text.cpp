@@ -16,21 +16,22 @@ bool isContinuation(char c) noexcept {
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes) noexcept {
-    // Sealed texts are ASCII; only the rare other case needs the full decoder. The loop
-    // has no early exit so that it vectorises.
+bool isAscii(std::string_view bytes) noexcept {
     unsigned char highBits = 0;
     for (char c : bytes) {
         highBits |= static_cast<unsigned char>(c);
     }
-    return highBits < 0x80 ||
+    return highBits < 0x80;
+}
+
+bool isValidUtf8(std::string_view bytes) noexcept {
+    // Sealed texts are ASCII; only the rare other case needs the full decoder.
+    return isAscii(bytes) ||
            QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
 }
 
 std::string lowerCase(std::string_view utf8) {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
+    if (isAscii(utf8)) {
         std::string lowered(utf8);
         for (char& c : lowered) {
             if (c >= 'A' && c <= 'Z') {

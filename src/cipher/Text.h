@@ -9,6 +9,9 @@ namespace tollivar::text {
 
 bool isValidUtf8(std::string_view bytes) noexcept;
 
+// No byte above 0x7F. Has no early exit, so that it vectorises.
+bool isAscii(std::string_view bytes) noexcept;
+
 // Unicode code points in valid UTF-8; lengths in every rule count these.
 std::size_t codePointCount(std::string_view utf8) noexcept;
 

@@ -4,7 +4,6 @@
 #include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
-#include "cipher/Text.h"
 
 #include <cstdint>
 
@@ -69,10 +68,8 @@ void emitShareText(const std::vector<std::string>& entries,
     for (const std::string& name : recipients) {
         const std::size_t bad = findOutsideAlphabet(name);
         if (bad != std::string::npos) {
-            throw VaultError("The recipient name \"" + name + "\" holds " +
-                             text::describeCharacter(name, bad) +
-                             ", which cannot be shared: only English letters, digits, ASCII "
-                             "punctuation and the space can. No share file was written.");
+            throw VaultError(outsideAlphabetMessage("recipient name \"" + name + "\"", name, bad) +
+                             " No share file was written.");
         }
     }
     std::string piece;

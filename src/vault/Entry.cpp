@@ -2,7 +2,6 @@
 
 #include "cipher/Alphabet.h"
 #include "cipher/Errors.h"
-#include "cipher/Text.h"
 
 namespace tollivar {
 
@@ -67,10 +66,7 @@ void requireStorable(const FieldList& entry) {
             continue;
         }
         const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
-        throw VaultError("The " + name + " holds " + text::describeCharacter(entry[i], bad) +
-                         " at character " + std::to_string(text::characterNumber(entry[i], bad)) +
-                         ", which cannot be stored: only English letters, digits, ASCII "
-                         "punctuation and the space can. Nothing was changed.");
+        throw VaultError(outsideAlphabetMessage(name, entry[i], bad) + " Nothing was changed.");
     }
 }
 

@@ -1,10 +1,11 @@
 #include "vault/RecordFile.h"
 
+#include "cipher/Alphabet.h"
 #include "cipher/Crypto.h"
-#include "cipher/EnigmaModule.h"
 #include "cipher/Errors.h"
 #include "cipher/Random.h"
 #include "cipher/Sealing.h"
+#include "cipher/Text.h"
 #include "vault/Entry.h"
 #include "vault/FileHandling.h"
 #include "vault/FileIO.h"
@@ -35,14 +36,6 @@ void appendRecordLine(std::string& out, std::string_view text, KeyListCiphers& k
     out.back() = Password_Read_Write::MapNumAlpha(keyNumber);
 }
 
-bool isAscii(std::string_view bytes) {
-    unsigned char highBits = 0;
-    for (char c : bytes) {
-        highBits |= static_cast<unsigned char>(c);
-    }
-    return highBits < 0x80;
-}
-
 // Reads a sealed file piece by piece: each piece goes to onSealed as stored, then is opened
 // in place and goes to onOpened. A sealed record file opens to ASCII only, so any other
 // byte means the wrong key or a damaged file. Returns the file's size.
@@ -55,7 +48,7 @@ std::size_t readSealed(FileReader& reader, SealStream& stream, OnSealed onSealed
         while (const std::size_t n = reader.read(piece.data(), piece.size())) {
             onSealed(std::string_view(piece.data(), n));
             stream.apply(piece.data(), n);
-            if (!isAscii(std::string_view(piece.data(), n))) {
+            if (!text::isAscii(std::string_view(piece.data(), n))) {
                 throwUnsealFailure();
             }
             onOpened(std::string_view(piece.data(), n));
