@@ -2,4 +2,6 @@
 # Sets up the machine, builds, and starts Tollivar.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-echo "Tollivar's engine is built; the desktop interface is not part of the build yet."
+# The program reads its layout file, images and fonts from the working folder.
+cd "$BUILD_DIR/runtime"
+exec "$BUILD_DIR/src/ui/tollivar"

@@ -12,8 +12,15 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libssl-dev
     qt6-base-dev
+    qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
+    qml6-module-qtquick-controls qml6-module-qtquick-templates
     libgtest-dev libgmock-dev libbenchmark-dev
 )
+
+# npm fetches the interface's font; a Node.js from elsewhere may bring its own npm.
+if ! command -v npm >/dev/null 2>&1; then
+    PACKAGES+=(npm)
+fi
 
 missing=()
 for package in "${PACKAGES[@]}"; do
@@ -31,6 +38,31 @@ if ((${#missing[@]} > 0)); then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
 fi
+
+# Montserrat, under the SIL Open Font License, from the npm registry. Without it the program
+# runs in Qt's default font, so a registry out of reach is only a warning.
+fetch_fonts() {
+    local fonts="$ROOT/Fonts"
+    if [ -f "$fonts/Montserrat-Regular.ttf" ] && [ -f "$fonts/Montserrat-Bold.ttf" ]; then
+        return 0
+    fi
+    local work
+    work="$(mktemp -d)"
+    if (cd "$work" && timeout 180 npm pack --silent "@expo-google-fonts/montserrat@0.4.2" \
+            >/dev/null 2>&1) &&
+        tar -xzf "$work"/*.tgz -C "$work" package/400Regular/Montserrat_400Regular.ttf \
+            package/700Bold/Montserrat_700Bold.ttf package/LICENSE_FONT; then
+        mkdir -p "$fonts"
+        cp "$work/package/400Regular/Montserrat_400Regular.ttf" "$fonts/Montserrat-Regular.ttf"
+        cp "$work/package/700Bold/Montserrat_700Bold.ttf" "$fonts/Montserrat-Bold.ttf"
+        cp "$work/package/LICENSE_FONT" "$fonts/OFL.txt"
+    else
+        echo "Warning: the Montserrat font could not be fetched from the npm registry;" \
+            "Tollivar will use Qt's default font." >&2
+    fi
+    rm -rf "$work"
+}
+fetch_fonts
 
 werror=OFF
 if [ -n "${CI:-}" ]; then

@@ -1,5 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test.
+# Sets up the machine, builds, and runs every test; then builds the engine and its tests
+# again with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600
+
+SANITIZE_DIR="${SANITIZE_DIR:-$ROOT/build-asan}"
+cmake -S "$ROOT" -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLLIVAR_SANITIZE=ON -DTOLLIVAR_BUILD_BENCHMARKS=OFF -DTOLLIVAR_WERROR="$werror"
+cmake --build "$SANITIZE_DIR"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+    ctest --test-dir "$SANITIZE_DIR" --output-on-failure --timeout 900

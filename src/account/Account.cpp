@@ -56,10 +56,12 @@ namespace tollivar::account {
 
 namespace {
 
-void requireStorableText(std::string_view what, std::string_view text) {
+void requireStorableText(std::string_view what, std::string_view text, bool secret) {
     const std::size_t bad = findOutsideAlphabet(text);
     if (bad != std::string_view::npos) {
-        throw VaultError(outsideAlphabetMessage(what, text, bad) + " No account was created.");
+        throw VaultError((secret ? secretOutsideAlphabetMessage(what, text, bad)
+                                 : outsideAlphabetMessage(what, text, bad)) +
+                         " No account was created.");
     }
 }
 
@@ -70,8 +72,8 @@ bool signUp(std::string_view user, std::string_view p1, std::string_view p2) {
         return false;
     }
     // Checked before anything is created, so that a refusal leaves no trace.
-    requireStorableText("user name", user);
-    requireStorableText("master password", p1);
+    requireStorableText("user name", user, false);
+    requireStorableText("master password", p1, true);
 
     createFolder(dataFolder(), FileAccess::OwnerOnly);
     for (const char* sub : {"/Export", "/Import", "/Backup"}) {
@@ -82,7 +84,8 @@ bool signUp(std::string_view user, std::string_view p1, std::string_view p2) {
     std::string keyListText = newUserKeyListText();
     KeyListCiphers keys(parseUserKeyList(keyListText));
     std::string credentials = std::string(user) + std::string(FieldSeparator) + std::string(p1);
-    const std::string credentialsLine = makeRecordLine(credentials, keys);
+    // With the key list, the line gives the password back: it is wiped too.
+    std::string credentialsLine = makeRecordLine(credentials, keys);
     crypto::wipe(credentials);
 
     // Data1.dat last: its existence is what makes an account, so it must not stand alone.
@@ -92,6 +95,7 @@ bool signUp(std::string_view user, std::string_view p1, std::string_view p2) {
         {FileHandling::HomeDir("Data1.dat"), SealText(key, credentialsLine), FileAccess::OwnerOnly},
     };
     crypto::wipe(keyListText);
+    crypto::wipe(credentialsLine);
     writeFilesTogether(vault);
     return true;
 }

@@ -21,4 +21,15 @@ std::string outsideAlphabetMessage(std::string_view what, std::string_view text,
            "space can.";
 }
 
+std::string secretOutsideAlphabetMessage(std::string_view what, std::string_view text,
+                                         std::size_t byteIndex) {
+    // A control character is named, as no one picks one for a password; any other is not.
+    const bool control = static_cast<unsigned char>(text[byteIndex]) < 0x80;
+    return "The " + std::string(what) + " holds " +
+           (control ? text::describeCharacter(text, byteIndex) : "a character") + " at character " +
+           std::to_string(text::characterNumber(text, byteIndex)) +
+           " that cannot be stored: only English letters, digits, ASCII punctuation and the "
+           "space can.";
+}
+
 } // namespace tollivar

@@ -48,4 +48,9 @@ std::size_t findOutsideAlphabet(std::string_view text) noexcept;
 std::string outsideAlphabetMessage(std::string_view what, std::string_view text,
                                    std::size_t byteIndex);
 
+// The same for a text that may hold a password: says where, but names no character a
+// password could hold, so that no part of the secret reaches a message.
+std::string secretOutsideAlphabetMessage(std::string_view what, std::string_view text,
+                                         std::size_t byteIndex);
+
 } // namespace tollivar

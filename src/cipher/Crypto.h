@@ -45,4 +45,16 @@ void cleanse(void* data, std::size_t size) noexcept;
 // Overwrites a string's characters, then empties it.
 void wipe(std::string& secret) noexcept;
 
+// Wipes a string when the scope ends, however it ends.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::string& secret) noexcept : secret_(secret) {}
+    ~WipeOnExit() { wipe(secret_); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& secret_;
+};
+
 } // namespace tollivar::crypto

@@ -60,7 +60,7 @@ inline unsigned char indexOf(char c) noexcept {
 
 [[noreturn]] void failAt(std::string_view text, std::size_t index) {
     if (alphabetPosition(text[index]) < 0) {
-        throw CipherError(outsideAlphabetMessage("text", text, index));
+        throw CipherError(secretOutsideAlphabetMessage("text", text, index));
     }
     throw CipherError("The Enigma setting is damaged: it cannot encipher character " +
                       std::to_string(text::characterNumber(text, index)) + " of the text.");

@@ -66,7 +66,10 @@ void requireStorable(const FieldList& entry) {
             continue;
         }
         const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
-        throw VaultError(outsideAlphabetMessage(name, entry[i], bad) + " Nothing was changed.");
+        const bool secret = i == 2;
+        throw VaultError((secret ? secretOutsideAlphabetMessage(name, entry[i], bad)
+                                 : outsideAlphabetMessage(name, entry[i], bad)) +
+                         " Nothing was changed.");
     }
 }
 

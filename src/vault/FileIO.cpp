@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace tollivar {
@@ -35,6 +36,23 @@ constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFil
     }
     throw VaultError("The file \"" + path +
                      "\" could not be read: " + file.errorString().toStdString() + ".");
+}
+
+// A save killed at the wrong moment leaves its finished temporary file beside the target,
+// named after it with a dot and six random letters: QSaveFile links it under that name just
+// before renaming it over the target (and on file systems without unnamed files, keeps it
+// under that name all along). Each is a whole copy of a vault file, so they must not pile up.
+void removeKilledSaves(const std::string& path) {
+    const QFileInfo target(QString::fromStdString(path));
+    const QString prefix = target.fileName() + ".";
+    const QDir folder = target.dir();
+    for (const QString& name : folder.entryList({prefix + "??????"}, QDir::Files | QDir::Hidden)) {
+        const QString tail = name.mid(prefix.size());
+        if (std::all_of(tail.begin(), tail.end(),
+                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); })) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 } // namespace
@@ -90,6 +108,10 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access)
     : impl_(std::make_unique<Impl>(path)) {
     if (injectedFault(path, WriteStep::Open)) {
         failWrite(path, "opening failed");
+    }
+    // The vault's own files only: elsewhere such a name may be one the user chose.
+    if (access == FileAccess::OwnerOnly) {
+        removeKilledSaves(path);
     }
     if (!impl_->file.open(QIODevice::WriteOnly)) {
         failWrite(path, impl_->file.errorString());

@@ -102,7 +102,9 @@ template <class Open>
 auto readRecords(const std::string& filename, const Key& key, Open open) {
     std::string keyListBytes = readWholeFile(FileHandling::HomeDir("Data2.dat"));
     FileReader reader(filename);
-    KeyListCiphers keys(parseUserKeyList(UnsealText(key, std::move(keyListBytes))));
+    std::string keyListText = UnsealText(key, std::move(keyListBytes));
+    const crypto::WipeOnExit wipeKeyList(keyListText);
+    KeyListCiphers keys(parseUserKeyList(keyListText));
     SealStream stream(key);
 
     std::vector<decltype(open(std::string_view(), keys))> kept;
@@ -117,6 +119,7 @@ auto readRecords(const std::string& filename, const Key& key, Open open) {
     };
     // A line may run across two pieces: its start waits in partial.
     std::string partial;
+    const crypto::WipeOnExit wipePartial(partial);
     const std::size_t size = readSealed(
         reader, stream, [](std::string_view) {},
         [&](std::string_view opened) {
@@ -128,7 +131,7 @@ auto readRecords(const std::string& filename, const Key& key, Open open) {
                 } else {
                     partial.append(opened.substr(start, end - start));
                     keep(partial);
-                    partial.clear();
+                    crypto::wipe(partial);
                 }
             }
             partial.append(opened.substr(start));

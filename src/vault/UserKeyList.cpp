@@ -1,5 +1,6 @@
 #include "vault/UserKeyList.h"
 
+#include "cipher/Crypto.h"
 #include "cipher/EnigmaModule.h"
 #include "cipher/Errors.h"
 #include "cipher/Sealing.h"
@@ -11,7 +12,11 @@ namespace tollivar {
 KeyListCiphers::KeyListCiphers(UserKeyList settings)
     : settings_(std::move(settings)), prepared_(settings_.size()), uses_(settings_.size()) {}
 
-KeyListCiphers::~KeyListCiphers() = default;
+KeyListCiphers::~KeyListCiphers() {
+    for (std::string& setting : settings_) {
+        crypto::wipe(setting);
+    }
+}
 
 const EnigmaSetting& KeyListCiphers::at(int keyNumber) {
     if (keyNumber < 0 || static_cast<std::size_t>(keyNumber) >= settings_.size()) {
@@ -89,8 +94,10 @@ int MapAlphaNum(char ch) {
 }
 
 tollivar::UserKeyList ReadUserKeyList(const tollivar::Key& AESkey) {
-    return tollivar::parseUserKeyList(
-        tollivar::UnsealText(AESkey, tollivar::readWholeFile(FileHandling::HomeDir("Data2.dat"))));
+    std::string text =
+        tollivar::UnsealText(AESkey, tollivar::readWholeFile(FileHandling::HomeDir("Data2.dat")));
+    const tollivar::crypto::WipeOnExit wipeText(text);
+    return tollivar::parseUserKeyList(text);
 }
 
 } // namespace Password_Read_Write

@@ -1,0 +1,101 @@
+// The entry list screen on large vaults, offscreen: rebuilding the list (the vault read
+// included) and scrolling it from top to bottom.
+#include "../VaultFixture.h"
+
+#include "ui/MasterPassword.h"
+#include "ui/Password_Screen.h"
+#include "ui/Screen_Manager.h"
+#include "ui/TollivarApp.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using tollivar::bench::Vault;
+
+// One window for the whole run, as in the program.
+struct Shell {
+    TollivarApp app{QStringLiteral(TOLLIVAR_RUNTIME_DIR)};
+    Password_Screen* list = nullptr;
+
+    Shell() {
+        Screen_Manager* root = app.build();
+        app.show();
+        root->setTransitionDuration(0.0);
+        root->setCurrent(QStringLiteral("PassDisp"));
+        list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
+    }
+
+    static Shell& get() { return *current; }
+    // Made in main, inside the application's lifetime.
+    static inline std::unique_ptr<Shell> current;
+
+    QQuickItem* view() const {
+        return list->listPanel()->findChild<QQuickItem*>(QStringLiteral("entrylist"));
+    }
+};
+
+// Rows are made as the view lays out, so each measured step ends with that layout done.
+void layOut(QQuickItem* view) {
+    QMetaObject::invokeMethod(view, "forceLayout");
+}
+
+void BM_ShowList(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    Master_Password_key = vault.key();
+    Shell& shell = Shell::get();
+    for (auto _ : state) {
+        shell.list->showlist();
+        layOut(shell.view());
+    }
+    if (shell.view()->property("count").toInt() != state.range(0)) {
+        state.SkipWithError("the list does not hold every entry");
+    }
+}
+BENCHMARK(BM_ShowList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Page by page, as a user flicking through the whole list would.
+void BM_ScrollList(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    Master_Password_key = vault.key();
+    Shell& shell = Shell::get();
+    shell.list->showlist();
+    QQuickItem* view = shell.view();
+    layOut(view);
+    int pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        view->setProperty("contentY", 0.0);
+        layOut(view);
+        const double end = view->property("contentHeight").toDouble() - view->height();
+        for (double y = 0; y < end; y += view->height()) {
+            view->setProperty("contentY", y);
+            layOut(view);
+            ++pages;
+        }
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ScrollList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Shell::current = std::make_unique<Shell>();
+    benchmark::RunSpecifiedBenchmarks();
+    Shell::current.reset();
+    benchmark::Shutdown();
+    Master_Password_key.reset();
+    return 0;
+}

@@ -1,0 +1,158 @@
+// Writes the seed corpus of every fuzz target into the folder given, one sub-folder per
+// target. Every draw comes from a fixed seed, so running it again gives the same files.
+//
+//     build-fuzz/fuzz/make_fuzz_corpus fuzz/corpus
+#include "FuzzSupport.h"
+
+#include "cipher/Alphabet.h"
+#include "cipher/EnigmaModule.h"
+#include "cipher/Sealing.h"
+#include "sharing/ShareFile.h"
+#include "support/ScriptedRandom.h"
+#include "vault/Entry.h"
+#include "vault/FileIO.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace tollivar;
+
+namespace {
+
+std::string folder;
+
+void seed(const std::string& target, const std::string& name, std::string_view bytes) {
+    createFolder(folder + "/" + target, FileAccess::Default);
+    writeFileAtomically(folder + "/" + target + "/" + name, bytes);
+}
+
+std::string lines(const std::vector<std::string>& parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i > 0 ? "\n" : "") + parts[i];
+    }
+    return text;
+}
+
+std::string entry(const std::string& title, const std::string& password) {
+    return joinFields({title, "someone@example.org", password, "a note"});
+}
+
+void recordFiles() {
+    const std::string credentials =
+        std::string(fuzz::User) + std::string(FieldSeparator) + fuzz::MasterPassword;
+    const std::string longTitle(80, 'T');
+    const std::string a = fuzz::recordLine(entry("mail", "Xk3!pQ9#"), 3);
+    const std::string b = fuzz::recordLine(entry("bank", "s3cr3t pass"), 27);
+    const std::string c = fuzz::recordLine(entry(longTitle, "pw"), 49);
+    seed("record_file", "empty", "");
+    seed("record_file", "credentials", fuzz::recordLine(credentials, 0));
+    seed("record_file", "three-entries", lines({a, b, c}));
+    seed("record_file", "empty-and-untitled",
+         lines({fuzz::recordLine("", 12), fuzz::recordLine("title only", 40)}));
+    seed("record_file", "many-fields",
+         fuzz::recordLine(joinFields({"t", "u", "p", "n", "extra", "more"}), 8));
+    seed("record_file", "long-text",
+         fuzz::recordLine(entry("notes", std::string(EnigmaModule::Ordered_List) +
+                                             std::string(EnigmaModule::Ordered_List)),
+                          21));
+    seed("record_file", "empty-line-between", lines({a, "", b}));
+    seed("record_file", "key-letter-past-X", a.substr(0, a.size() - 1) + "Y");
+    seed("record_file", "short-line", b.substr(b.size() - 600));
+}
+
+void keyLists() {
+    const std::string& list = fuzz::keyListText();
+    seed("user_key_list", "generated", list);
+    seed("user_key_list", "one-short", list.substr(0, list.rfind('\n')));
+    seed("user_key_list", "trailing-newline", list + "\n");
+    // Rotor 1 of the first setting with a repeated symbol: the step-by-step path.
+    std::string stepped = list;
+    stepped[154 + 5] = stepped[154 + 6];
+    seed("user_key_list", "repeating-rotor", stepped);
+    // Plugboard halves of other lengths.
+    std::string uneven = list;
+    uneven.erase(10, 3);
+    seed("user_key_list", "short-plugboard-half", uneven);
+}
+
+std::vector<std::string> shareTexts() {
+    const std::vector<std::string> entries = {entry("github", "pw1"), entry("mail", "pw2")};
+    const std::string other = "other user";
+    return {
+        share::buildShareText(entries, {fuzz::User, other}),
+        share::buildShareText({}, {fuzz::User}),
+        share::buildShareText({entry("only", "")}, {other, "", fuzz::User}),
+        share::buildShareText({entry("x", "y"), entry("x", "z")}, {fuzz::User}),
+        share::buildShareText(entries, {fuzz::User}) + "\n\n\n\n\nignored after",
+        "no block separator",
+    };
+}
+
+void shares() {
+    const auto texts = shareTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string name = "share-" + std::to_string(i + 1);
+        seed("share_text", name, texts[i]);
+        seed("share_file", name, SealText(fuzz::shareKey(), texts[i]));
+    }
+    seed("share_file", "sealed-under-master-key", SealText(fuzz::masterKey(), texts[0]));
+}
+
+void settings() {
+    const std::string generated = EnigmaModule::One_Setting_Generator();
+    const std::string_view alphabet = EnigmaModule::Ordered_List;
+    auto join = [](const std::vector<std::string>& pieces) {
+        std::string text;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            text += (i > 0 ? std::string(FieldSeparator) : "") + pieces[i];
+        }
+        return text;
+    };
+    const std::string first(alphabet.substr(0, 48)), second(alphabet.substr(48));
+    const std::string reversed(second.rbegin(), second.rend());
+    const std::string ordered = join({first, second, std::string(alphabet), std::string(alphabet),
+                                      std::string(alphabet), first, reversed});
+    std::string repeating = generated;
+    repeating[154] = repeating[155];
+    const std::string text = std::string(alphabet) + "Hello, World! 0123 " + std::string(alphabet);
+    const std::string nul(1, '\0');
+
+    seed("enigma_setting", "generated", generated + nul + text);
+    seed("enigma_setting", "in-order", ordered + nul + text);
+    seed("enigma_setting", "repeating-rotor", repeating + nul + text + text);
+    seed("enigma_setting", "short-pieces",
+         join({"abc", "de", "fghij", "klmno", "pq", "rs", "tu"}) + nul + "abcdefghij");
+    seed("enigma_setting", "eight-pieces",
+         generated + std::string(FieldSeparator) + "x" + nul + "text");
+    seed("enigma_setting", "one-piece", first + nul);
+    seed("enigma_setting", "line-break-in-text", generated + nul + "two\nlines");
+}
+
+void sealedTexts() {
+    const Key& key = fuzz::masterKey();
+    seed("unseal_text", "empty", "");
+    seed("unseal_text", "ascii", SealText(key, "plain ASCII text\nwith two lines"));
+    seed("unseal_text", "utf8", SealText(key, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91"));
+    seed("unseal_text", "overlong", SealText(key, "\xC0\xAF and \xED\xA0\x80"));
+    seed("unseal_text", "cut-short", SealText(key, "ends inside \xE2\x82"));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
+        return 2;
+    }
+    folder = argv[1];
+    fuzz::keyListText();
+    const testing::ScriptedRandom repeatable(0xc0de);
+    recordFiles();
+    keyLists();
+    shares();
+    settings();
+    sealedTexts();
+    return 0;
+}

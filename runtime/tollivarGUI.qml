@@ -1,0 +1,1074 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tollivar
+
+// The layout of Tollivar's window: its screens and the contents of its dialogs.
+// The code reads and writes only the widgets bound to the properties of each screen and
+// content class, and the buttons here call the methods of those classes. A content class is
+// laid out inside a ContentLayout; every opening of a dialog makes a new object from it.
+// QML type names start with a capital: signup_error is Signup_error, resultpop is Resultpop.
+Screen_Manager {
+    id: manager
+
+    transitionDuration: 0.2
+
+    // A text input whose looks the code switches: backgroundColor, placeholderTextColor,
+    // cursorColor and placeholderText.
+    component Input: TextField {
+        id: input
+
+        property color backgroundColor: "#2d2d2d"
+        property color cursorColor: "#00abae"
+
+        implicitHeight: 44
+        leftPadding: 14
+        rightPadding: 14
+        verticalAlignment: TextInput.AlignVCenter
+        color: "white"
+        placeholderTextColor: Qt.rgba(0.5, 0.5, 0.5, 1)
+        selectionColor: "#00abae"
+        selectedTextColor: "#1e1e1e"
+        selectByMouse: true
+        font.family: Qt.application.font.family
+        font.pixelSize: 15
+
+        background: Rectangle {
+            radius: 6
+            color: input.backgroundColor
+            border.width: input.activeFocus ? 1 : 0
+            border.color: "#5fd3d5"
+        }
+        // Spelled out as a Component: Qt 6.4 does not wrap one implicitly in an inline
+        // component.
+        cursorDelegate: Component {
+            Rectangle {
+                id: cursor
+                width: 2
+                color: input.cursorColor
+                visible: input.activeFocus && input.selectionStart === input.selectionEnd
+
+                Connections {
+                    target: input
+                    function onCursorPositionChanged() {
+                        cursor.opacity = 1;
+                        blink.restart();
+                    }
+                }
+                Timer {
+                    id: blink
+                    interval: 530
+                    repeat: true
+                    running: input.activeFocus
+                    onTriggered: cursor.opacity = cursor.opacity > 0 ? 0 : 1
+                    onRunningChanged: cursor.opacity = 1
+                }
+            }
+        }
+    }
+
+    // A master password input: hides what is typed until its Show button is checked.
+    component PasswordInput: Input {
+        id: secret
+
+        echoMode: reveal.checked ? TextInput.Normal : TextInput.Password
+        passwordCharacter: "\u2022"
+        rightPadding: 66
+
+        Button {
+            id: reveal
+            objectName: "reveal"
+            checkable: true
+            focusPolicy: Qt.NoFocus
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 54
+            height: 30
+            text: checked ? "Hide" : "Show"
+            contentItem: Text {
+                text: reveal.text
+                textFormat: Text.PlainText
+                color: Qt.colorEqual(secret.backgroundColor, "#2d2d2d") ? "#00abae" : "white"
+                font.pixelSize: 12
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 4
+                color: reveal.down ? "#40000000" : "transparent"
+            }
+        }
+    }
+
+    // A label that shows the message markup: [color=rrggbb], [b], [u] and line breaks.
+    component MarkupLabel: Item {
+        id: markupLabel
+
+        property string text
+        property color color: "white"
+        property int horizontalAlignment: Text.AlignLeft
+        property int fontSize: 14
+
+        implicitWidth: shown.implicitWidth
+        implicitHeight: shown.implicitHeight
+
+        Text {
+            id: shown
+            width: parent.width
+            text: Markup.html(markupLabel.text)
+            textFormat: Text.StyledText
+            color: markupLabel.color
+            wrapMode: Text.WordWrap
+            horizontalAlignment: markupLabel.horizontalAlignment
+            lineHeight: 1.1
+            font.pixelSize: markupLabel.fontSize
+        }
+    }
+
+    // A label whose text always shows as written.
+    component PlainLabel: Text {
+        textFormat: Text.PlainText
+        color: "white"
+        wrapMode: Text.WordWrap
+        lineHeight: 1.1
+        font.pixelSize: 14
+    }
+
+    component ActionButton: Button {
+        id: action
+
+        property bool primary: false
+
+        implicitWidth: 140
+        implicitHeight: 42
+        focusPolicy: Qt.TabFocus
+        font.family: Qt.application.font.family
+        font.pixelSize: 15
+        font.bold: true
+
+        contentItem: Text {
+            text: action.text
+            textFormat: Text.PlainText
+            color: action.primary ? "#0b1c1c" : "white"
+            font: action.font
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 6
+            color: action.primary
+                   ? (action.down ? "#008487" : action.hovered ? "#19c1c4" : "#00abae")
+                   : (action.down ? "#3a3a3a" : action.hovered ? "#353535" : "#2d2d2d")
+            border.width: action.visualFocus ? 2 : action.primary ? 0 : 1
+            border.color: action.visualFocus ? "white" : "#404040"
+        }
+    }
+
+    component LinkButton: Button {
+        id: link
+
+        focusPolicy: Qt.TabFocus
+        font.family: Qt.application.font.family
+        font.pixelSize: 14
+        font.bold: true
+
+        contentItem: Text {
+            text: link.text
+            textFormat: Text.PlainText
+            color: link.down ? "#008487" : "#00abae"
+            font.family: link.font.family
+            font.pixelSize: link.font.pixelSize
+            font.bold: true
+            font.underline: link.hovered || link.visualFocus
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Item {}
+    }
+
+    // Parts of the entry dialogs.
+    component FieldLabel: Text {
+        width: 78
+        height: 40
+        color: "#9a9a9a"
+        font.pixelSize: 13
+        verticalAlignment: Text.AlignVCenter
+    }
+    component FieldInput: Input {
+        implicitHeight: 40
+        font.pixelSize: 14
+        color: readOnly ? "white" : "#5fd3d5"
+    }
+    component SmallButton: ActionButton {
+        width: 58
+        height: 40
+        font.pixelSize: 12
+    }
+
+    // The four fields of an entry dialog with its copy buttons and actions. The inputs are
+    // read-only while the dialog is viewing and editable while Edit is down; the password
+    // stays hidden while the dialog masks it.
+    component EntryForm: Item {
+        id: form
+
+        required property QtObject popup
+        property alias titleInput: titleField
+        property alias usernameInput: usernameField
+        property alias passwordInput: passwordField
+        property alias notesInput: notesField
+        property alias closeButton: formClose
+        property alias deleteButton: formDelete
+        property alias editButton: formEdit
+        property alias editToggle: formToggle
+
+        Column {
+            width: parent.width
+            spacing: 8
+
+            Row {
+                spacing: 8
+                FieldLabel { text: "Title" }
+                FieldInput {
+                    id: titleField
+                    readOnly: form.popup.viewing
+                    objectName: "title"
+                    width: form.width - 86
+                }
+            }
+            Row {
+                spacing: 8
+                FieldLabel { text: "User name" }
+                FieldInput {
+                    id: usernameField
+                    readOnly: form.popup.viewing
+                    objectName: "username"
+                    width: form.width - 152
+                }
+                SmallButton {
+                    objectName: "copyusername"
+                    text: "Copy"
+                    onClicked: form.popup.copytoclip1()
+                }
+            }
+            Row {
+                spacing: 8
+                FieldLabel { text: "Password" }
+                FieldInput {
+                    id: passwordField
+                    readOnly: form.popup.viewing
+                    objectName: "password"
+                    width: form.width - 218
+                    echoMode: form.popup.mask ? TextInput.Password : TextInput.Normal
+                    passwordCharacter: "\u2022"
+                }
+                SmallButton {
+                    objectName: "reveal"
+                    text: form.popup.mask ? "Show" : "Hide"
+                    onClicked: form.popup.mask = !form.popup.mask
+                }
+                SmallButton {
+                    objectName: "copypassword"
+                    text: "Copy"
+                    onClicked: form.popup.copytoclip2()
+                }
+            }
+            Row {
+                spacing: 8
+                FieldLabel { text: "Notes" }
+                FieldInput {
+                    id: notesField
+                    readOnly: form.popup.viewing
+                    objectName: "notes"
+                    width: form.width - 86
+                }
+            }
+        }
+        Row {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            spacing: 8
+
+            ActionButton {
+                id: formToggle
+                objectName: "edittoggle"
+                width: (form.width - 24) / 4
+                checkable: true
+                text: checked ? "Editing" : "Edit"
+            }
+            ActionButton {
+                id: formEdit
+                objectName: "edit"
+                width: (form.width - 24) / 4
+                enabled: formToggle.checked
+                opacity: enabled ? 1 : 0.5
+                primary: true
+                text: "Save"
+            }
+            ActionButton {
+                id: formDelete
+                objectName: "delete"
+                width: (form.width - 24) / 4
+                text: "Delete"
+            }
+            ActionButton {
+                id: formClose
+                objectName: "close"
+                width: (form.width - 24) / 4
+                text: "Close"
+            }
+        }
+    }
+
+    // A yes-or-no question over an entry dialog.
+    component Question: Item {
+        property alias text: questionText.text
+        property alias yesButton: questionYes
+        property alias noButton: questionNo
+
+        anchors.fill: parent
+
+        PlainLabel {
+            id: questionText
+            anchors.left: parent.left
+            anchors.right: parent.right
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 10
+
+            ActionButton {
+                id: questionNo
+                objectName: "close"
+                text: "Cancel"
+            }
+            ActionButton {
+                id: questionYes
+                objectName: "yes"
+                primary: true
+                text: "Yes"
+            }
+        }
+    }
+
+    // The sign-in screen.
+    LoginWindow {
+        id: login
+
+        name: "login"
+        username: usernameInput
+        p: passwordInput
+        errortext: errorLabel
+        user_check: userCheckLabel
+
+        function signIn() {
+            if (login.Login_Authenticate())
+                manager.current = "Main";
+        }
+
+        Rectangle {
+            id: brand
+
+            width: 340
+            height: parent.height
+            color: "#232323"
+
+            Rectangle {
+                anchors.right: parent.right
+                width: 1
+                height: parent.height
+                color: "#2f2f2f"
+            }
+            Column {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -20
+                spacing: 16
+
+                Image {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 128
+                    height: 128
+                    source: "UI/winicon.png"
+                    sourceSize: Qt.size(256, 256)
+                    smooth: true
+                    mipmap: true
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Tollivar"
+                    color: "white"
+                    font.pixelSize: 36
+                    font.bold: true
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 250
+                    text: "Your passwords, sealed twice and kept on this computer."
+                    color: "#9a9a9a"
+                    font.pixelSize: 14
+                    lineHeight: 1.15
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+            LinkButton {
+                objectName: "welcome"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 24
+                text: "About Tollivar"
+                onClicked: login.welcome_screen1()
+            }
+        }
+
+        LinkButton {
+            objectName: "help"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 18
+            text: "Help"
+            onClicked: login.help1()
+        }
+
+        Column {
+            x: brand.width + 60
+            width: 340
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+
+            Text {
+                text: "Sign In"
+                color: "white"
+                font.pixelSize: 30
+                font.bold: true
+            }
+            Text {
+                width: parent.width
+                text: "Enter your user name and master password."
+                color: "#9a9a9a"
+                font.pixelSize: 14
+                wrapMode: Text.WordWrap
+            }
+            Item {
+                width: 1
+                height: 4
+            }
+            Input {
+                id: usernameInput
+                objectName: "username"
+                width: parent.width
+                placeholderText: "Username"
+                focus: true
+                KeyNavigation.tab: passwordInput
+                KeyNavigation.backtab: passwordInput
+                onAccepted: login.signIn()
+            }
+            PasswordInput {
+                id: passwordInput
+                objectName: "p"
+                width: parent.width
+                placeholderText: "Master Password"
+                KeyNavigation.tab: usernameInput
+                KeyNavigation.backtab: usernameInput
+                onAccepted: login.signIn()
+            }
+            MarkupLabel {
+                id: errorLabel
+                objectName: "errortext"
+                width: parent.width
+                height: 20
+                horizontalAlignment: Text.AlignHCenter
+            }
+            PlainLabel {
+                id: userCheckLabel
+                objectName: "user_check"
+                width: parent.width
+                visible: text !== ""
+                horizontalAlignment: Text.AlignHCenter
+            }
+            ActionButton {
+                objectName: "signin"
+                width: parent.width
+                primary: true
+                text: "Sign In"
+                onClicked: login.signIn()
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "No account yet?"
+                    color: "#9a9a9a"
+                    font.pixelSize: 14
+                }
+                LinkButton {
+                    objectName: "signup"
+                    text: "Create Account"
+                    onClicked: login.signup_check()
+                }
+            }
+        }
+    }
+
+    // The main screen: a new entry on the left, the password generator on the right.
+    MainWindow {
+        id: main
+
+        name: "Main"
+        description: descriptionInput
+        username: entryUserInput
+        passw: passwInput
+        notes: notesInput
+        n: sizeInput
+        passwgen: generatedText
+
+        Text {
+            x: 40
+            y: 28
+            text: "Tollivar"
+            color: "white"
+            font.pixelSize: 26
+            font.bold: true
+        }
+        LinkButton {
+            objectName: "signout"
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 24
+            text: "Sign Out"
+            onClicked: {
+                main.sign_out();
+                manager.current = "login";
+            }
+        }
+
+        Column {
+            x: 40
+            y: 84
+            width: 360
+            spacing: 10
+
+            Text {
+                text: "New Entry"
+                color: "white"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Input {
+                id: descriptionInput
+                objectName: "description"
+                width: parent.width
+                placeholderText: "Entry Title"
+            }
+            Input {
+                id: entryUserInput
+                objectName: "username"
+                width: parent.width
+                placeholderText: "Username"
+            }
+            PasswordInput {
+                id: passwInput
+                objectName: "passw"
+                width: parent.width
+                placeholderText: "Password"
+            }
+            Input {
+                id: notesInput
+                objectName: "notes"
+                width: parent.width
+                placeholderText: "Notes"
+            }
+            ActionButton {
+                objectName: "add"
+                width: parent.width
+                primary: true
+                text: "Add Entry"
+                onClicked: main.Add_New_Password()
+            }
+        }
+
+        Rectangle {
+            x: 430
+            y: 84
+            width: 1
+            height: 380
+            color: "#2f2f2f"
+        }
+
+        Column {
+            x: 460
+            y: 84
+            width: 300
+            spacing: 10
+
+            Text {
+                text: "Password Generator"
+                color: "white"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Row {
+                spacing: 10
+
+                Input {
+                    id: sizeInput
+                    objectName: "n"
+                    width: 110
+                    implicitHeight: 56
+                    font.pixelSize: 13
+                    placeholderText: "Password\nSize"
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    onAccepted: main.random_password()
+                }
+                ActionButton {
+                    objectName: "generate"
+                    width: 180
+                    height: 56
+                    text: "Generate"
+                    onClicked: main.random_password()
+                }
+            }
+            TextField {
+                id: generatedText
+                objectName: "passwgen"
+                width: parent.width
+                implicitHeight: 44
+                readOnly: true
+                selectByMouse: true
+                leftPadding: 14
+                color: "#00abae"
+                font.family: "monospace"
+                font.pixelSize: 14
+                placeholderText: "Generated password"
+                placeholderTextColor: Qt.rgba(0.5, 0.5, 0.5, 1)
+                background: Rectangle {
+                    radius: 6
+                    color: "#232323"
+                    border.width: 1
+                    border.color: "#404040"
+                }
+            }
+            Row {
+                spacing: 10
+
+                ActionButton {
+                    objectName: "use"
+                    width: 93
+                    text: "Use"
+                    onClicked: main.sendgenpass()
+                }
+                ActionButton {
+                    objectName: "copy"
+                    width: 93
+                    text: "Copy"
+                    onClicked: main.copytoclip()
+                }
+                ActionButton {
+                    objectName: "clear"
+                    width: 94
+                    text: "Clear"
+                    onClicked: main.clear()
+                }
+            }
+        }
+
+        ActionButton {
+            objectName: "entries"
+            x: 460
+            y: 500
+            width: 300
+            height: 56
+            primary: true
+            text: "View Entries"
+            onClicked: {
+                main.refresh();
+                manager.current = "PassDisp";
+            }
+        }
+    }
+
+    // The entry list screen; it builds its search bar, "Go Back" and list itself.
+    Password_Screen {
+        name: "PassDisp"
+    }
+
+    ContentLayout {
+        name: "Welcome"
+
+        Welcome {
+            close: welcomeClose
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: welcomeClose.top
+                anchors.bottomMargin: 22
+                spacing: 12
+
+                Text {
+                    width: parent.width
+                    text: "Welcome to Tollivar"
+                    color: "white"
+                    font.pixelSize: 24
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                PlainLabel {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    color: "#d0d0d0"
+                    text: "Tollivar keeps your passwords in a vault on this computer, sealed with "
+                          + "a master password that only you know.\n\nOn your first start you "
+                          + "create your account next: a user name and a master password."
+                }
+            }
+            ActionButton {
+                id: welcomeClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 4
+                width: 200
+                primary: true
+                text: "Continue"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "SignUp_Pop"
+
+        SignUp_Pop {
+            id: signUpForm
+
+            user: signUpUser
+            p1: signUpP1
+            p2: signUpP2
+            signup: signUpSubmit
+            cred_error: signUpRules
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 14
+
+                PlainLabel {
+                    width: parent.width
+                    color: "#b0b0b0"
+                    text: "Choose the user name and master password you will sign in with."
+                }
+                Input {
+                    id: signUpUser
+                    objectName: "user"
+                    width: parent.width
+                    placeholderText: "Username"
+                    focus: true
+                    KeyNavigation.tab: signUpP1
+                    KeyNavigation.backtab: signUpP2
+                }
+                PasswordInput {
+                    id: signUpP1
+                    objectName: "p1"
+                    width: parent.width
+                    placeholderText: "Master Password"
+                    KeyNavigation.tab: signUpP2
+                    KeyNavigation.backtab: signUpUser
+                }
+                PasswordInput {
+                    id: signUpP2
+                    objectName: "p2"
+                    width: parent.width
+                    placeholderText: "Confirm Master Passwords"
+                    KeyNavigation.tab: signUpUser
+                    KeyNavigation.backtab: signUpP1
+                    onAccepted: signUpSubmit.clicked()
+                }
+                PlainLabel {
+                    id: signUpRules
+                    objectName: "cred_error"
+                    width: parent.width
+                    color: "#9a9a9a"
+                    font.pixelSize: 12
+                    text: "User name: 8 to 50 characters, no commas.\nMaster password: at least "
+                          + "8 characters, not the same as the user name. It cannot be recovered."
+                }
+            }
+            Row {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                ActionButton {
+                    objectName: "cancel"
+                    width: 170
+                    text: "Cancel"
+                    onClicked: login.close()
+                }
+                ActionButton {
+                    id: signUpSubmit
+                    objectName: "signup"
+                    width: 170
+                    primary: true
+                    text: "Sign Up"
+                    onClicked: {
+                        if (signUpForm.check()) {
+                            login.close();
+                            signUpForm.check_and_disp();
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "UserError"
+
+        UserError {
+            close: userErrorClose
+
+            PlainLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                horizontalAlignment: Text.AlignHCenter
+                text: "An account already exists on this computer, so a second one cannot be "
+                      + "made. Sign in with its user name and master password."
+            }
+            ActionButton {
+                id: userErrorClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Help1"
+
+        Help1 {
+            close: helpClose
+
+            PlainLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                font.pixelSize: 13
+                text: "Sign in with the user name and master password you chose at sign-up, "
+                      + "then press Sign In or Enter.\nNo account yet? Choose Create Account.\n"
+                      + "Your master password cannot be recovered, so keep it safe."
+            }
+            ActionButton {
+                id: helpClose
+                objectName: "close"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "Close"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Success_Signup"
+
+        Success_Signup {
+            close: successClose
+
+            PlainLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                text: "Your account and your vault are ready. Sign in with your new user name "
+                      + "and master password."
+            }
+            ActionButton {
+                id: successClose
+                objectName: "close"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "signup_error"
+
+        Signup_error {
+            close: signUpErrorClose
+
+            MarkupLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                fontSize: 13
+                text: "Your account was not created. Check that:\n"
+                      + "\u2022 the user name has [color=00abae]8 to 50 characters[/color] and no comma\n"
+                      + "\u2022 the master password has [color=00abae]at least 8 characters[/color]\n"
+                      + "\u2022 the master password differs from the user name\n"
+                      + "\u2022 both master passwords match"
+            }
+            ActionButton {
+                id: signUpErrorClose
+                objectName: "close"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Password_Size_Popup"
+
+        Password_Size_Popup {
+            close: sizeErrorClose
+
+            MarkupLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                text: "That cannot be done. Check that:\n\n"
+                      + "\u2022 a password size is a whole number from [color=00abae]8 to 50[/color]\n\n"
+                      + "\u2022 a new entry has a title of [color=00abae]3 to 30 characters[/color] "
+                      + "that no other entry uses, whatever the letter case\n\n"
+                      + "\u2022 a new entry has a password of [color=00abae]at least one character[/color]"
+            }
+            ActionButton {
+                id: sizeErrorClose
+                objectName: "close"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Password_Added"
+
+        Password_Added {
+            close: addedClose
+
+            PlainLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                horizontalAlignment: Text.AlignHCenter
+                text: "Your first entry has been added to the vault."
+            }
+            ActionButton {
+                id: addedClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "passwordpopup"
+
+        Passwordpopup {
+            id: listEntry
+
+            title: listForm.titleInput
+            username: listForm.usernameInput
+            password: listForm.passwordInput
+            notes: listForm.notesInput
+            close: listForm.closeButton
+            deleteButton: listForm.deleteButton
+            edit: listForm.editButton
+            edittoggle: listForm.editToggle
+            viewing: !listForm.editToggle.checked
+
+            EntryForm {
+                id: listForm
+                anchors.fill: parent
+                popup: listEntry
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "search_popup"
+
+        Search_popup {
+            id: foundEntry
+
+            title: searchForm.titleInput
+            username: searchForm.usernameInput
+            password: searchForm.passwordInput
+            notes: searchForm.notesInput
+            close: searchForm.closeButton
+            deleteButton: searchForm.deleteButton
+            edit: searchForm.editButton
+            edittoggle: searchForm.editToggle
+            viewing: !searchForm.editToggle.checked
+
+            EntryForm {
+                id: searchForm
+                anchors.fill: parent
+                popup: foundEntry
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Edit_Confirmation"
+
+        Edit_Confirmation {
+            close: editQuestion.noButton
+            yes: editQuestion.yesButton
+
+            Question {
+                id: editQuestion
+                text: "Save the changes to this entry?"
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Delete_Confirmation"
+
+        Delete_Confirmation {
+            close: deleteQuestion.noButton
+            yes: deleteQuestion.yesButton
+
+            Question {
+                id: deleteQuestion
+                text: "Delete this entry? It cannot be brought back."
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "resultpop"
+
+        Resultpop {
+            info: resultInfo
+            close: resultClose
+
+            MarkupLabel {
+                id: resultInfo
+                objectName: "info"
+                anchors.left: parent.left
+                anchors.right: parent.right
+            }
+            ActionButton {
+                id: resultClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "OK"
+            }
+        }
+    }
+}

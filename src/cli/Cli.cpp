@@ -1,0 +1,113 @@
+#include "cli/Cli.h"
+
+#include "cli/Commands.h"
+#include "cli/Status.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace tollivar::cli {
+
+namespace {
+
+constexpr std::string_view ExitStatuses =
+    "Exit status: 0 done, 1 refused by a rule or the credentials, 2 usage error or failure.\n";
+
+void write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void printOverview() {
+    std::string text = "Usage: tollivar-cli COMMAND [ARGUMENTS]\n\n"
+                       "Works on the Tollivar vault in your home folder, the one the desktop "
+                       "program uses.\n\nCommands:\n";
+    for (const Command& command : commands()) {
+        std::string line = "  " + std::string(command.name);
+        line.resize(12, ' ');
+        text += line + std::string(command.summary) + "\n";
+    }
+    text += "\nSecrets are never taken from the command line or the environment. On a terminal\n"
+            "they are asked for without echo; otherwise standard input gives, one a line, the\n"
+            "user name, the master password, then whatever the command needs.\n\n";
+    text += ExitStatuses;
+    text += "Run tollivar-cli COMMAND --help for more on one command.\n";
+    write(stdout, text);
+}
+
+void printHelp(const Command& command) {
+    std::string text = "Usage: tollivar-cli " + std::string(command.name);
+    if (!command.synopsis.empty()) {
+        text += ' ';
+        text += command.synopsis;
+    }
+    text += "\n\n" + std::string(command.details) + "\n" + std::string(ExitStatuses);
+    write(stdout, text);
+}
+
+void complain(std::string_view sentence) {
+    write(stderr, std::string(sentence) + "\n");
+}
+
+const Command* find(std::string_view name) {
+    for (const Command& command : commands()) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void say(std::string_view line) {
+    write(stdout, std::string(line) + "\n");
+}
+
+int run(int argc, const char* const* argv) {
+    const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
+    try {
+        if (args.empty()) {
+            throw UsageError("Name a command; see tollivar-cli --help.");
+        }
+        const std::string_view name = args[0];
+        if (name == "--help" || name == "-h" || name == "help") {
+            printOverview();
+            return Success;
+        }
+        const Command* command = find(name);
+        if (command == nullptr) {
+            throw UsageError("There is no command \"" + std::string(name) +
+                             "\"; see tollivar-cli --help.");
+        }
+        const Arguments parsed = Arguments::parse(command->name, args.subspan(1), command->options,
+                                                  command->positionals);
+        if (parsed.helpAsked()) {
+            printHelp(*command);
+            return Success;
+        }
+        Input input;
+        const int status = command->run(parsed, input);
+        if (std::fflush(stdout) != 0) {
+            complain("The output could not be written.");
+            return Failed;
+        }
+        return status;
+    } catch (const Refusal& refusal) {
+        complain(refusal.what());
+        return Refused;
+    } catch (const UsageError& error) {
+        complain(error.what());
+        return Failed;
+    } catch (const std::bad_alloc&) {
+        complain("Tollivar ran out of memory.");
+        return Failed;
+    } catch (const std::exception& failure) {
+        // Engine messages are written for the user and never carry a secret.
+        complain(failure.what());
+        return Failed;
+    }
+}
+
+} // namespace tollivar::cli

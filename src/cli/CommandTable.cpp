@@ -1,0 +1,96 @@
+#include "cli/Commands.h"
+
+#include <array>
+
+namespace tollivar::cli {
+
+namespace {
+
+constexpr OptionSpec ShowOptions[] = {{"-s", false}};
+constexpr OptionSpec AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}};
+constexpr OptionSpec EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}};
+constexpr OptionSpec ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
+
+constexpr std::span<const OptionSpec> none;
+
+constexpr std::array Commands{
+    Command{"signup", "", "create the account and an empty vault",
+            "Asks for a user name (8 to 50 characters, no comma), a master password (8\n"
+            "characters or more, not the user name) and the master password again.\n"
+            "Refused when an account exists already.\n\n"
+            "Input: user name, master password, master password again.\n",
+            none, 0, &signupCommand},
+    Command{"ls", "", "list the titles of all entries",
+            "Prints the title of every entry, one a line, in stored order.\n\n"
+            "Input: user name, master password.\n",
+            none, 0, &lsCommand},
+    Command{"show", "TITLE [-s]", "show an entry",
+            "Shows the first entry titled TITLE, ignoring letter case: title, user name,\n"
+            "password and notes.\n\n"
+            "  -s   show the password instead of PROTECTED\n\n"
+            "Input: user name, master password.\n",
+            ShowOptions, 1, &showCommand},
+    Command{"add", "TITLE [-u USER] [-n NOTES] [-g SIZE]", "add an entry",
+            "Adds an entry. The title needs 3 to 30 characters that no other entry has as\n"
+            "its title, whatever the letter case; the password must not be empty.\n\n"
+            "  -u USER    the entry's user name\n"
+            "  -n NOTES   the entry's notes\n"
+            "  -g SIZE    generate a password of SIZE characters (8 to 50) and print it once\n\n"
+            "Input: user name, master password, then the entry's password unless -g.\n",
+            AddOptions, 1, &addCommand},
+    Command{"edit", "TITLE [-t NEW_TITLE] [-u USER] [-n NOTES] [-p]", "change an entry",
+            "Changes the first entry titled TITLE, ignoring letter case. Refused when\n"
+            "another entry has exactly the new title.\n\n"
+            "  -t NEW_TITLE   a new title\n"
+            "  -u USER        a new user name\n"
+            "  -n NOTES       new notes\n"
+            "  -p             a new password, read after the master password\n\n"
+            "Input: user name, master password, then the new password with -p.\n",
+            EditOptions, 1, &editCommand},
+    Command{"rm", "TITLE", "delete an entry",
+            "Deletes the first entry titled TITLE, ignoring letter case.\n\n"
+            "Input: user name, master password.\n",
+            none, 1, &rmCommand},
+    Command{"search", "TERM", "find entries by title, user name or notes",
+            "Prints the title of every entry whose title, user name or notes contain TERM,\n"
+            "ignoring letter case, one a line, in stored order.\n\n"
+            "Input: user name, master password.\n",
+            none, 1, &searchCommand},
+    Command{"generate", "SIZE", "print a random password",
+            "Prints a random password of SIZE characters (8 to 50) with an upper-case\n"
+            "letter, a digit, a symbol and a lower-case letter. Needs no vault.\n",
+            none, 1, &generateCommand},
+    Command{"export", "--to NAMES (--titles TITLES | --all)", "write a share file",
+            "Writes the chosen entries, sealed under a common password, for the named users\n"
+            "into Desktop/Tollivar Files/Export/ShareFile.dat. NAMES and TITLES are cut at\n"
+            "every comma, nothing trimmed; a title must match exactly, letter case included.\n\n"
+            "  --to NAMES       the recipients' user names\n"
+            "  --titles TITLES  the titles of the entries to share\n"
+            "  --all            share every entry\n\n"
+            "Input: user name, master password, then the common password (12 characters or\n"
+            "more).\n",
+            ExportOptions, 0, &exportCommand},
+    Command{"import", "", "import a share file",
+            "Adds the entries of Desktop/Tollivar Files/Import/ShareFile.dat whose titles the\n"
+            "vault lacks, when the file names you as a recipient.\n\n"
+            "Input: user name, master password, then the common password.\n",
+            none, 0, &importCommand},
+    Command{"backup", "", "copy the vault files to the backup folder",
+            "Copies the three vault files to Desktop/Tollivar Files/Backup, replacing the\n"
+            "backup made before.\n\n"
+            "Input: user name, master password.\n",
+            none, 0, &backupCommand},
+    Command{"restore", "", "copy the backup files back over the vault",
+            "Replaces the three vault files by the backup in Desktop/Tollivar Files/Backup.\n"
+            "Whatever was added since that backup is lost.\n\n"
+            "Input: user name, master password.\n",
+            none, 0, &restoreCommand},
+};
+
+} // namespace
+
+std::span<const Command> commands() {
+    return Commands;
+}
+
+} // namespace tollivar::cli

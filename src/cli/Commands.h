@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli/Arguments.h"
+#include "cli/SecretInput.h"
+
+#include <span>
+#include <string_view>
+
+namespace tollivar::cli {
+
+// Each command returns its exit status; a refusal or a failure it throws instead.
+using CommandFunction = int (*)(const Arguments& args, Input& input);
+
+struct Command {
+    std::string_view name;
+    std::string_view synopsis; // the arguments, after the command's name
+    std::string_view summary;  // one line for the list of commands
+    std::string_view details;  // the rest of the command's --help
+    std::span<const OptionSpec> options;
+    std::size_t positionals;
+    CommandFunction run;
+};
+
+std::span<const Command> commands();
+
+int signupCommand(const Arguments& args, Input& input);
+int lsCommand(const Arguments& args, Input& input);
+int showCommand(const Arguments& args, Input& input);
+int addCommand(const Arguments& args, Input& input);
+int editCommand(const Arguments& args, Input& input);
+int rmCommand(const Arguments& args, Input& input);
+int searchCommand(const Arguments& args, Input& input);
+int generateCommand(const Arguments& args, Input& input);
+int exportCommand(const Arguments& args, Input& input);
+int importCommand(const Arguments& args, Input& input);
+int backupCommand(const Arguments& args, Input& input);
+int restoreCommand(const Arguments& args, Input& input);
+
+// One line of output for people, on standard output.
+void say(std::string_view line);
+
+} // namespace tollivar::cli

@@ -1,0 +1,190 @@
+#include "cli/Commands.h"
+#include "cli/EntryRules.h"
+#include "cli/SignIn.h"
+#include "cli/Status.h"
+
+#include "cipher/Crypto.h"
+#include "cipher/Text.h"
+#include "passgen/PassGen.h"
+#include "vault/EntryOperations.h"
+#include "vault/FileHandling.h"
+#include "vault/RecordFile.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace tollivar::cli {
+
+namespace {
+
+using namespace Password_Read_Write;
+
+// The first entry titled so, ignoring letter case; a missing one is a refusal.
+FieldList findEntry(const std::string& title, const Key& key) {
+    FieldList found = SearchFile(title, key);
+    if (found.empty()) {
+        throw Refusal("There is no entry titled \"" + title + "\".");
+    }
+    return found;
+}
+
+// Wipes opened texts (an entry's fields, or whole records) however the command leaves.
+struct WipedFields {
+    FieldList fields;
+    ~WipedFields() { wipeFields(fields); }
+};
+
+Secret generatedPassword(int size) {
+    std::string generated = PassGen::PasswordGen(size);
+    Secret password(generated);
+    crypto::wipe(generated);
+    return password;
+}
+
+bool containsIgnoringCase(const std::string& field, const std::string& lowerTerm) {
+    std::string lower = text::lowerCase(field);
+    const bool found = lower.find(lowerTerm) != std::string::npos;
+    crypto::wipe(lower);
+    return found;
+}
+
+} // namespace
+
+int lsCommand(const Arguments&, Input& input) {
+    const Session session = signIn(input);
+    std::string out;
+    for (const std::string& title : GetAllPasswordTitles(session.key)) {
+        out += title;
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return Success;
+}
+
+int showCommand(const Arguments& args, Input& input) {
+    const Session session = signIn(input);
+    const WipedFields found{findEntry(args.positional(0), session.key)};
+    const WipedFields entry{dialogFields(found.fields)};
+    const bool reveal = args.flag("-s");
+    // Built by appending into room made first, so that the password is copied nowhere
+    // but into out.
+    std::string out;
+    out.reserve(64 + entry.fields[0].size() + entry.fields[1].size() + entry.fields[2].size() +
+                entry.fields[3].size());
+    for (const std::string_view piece :
+         {std::string_view("Title:     "), std::string_view(entry.fields[0]),
+          std::string_view("\nUser name: "), std::string_view(entry.fields[1]),
+          std::string_view("\nPassword:  "),
+          reveal ? std::string_view(entry.fields[2]) : std::string_view("PROTECTED"),
+          std::string_view("\nNotes:     "), std::string_view(entry.fields[3]),
+          std::string_view("\n")}) {
+        out += piece;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    crypto::wipe(out);
+    return Success;
+}
+
+int addCommand(const Arguments& args, Input& input) {
+    const std::optional<std::string> sizeText = args.value("-g");
+    const std::optional<int> size =
+        sizeText ? std::optional<int>(generatorSize(*sizeText)) : std::nullopt;
+
+    const Session session = signIn(input);
+    const Secret password =
+        size ? generatedPassword(*size) : input.secret("password for the entry");
+    WipedFields entry{{args.positional(0), args.value("-u").value_or(""),
+                       std::string(password.view()), args.value("-n").value_or("")}};
+    requireAddable(entry.fields, session.key);
+    requireStorableEntry(entry.fields);
+
+    std::string record = joinFields(entry.fields);
+    WriteEncrypt(FileHandling::HomeDir("Data3.dat"), record, session.key);
+    crypto::wipe(record);
+    if (size) {
+        say("Added \"" + entry.fields[0] + "\" with this generated password:");
+        std::string line = entry.fields[2] + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        crypto::wipe(line);
+    } else {
+        say("Added \"" + entry.fields[0] + "\".");
+    }
+    return Success;
+}
+
+int editCommand(const Arguments& args, Input& input) {
+    const Session session = signIn(input);
+    std::optional<Secret> newPassword;
+    if (args.flag("-p")) {
+        newPassword.emplace(input.secret("new password for the entry"));
+    }
+    WipedFields found{findEntry(args.positional(0), session.key)};
+    WipedFields edited{dialogFields(found.fields)};
+    if (const auto title = args.value("-t")) {
+        edited.fields[0] = *title;
+    }
+    if (const auto user = args.value("-u")) {
+        edited.fields[1] = *user;
+    }
+    if (newPassword) {
+        edited.fields[2] = newPassword->view();
+    }
+    if (const auto notes = args.value("-n")) {
+        edited.fields[3] = *notes;
+    }
+    requireStorableEntry(edited.fields);
+
+    switch (EditPassword(found.fields, edited.fields, session.key)) {
+    case EditOutcome::Clash:
+        throw Refusal("Another entry is titled \"" + edited.fields[0] +
+                      "\" already, so nothing was changed.");
+    case EditOutcome::NotFound:
+        throw Refusal("The entry titled \"" + found.fields[0] +
+                      "\" changed while it was being edited, so nothing was changed.");
+    case EditOutcome::Edited:
+        break;
+    }
+    say("Edited \"" + edited.fields[0] + "\".");
+    return Success;
+}
+
+int rmCommand(const Arguments& args, Input& input) {
+    const Session session = signIn(input);
+    WipedFields found{findEntry(args.positional(0), session.key)};
+    DelPassword(found.fields, session.key);
+    say("Deleted \"" + found.fields[0] + "\".");
+    return Success;
+}
+
+int searchCommand(const Arguments& args, Input& input) {
+    const Session session = signIn(input);
+    const std::string term = text::lowerCase(args.positional(0));
+    const WipedFields records{ReadDecrypt(FileHandling::HomeDir("Data3.dat"), session.key)};
+    std::string out;
+    for (const std::string& record : records.fields) {
+        const WipedFields fields{splitFields(record)};
+        const bool match =
+            containsIgnoringCase(fields.fields[0], term) ||
+            (fields.fields.size() > 1 && containsIgnoringCase(fields.fields[1], term)) ||
+            (fields.fields.size() > 3 && containsIgnoringCase(fields.fields[3], term));
+        if (match) {
+            out += fields.fields[0];
+            out += '\n';
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return Success;
+}
+
+int generateCommand(const Arguments& args, Input&) {
+    std::string password = PassGen::PasswordGen(generatorSize(args.positional(0)));
+    password += '\n';
+    std::fwrite(password.data(), 1, password.size(), stdout);
+    std::fflush(stdout);
+    crypto::wipe(password);
+    return Success;
+}
+
+} // namespace tollivar::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace tollivar::ui {
+
+// The system clipboard as the screens use it: what they copy is marked secret for clipboard
+// managers and taken off again after a while, unless the user has copied something else since.
+class Clipboard : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double ClearAfterSeconds = 30.0;
+
+    // The one clipboard of the program; it clears what it put there when the program quits.
+    static Clipboard& instance();
+
+    // Puts text on the clipboard and schedules its removal; delay in seconds.
+    void copy(const QString& text, double clearAfter = ClearAfterSeconds);
+    // Empties the clipboard when it still holds the text copied last.
+    void clearIfOurs();
+
+    QString text() const;
+
+private:
+    explicit Clipboard(QObject* parent = nullptr);
+
+    QString copied_;
+    bool holding_ = false;
+    quint64 generation_ = 0; // a newer copy outlives the timer of an older one
+};
+
+} // namespace tollivar::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/Content.h"
+
+// The two questions of the entry dialogs; `yes` goes on, `close` backs out.
+
+class Edit_Confirmation : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* yes MEMBER yes_)
+public:
+    using Content::Content;
+    QQuickItem* yes() const { return yes_; }
+
+private:
+    QQuickItem* yes_ = nullptr;
+};
+
+class Delete_Confirmation : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* yes MEMBER yes_)
+public:
+    using Content::Content;
+    QQuickItem* yes() const { return yes_; }
+
+private:
+    QQuickItem* yes_ = nullptr;
+};

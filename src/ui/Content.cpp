@@ -1,0 +1,22 @@
+#include "ui/Content.h"
+
+#include "ui/Screen_Manager.h"
+#include "ui/Widgets.h"
+
+namespace tollivar::ui {
+
+Content::Content(QQuickItem* parent) : QQuickItem(parent) {}
+
+QQuickItem& Content::closeButton() const {
+    return need(close_, metaObject()->className(), "close");
+}
+
+Screen_Manager& Content::requireManager() const {
+    if (manager_ == nullptr) {
+        throw LayoutError(std::string(metaObject()->className()) +
+                          " was made outside the screen manager.");
+    }
+    return *manager_;
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+
+class Screen_Manager;
+
+namespace tollivar::ui {
+
+// The content of a dialog. A new one, laid out by the layout file, for every opening.
+class Content : public QQuickItem {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* close MEMBER close_)
+public:
+    explicit Content(QQuickItem* parent = nullptr);
+
+    Screen_Manager* manager() const { return manager_; }
+    // The manager, for handlers that cannot go on without it; throws LayoutError.
+    Screen_Manager& requireManager() const;
+    void setManager(Screen_Manager* manager) { manager_ = manager; }
+
+    // The button that the opener connects to closing the dialog.
+    QQuickItem& closeButton() const;
+
+private:
+    QQuickItem* close_ = nullptr;
+    QPointer<Screen_Manager> manager_;
+};
+
+} // namespace tollivar::ui

@@ -1,0 +1,106 @@
+#include "ui/Dialog.h"
+
+#include "ui/Content.h"
+#include "ui/Guard.h"
+#include "ui/Screen_Manager.h"
+#include "ui/Widgets.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <memory>
+
+namespace tollivar::ui {
+
+Dialog::Dialog(Screen_Manager& manager, Content* content, DialogSpec spec)
+    : QObject(&manager), manager_(&manager), content_(content), spec_(std::move(spec)) {
+    content_->setParent(this);
+}
+
+Dialog::~Dialog() {
+    // A frame deleted while open closes itself; that is no dismissal.
+    if (frame_ != nullptr) {
+        frame_->disconnect(this);
+    }
+    if (open_ && manager_) {
+        manager_->closed(this);
+    }
+}
+
+Dialog* Dialog::open(Content* content, const DialogSpec& spec) {
+    Screen_Manager* manager = content->manager();
+    if (manager == nullptr) {
+        delete content;
+        throw LayoutError("A dialog content was made outside the screen manager.");
+    }
+    std::unique_ptr<Dialog> dialog(new Dialog(*manager, content, spec));
+    dialog->build();
+    Dialog* opened = dialog.release();
+    manager->opened(opened);
+    QMetaObject::invokeMethod(opened->frame_, "open");
+    return opened;
+}
+
+void Dialog::build() {
+    QQmlComponent& component = manager_->dialogFrame();
+    QQmlContext* layoutContext = qmlContext(manager_.data());
+    frame_ = component.beginCreate(qmlEngine(manager_.data())->rootContext());
+    if (frame_ == nullptr) {
+        throw LayoutError("A dialog frame could not be made: " +
+                          component.errorString().toStdString());
+    }
+    frame_->setParent(this);
+    QQmlEngine::setObjectOwnership(frame_, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(content_, QQmlEngine::CppOwnership);
+    // Images are named relative to the layout file, which sits in the working folder.
+    const QUrl background = layoutContext != nullptr
+                                ? layoutContext->resolvedUrl(QUrl(spec_.background))
+                                : QUrl::fromLocalFile(spec_.background);
+    frame_->setProperty("parent", QVariant::fromValue<QQuickItem*>(manager_.data()));
+    frame_->setProperty("width", spec_.size.width());
+    frame_->setProperty("height", spec_.size.height());
+    frame_->setProperty("title", spec_.title);
+    frame_->setProperty(
+        "titleAlignment",
+        static_cast<int>(spec_.align == TitleAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
+    frame_->setProperty("separator", spec_.separator);
+    frame_->setProperty("autoDismiss", spec_.autoDismiss);
+    frame_->setProperty("backgroundSource", background);
+    frame_->setProperty("body", QVariant::fromValue<QQuickItem*>(content_));
+    // Newer dialogs stack above older ones.
+    frame_->setProperty("z", static_cast<double>(manager_->openDialogs().size() + 1));
+    component.completeCreate();
+    connect(frame_, SIGNAL(closed()), this, SLOT(frameClosed()));
+    open_ = true;
+}
+
+void Dialog::connectClose() {
+    onPress(content_->closeButton(), this, [this] { dismiss(); });
+}
+
+void Dialog::onDismiss(QObject* context, std::function<void()> action) {
+    connect(this, &Dialog::dismissed, context,
+            [where = QPointer<QObject>(context), action = std::move(action)] {
+                guarded(where.data(), action);
+            });
+}
+
+void Dialog::dismiss() {
+    if (open_) {
+        QMetaObject::invokeMethod(frame_, "close");
+    }
+}
+
+void Dialog::frameClosed() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (manager_) {
+        manager_->closed(this);
+    }
+    emit dismissed();
+    deleteLater();
+}
+
+} // namespace tollivar::ui

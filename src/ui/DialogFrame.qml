@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+
+// The frame of every dialog: fixed size, title, accent line, stretched background, modal.
+Popup {
+    id: frame
+
+    property string title
+    property int titleAlignment: Text.AlignLeft
+    property bool separator: true
+    property bool autoDismiss: true
+    property url backgroundSource
+    property Item body
+
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    padding: 12
+    closePolicy: autoDismiss ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
+
+    background: Image {
+        source: frame.backgroundSource
+        fillMode: Image.Stretch
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.45)
+    }
+
+    contentItem: Item {
+        Text {
+            id: heading
+            objectName: "title"
+            visible: frame.title !== ""
+            width: parent.width
+            height: visible ? 30 : 0
+            text: frame.title
+            textFormat: Text.PlainText
+            horizontalAlignment: frame.titleAlignment
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: "white"
+            font.pixelSize: 17
+            font.bold: true
+        }
+        Rectangle {
+            id: line
+            objectName: "separator"
+            visible: frame.separator
+            anchors.top: heading.bottom
+            width: parent.width
+            height: visible ? 2 : 0
+            color: "#00abae"
+        }
+        Item {
+            id: area
+            anchors.top: line.bottom
+            anchors.topMargin: heading.visible || line.visible ? 10 : 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+        }
+    }
+
+    Component.onCompleted: {
+        body.parent = area;
+        body.anchors.fill = area;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/Content.h"
+#include "vault/Entry.h"
+#include "vault/EntryOperations.h"
+
+#include <optional>
+
+namespace tollivar::ui {
+
+// What both entry dialogs hold: the four fields of one entry, its copy actions, and the edit
+// that acts on the vault. `delete` is a reserved word in C++ and in the layout language, so
+// its button is `deleteButton`.
+class EntryPopup : public Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* title MEMBER title_)
+    Q_PROPERTY(QQuickItem* username MEMBER username_)
+    Q_PROPERTY(QQuickItem* password MEMBER password_)
+    Q_PROPERTY(QQuickItem* notes MEMBER notes_)
+    Q_PROPERTY(QQuickItem* deleteButton MEMBER delete_)
+    Q_PROPERTY(QQuickItem* edit MEMBER edit_)
+    Q_PROPERTY(QQuickItem* edittoggle MEMBER edittoggle_)
+    Q_PROPERTY(bool viewing MEMBER viewing_ NOTIFY viewingChanged)
+    Q_PROPERTY(bool mask MEMBER mask_ NOTIFY maskChanged)
+public:
+    using Content::Content;
+
+    Q_INVOKABLE void copytoclip1();
+    Q_INVOKABLE void copytoclip2();
+
+    // The four texts as they stand now.
+    FieldList fields() const;
+    void setFields(const FieldList& entry);
+    void setTitle(const QString& title);
+
+    // Releases edittoggle, then replaces entry by the texts as they stand now: Clash when
+    // another entry has the new title exactly, NotFound when entry is no longer stored.
+    Password_Read_Write::EditOutcome editEntry(const FieldList& entry);
+
+    QQuickItem& deleteButton() const;
+    QQuickItem& editButton() const;
+
+signals:
+    void viewingChanged();
+    void maskChanged();
+
+private:
+    QQuickItem* title_ = nullptr;
+    QQuickItem* username_ = nullptr;
+    QQuickItem* password_ = nullptr;
+    QQuickItem* notes_ = nullptr;
+    QQuickItem* delete_ = nullptr;
+    QQuickItem* edit_ = nullptr;
+    QQuickItem* edittoggle_ = nullptr;
+    bool viewing_ = true;
+    bool mask_ = true;
+};
+
+} // namespace tollivar::ui
+
+// The entry dialog opened from the list.
+class passwordpopup : public tollivar::ui::EntryPopup {
+    Q_OBJECT
+public:
+    using EntryPopup::EntryPopup;
+};
+
+// The entry dialog opened by a search.
+class search_popup : public tollivar::ui::EntryPopup {
+    Q_OBJECT
+public:
+    using EntryPopup::EntryPopup;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <exception>
+#include <type_traits>
+
+class Screen_Manager;
+
+// No failure may leave a handler: Qt's event loop cannot carry an exception, and the program
+// must keep running. Whatever a handler does not handle itself ends here.
+namespace tollivar::ui {
+
+// The screen manager that where belongs to, through its parents; null when there is none.
+Screen_Manager* managerOf(const QObject* where);
+
+// Tells the user in a result dialog what went wrong. Never throws.
+void reportFailure(const QObject* where, const std::exception& failure) noexcept;
+void reportFailure(const QObject* where) noexcept;
+
+// Runs body; a failure is reported and the handler gives fallback instead.
+template <class Body, class Result = std::invoke_result_t<Body>>
+Result guarded(const QObject* where, Result fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::exception& failure) {
+        reportFailure(where, failure);
+    } catch (...) {
+        reportFailure(where);
+    }
+    return fallback;
+}
+
+template <class Body>
+void guarded(const QObject* where, Body&& body) noexcept {
+    try {
+        body();
+    } catch (const std::exception& failure) {
+        reportFailure(where, failure);
+    } catch (...) {
+        reportFailure(where);
+    }
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,239 @@
+#include "ui/MainWindow.h"
+
+#include "cipher/Crypto.h"
+#include "passgen/PassGen.h"
+#include "ui/Clipboard.h"
+#include "ui/Dialog.h"
+#include "ui/Guard.h"
+#include "ui/MainContents.h"
+#include "ui/MasterPassword.h"
+#include "ui/Password_Screen.h"
+#include "ui/QuickInputLook.h"
+#include "ui/Screen_Manager.h"
+#include "ui/VaultAccess.h"
+#include "ui/Widgets.h"
+#include "vault/Entry.h"
+#include "vault/FileHandling.h"
+#include "vault/RecordFile.h"
+
+#include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+using tollivar::ui::Dialog;
+using tollivar::ui::DialogSpec;
+using tollivar::ui::TitleAlign;
+
+namespace {
+
+const DialogSpec EntryErrorDialog{.title = "Entry Error!",
+                                  .size = {400, 400},
+                                  .background = "UI/popup400x400.png",
+                                  .autoDismiss = false};
+const DialogSpec EntryAddedDialog{.title = "New Entry Added!",
+                                  .align = TitleAlign::Centre,
+                                  .size = {400, 200},
+                                  .background = "UI/popup400x200.png",
+                                  .autoDismiss = true};
+
+constexpr const char* Owner = "MainWindow";
+constexpr const char* AddedLabelName = "added_label";
+
+// Centred at 33 % of the width and 24.8 % of the height from the bottom.
+const QByteArray AddedLabelLayout = R"(
+import QtQuick
+Text {
+    text: "Password Added!"
+    textFormat: Text.PlainText
+    color: Qt.rgba(0, 171 / 255, 174 / 255, 1)
+    x: parent ? parent.width * 0.33 - width / 2 : 0
+    y: parent ? parent.height * (1 - 0.248) - height / 2 : 0
+}
+)";
+
+const std::string EntriesFile = "Data3.dat";
+
+// The value of a size that PassCheck let through; its digits may be of any script.
+int sizeOf(const QString& digits) {
+    int value = 0;
+    for (QChar digit : digits) {
+        value = value * 10 + digit.digitValue();
+    }
+    return value;
+}
+
+} // namespace
+
+void MainWindow::p_size_popup() {
+    Dialog::open(requireManager().create<Password_Size_Popup>(), EntryErrorDialog)->connectClose();
+}
+
+void MainWindow::random_password() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        QQuickItem& n = need(n_, Owner, "n");
+        QQuickItem& passwgen = need(passwgen_, Owner, "passwgen");
+        const QString size = textOf(n);
+        if (PassGen::PassCheck(utf8(size))) {
+            p_size_popup();
+            colorChange(n, true, QStringLiteral("Invalid\nSize"));
+            return;
+        }
+        colorChange(n, false, QStringLiteral("Password\nSize"));
+        std::string generated = PassGen::PasswordGen(sizeOf(size));
+        setTextOf(passwgen, QString::fromStdString(generated));
+        tollivar::crypto::wipe(generated);
+    });
+}
+
+void MainWindow::sendgenpass() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        setTextOf(need(passw_, Owner, "passw"), textOf(need(passwgen_, Owner, "passwgen")));
+    });
+}
+
+void MainWindow::copytoclip() {
+    using namespace tollivar::ui;
+    guarded(this,
+            [this] { Clipboard::instance().copy(textOf(need(passwgen_, Owner, "passwgen"))); });
+}
+
+void MainWindow::clear() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        setTextOf(need(passwgen_, Owner, "passwgen"), QString());
+        setTextOf(need(n_, Owner, "n"), QString());
+    });
+}
+
+void MainWindow::resetLooks() {
+    using namespace tollivar::ui;
+    colorChange(need(description_, Owner, "description"), false, QStringLiteral("Entry Title"));
+    colorChange(need(n_, Owner, "n"), false, QStringLiteral("Password\nSize"));
+    colorChange(need(passw_, Owner, "passw"), false, QStringLiteral("Password"));
+}
+
+void MainWindow::Add_New_Password() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        QQuickItem& description = need(description_, Owner, "description");
+        QQuickItem& username = need(username_, Owner, "username");
+        QQuickItem& passw = need(passw_, Owner, "passw");
+        QQuickItem& notes = need(notes_, Owner, "notes");
+        QQuickItem& n = need(n_, Owner, "n");
+
+        tollivar::FieldList entry{utf8(textOf(description)), utf8(textOf(username)),
+                                  utf8(textOf(passw)), utf8(textOf(notes))};
+        struct Wipe {
+            tollivar::FieldList& fields;
+            ~Wipe() {
+                for (std::string& field : fields) {
+                    tollivar::crypto::wipe(field);
+                }
+            }
+        } wipeAtEnd{entry};
+
+        bool refused = false;
+        if (!vaultCall(this, [&] { refused = PassGen::DescriptionCheck(entry[0], masterKey()); })) {
+            return;
+        }
+        if (refused || entry[2].empty()) {
+            p_size_popup();
+            colorChange(description, true, QStringLiteral("Invalid Add"));
+            colorChange(passw, true, QStringLiteral("Invalid Add"));
+            return;
+        }
+        if (!storable(this, entry)) {
+            return;
+        }
+        const std::string file = FileHandling::HomeDir(EntriesFile);
+        const bool stored = vaultCall(this, [&] {
+            if (!QFileInfo::exists(QString::fromStdString(file)) ||
+                Password_Read_Write::ReadDecrypt(file, masterKey()).empty()) {
+                Dialog::open(requireManager().create<Password_Added>(), EntryAddedDialog)
+                    ->connectClose();
+            }
+            QQuickItem* label = makeAddedLabel();
+            requireManager().clock().once(
+                label, [this, label] { clear_message(label); }, AddedLabelSeconds);
+            std::string record = tollivar::joinFields(entry);
+            tollivar::crypto::WipeOnExit wipeRecord(record);
+            Password_Read_Write::WriteEncrypt(file, record, masterKey());
+            label->setVisible(true);
+        });
+        if (!stored) {
+            return;
+        }
+        resetLooks();
+        for (QQuickItem* input : {&description, &n, &passw, &username, &notes}) {
+            setTextOf(*input, QString());
+        }
+    });
+}
+
+QQuickItem* MainWindow::makeAddedLabel() {
+    QQmlEngine* engine = qmlEngine(this);
+    if (engine == nullptr) {
+        throw tollivar::ui::LayoutError("The main screen was not made by the layout file.");
+    }
+    QQmlComponent component(engine);
+    component.setData(AddedLabelLayout, QUrl());
+    auto* label = qobject_cast<QQuickItem*>(component.create());
+    if (label == nullptr) {
+        throw tollivar::ui::LayoutError("The confirmation label could not be made: " +
+                                        component.errorString().toStdString());
+    }
+    QQmlEngine::setObjectOwnership(label, QQmlEngine::CppOwnership);
+    label->setObjectName(QString::fromLatin1(AddedLabelName));
+    label->setVisible(false);
+    label->setParent(this);
+    label->setParentItem(this);
+    return label;
+}
+
+void MainWindow::clear_message(QQuickItem* label) {
+    tollivar::ui::setTextOf(*label, QString());
+    label->deleteLater();
+}
+
+QList<QQuickItem*> MainWindow::addedLabels() const {
+    return findChildren<QQuickItem*>(QString::fromLatin1(AddedLabelName),
+                                     Qt::FindDirectChildrenOnly);
+}
+
+void MainWindow::refresh() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        resetLooks();
+        auto* list =
+            qobject_cast<Password_Screen*>(requireManager().get_screen(QStringLiteral("PassDisp")));
+        if (list == nullptr) {
+            throw LayoutError("The layout file has no entry list screen \"PassDisp\".");
+        }
+        list->showlist();
+        for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
+            setTextOf(need(input, Owner, "input"), QString());
+        }
+    });
+}
+
+void MainWindow::sign_out() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        Clipboard::instance().clearIfOurs();
+        Master_Password_key.reset();
+        Screen_Manager& shell = requireManager();
+        for (Dialog* dialog : shell.openDialogs()) {
+            dialog->dismiss();
+        }
+        resetLooks();
+        for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
+            setTextOf(need(input, Owner, "input"), QString());
+        }
+        if (auto* list =
+                qobject_cast<Password_Screen*>(shell.get_screen(QStringLiteral("PassDisp")))) {
+            list->forget();
+        }
+    });
+}

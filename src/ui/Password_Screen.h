@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/EntryListModel.h"
+#include "ui/Screen.h"
+#include "vault/Entry.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace tollivar::ui {
+class Dialog;
+class EntryPopup;
+} // namespace tollivar::ui
+
+// The entry list screen, "PassDisp": the search bar, "Go Back" and, from the first rebuild
+// on, the list of the vault's entries beside them. It builds these widgets itself.
+class Password_Screen : public tollivar::ui::Screen {
+    Q_OBJECT
+public:
+    // What the list panel shows, as the panel's vaultState.
+    enum class VaultState { Entries = 0, EmptyVault = 1, NoVault = 2 };
+
+    using Screen::Screen;
+
+    // Rebuilds the list panel from the vault; arguments are ignored.
+    Q_INVOKABLE void showlist(const QVariant& ignored = {});
+    Q_INVOKABLE void searchresult(QQuickItem* button);
+    Q_INVOKABLE void screenswitch(QQuickItem* button);
+    Q_INVOKABLE void clear();
+    // Opens the entry of the list's row.
+    Q_INVOKABLE void poppassword(int row);
+
+    void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
+    void editflow(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry);
+    void confirm2(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
+                  tollivar::ui::Dialog* confirmation);
+    void DeleteAndRefresh(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog);
+    void confirm1(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog,
+                  tollivar::ui::Dialog* confirmation);
+
+    // Drops the list and the search text, at sign-out.
+    void forget();
+
+    QQuickItem* mainlayout() const { return mainlayout_; }
+    QQuickItem* searchbar() const;
+    QQuickItem* listPanel() const { return panel_; }
+    const tollivar::ui::EntryListModel& entries() const { return model_; }
+
+protected:
+    void componentComplete() override;
+
+private:
+    void openEntry(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
+                   const QString& title, bool autoDismiss);
+    QUrl imageBase() const;
+
+    QPointer<QQuickItem> mainlayout_;
+    QPointer<QQuickItem> panel_;
+    tollivar::ui::EntryListModel model_;
+};

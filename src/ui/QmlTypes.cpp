@@ -1,0 +1,75 @@
+#include "ui/QmlTypes.h"
+
+#include "ui/Confirmations.h"
+#include "ui/ContentLayout.h"
+#include "ui/EntryPopup.h"
+#include "ui/LoginWindow.h"
+#include "ui/MainContents.h"
+#include "ui/MainWindow.h"
+#include "ui/Markup.h"
+#include "ui/Password_Screen.h"
+#include "ui/ResultPop.h"
+#include "ui/Screen_Manager.h"
+#include "ui/SignInContents.h"
+#include "ui/SignUp_Pop.h"
+
+#include <QByteArray>
+#include <QQmlEngine>
+
+#include <cctype>
+#include <mutex>
+
+namespace tollivar::ui {
+
+namespace {
+
+constexpr const char* Module = "Tollivar";
+
+template <class T>
+void registerClass() {
+    // Kept alive for the whole run: QML holds on to the name.
+    static const QByteArray name = [] {
+        QByteArray className(T::staticMetaObject.className());
+        className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+        return className;
+    }();
+    qmlRegisterType<T>(Module, 1, 0, name.constData());
+}
+
+} // namespace
+
+void registerQmlTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qmlRegisterUncreatableType<Screen>(Module, 1, 0, "Screen", "a screen is of a screen class");
+        qmlRegisterUncreatableType<Content>(Module, 1, 0, "Content",
+                                            "a content is of a content class");
+        qmlRegisterUncreatableType<EntryPopup>(Module, 1, 0, "EntryPopup",
+                                               "an entry dialog is of an entry dialog class");
+        qmlRegisterType<ContentLayout>(Module, 1, 0, "ContentLayout");
+        qmlRegisterSingletonType<MarkupFunctions>(
+            Module, 1, 0, "Markup",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new MarkupFunctions; });
+
+        registerClass<Screen_Manager>();
+        registerClass<LoginWindow>();
+        registerClass<MainWindow>();
+        registerClass<Password_Screen>();
+
+        registerClass<Welcome>();
+        registerClass<SignUp_Pop>();
+        registerClass<Help1>();
+        registerClass<UserError>();
+        registerClass<Success_Signup>();
+        registerClass<signup_error>();
+        registerClass<resultpop>();
+        registerClass<Password_Size_Popup>();
+        registerClass<Password_Added>();
+        registerClass<passwordpopup>();
+        registerClass<search_popup>();
+        registerClass<Edit_Confirmation>();
+        registerClass<Delete_Confirmation>();
+    });
+}
+
+} // namespace tollivar::ui

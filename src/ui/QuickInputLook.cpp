@@ -1,0 +1,40 @@
+#include "ui/QuickInputLook.h"
+
+#include "passgen/PassGen.h"
+#include "ui/Widgets.h"
+
+#include <QColor>
+
+namespace tollivar::ui {
+
+namespace {
+
+QColor toColor(Rgba color) {
+    return QColor::fromRgbF(static_cast<float>(color.r), static_cast<float>(color.g),
+                            static_cast<float>(color.b), static_cast<float>(color.a));
+}
+
+} // namespace
+
+void QuickInputLook::setBackgroundColor(Rgba color) {
+    writeProperty(input_, "backgroundColor", toColor(color));
+}
+
+void QuickInputLook::setHintTextColor(Rgba color) {
+    writeProperty(input_, "placeholderTextColor", toColor(color));
+}
+
+void QuickInputLook::setCursorColor(Rgba color) {
+    writeProperty(input_, "cursorColor", toColor(color));
+}
+
+void QuickInputLook::setHintText(const std::string& text) {
+    writeProperty(input_, "placeholderText", QString::fromStdString(text));
+}
+
+void colorChange(QQuickItem& input, bool error, const QString& hint) {
+    QuickInputLook look(input);
+    PassGen::ColorChange(look, error, utf8(hint));
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,37 @@
+#include "ui/Screen.h"
+
+#include "ui/Screen_Manager.h"
+#include "ui/Widgets.h"
+
+namespace tollivar::ui {
+
+Screen::Screen(QQuickItem* parent) : QQuickItem(parent) {}
+
+void Screen::setName(const QString& name) {
+    if (name != name_) {
+        name_ = name;
+        emit nameChanged();
+    }
+}
+
+Screen_Manager* Screen::manager() const {
+    return qobject_cast<Screen_Manager*>(parentItem());
+}
+
+Screen_Manager& Screen::requireManager() const {
+    Screen_Manager* found = manager();
+    if (found == nullptr) {
+        throw LayoutError("The screen \"" + name_.toStdString() +
+                          "\" is not inside the screen manager.");
+    }
+    return *found;
+}
+
+void Screen::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemParentHasChanged) {
+        emit managerChanged();
+    }
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,78 @@
+#include "ui/SignUp_Pop.h"
+
+#include "account/Account.h"
+#include "cipher/Crypto.h"
+#include "ui/Dialog.h"
+#include "ui/Guard.h"
+#include "ui/QuickInputLook.h"
+#include "ui/Screen_Manager.h"
+#include "ui/SignInContents.h"
+#include "ui/Widgets.h"
+
+using tollivar::ui::Dialog;
+using tollivar::ui::DialogSpec;
+
+namespace {
+
+const DialogSpec SignUpFailedDialog{.title = "Sign-Up Failed",
+                                    .size = {400, 250},
+                                    .background = "UI/popup400x250.png",
+                                    .autoDismiss = true};
+const DialogSpec SuccessDialog{.title = "Success!",
+                               .size = {400, 200},
+                               .background = "UI/popup400x400.png",
+                               .autoDismiss = false};
+
+constexpr double SuccessDelaySeconds = 0.8;
+
+} // namespace
+
+bool SignUp_Pop::check() {
+    using namespace tollivar::ui;
+    return guarded(this, false, [this] {
+        QQuickItem& user = need(user_, "SignUp_Pop", "user");
+        QQuickItem& p1 = need(p1_, "SignUp_Pop", "p1");
+        QQuickItem& p2 = need(p2_, "SignUp_Pop", "p2");
+
+        std::string password = utf8(textOf(p1));
+        std::string confirmation = utf8(textOf(p2));
+        bool created = false;
+        try {
+            created = tollivar::account::signUp(utf8(textOf(user)), password, confirmation);
+        } catch (...) {
+            tollivar::crypto::wipe(password);
+            tollivar::crypto::wipe(confirmation);
+            throw;
+        }
+        tollivar::crypto::wipe(password);
+        tollivar::crypto::wipe(confirmation);
+
+        if (!created) {
+            Dialog::open(requireManager().create<signup_error>(), SignUpFailedDialog)
+                ->connectClose();
+            for (QQuickItem* input : {&user, &p1, &p2}) {
+                colorChange(*input, true, QStringLiteral("Invalid"));
+            }
+            return false;
+        }
+        colorChange(user, false, QStringLiteral("Username"));
+        colorChange(p1, false, QStringLiteral("Master Password"));
+        colorChange(p2, false, QStringLiteral("Confirm Master Passwords"));
+        return true;
+    });
+}
+
+void SignUp_Pop::check_and_disp() {
+    tollivar::ui::guarded(this, [this] {
+        if (!LoginScreenResponse::CheckUser()) {
+            return;
+        }
+        Screen_Manager& shell = requireManager();
+        shell.clock().once(
+            &shell, [&shell] { successpop(shell); }, SuccessDelaySeconds);
+    });
+}
+
+void SignUp_Pop::successpop(Screen_Manager& manager) {
+    Dialog::open(manager.create<Success_Signup>(), SuccessDialog)->connectClose();
+}

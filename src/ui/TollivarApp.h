@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QString>
+
+#include <memory>
+
+class Screen_Manager;
+
+// The application: the window settings, the layout file and the run.
+class TollivarApp {
+public:
+    static constexpr int Width = 800;
+    static constexpr int Height = 600;
+
+    // Puts the window settings in force, empties Master_Password and drops the master key.
+    // workingFolder holds tollivarGUI.qml, UI/ and Fonts/. Needs a QGuiApplication.
+    explicit TollivarApp(const QString& workingFolder = QDir::currentPath());
+    ~TollivarApp();
+    TollivarApp(const TollivarApp&) = delete;
+    TollivarApp& operator=(const TollivarApp&) = delete;
+
+    // Loads the layout file and gives its root, the screen manager. Throws LayoutError.
+    Screen_Manager* build();
+    // Shows the window and enters the first screen.
+    void show();
+    // build(), show(), then the event loop until the window is closed.
+    int run();
+
+    QQuickWindow& window() { return *window_; }
+    Screen_Manager* root() const { return root_.get(); }
+    // Whether Montserrat was found; without it Qt's default font serves.
+    bool montserratLoaded() const { return montserrat_; }
+
+private:
+    QString folder_;
+    bool montserrat_ = false;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<QQuickWindow> window_;
+    std::unique_ptr<Screen_Manager> root_;
+};

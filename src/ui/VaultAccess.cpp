@@ -1,0 +1,69 @@
+#include "ui/VaultAccess.h"
+
+#include "cipher/Errors.h"
+#include "ui/Guard.h"
+#include "ui/Markup.h"
+#include "ui/MasterPassword.h"
+#include "ui/ResultPop.h"
+#include "ui/Screen_Manager.h"
+#include "ui/Widgets.h"
+
+namespace tollivar::ui {
+
+namespace {
+
+const DialogSpec VaultErrorDialog{.title = "Vault Error",
+                                  .align = TitleAlign::Centre,
+                                  .size = {400, 250},
+                                  .background = "UI/popup400x250.png",
+                                  .autoDismiss = false};
+const DialogSpec NotStorableDialog{.title = "Entry Not Stored",
+                                   .align = TitleAlign::Centre,
+                                   .size = {400, 250},
+                                   .background = "UI/popup400x250.png",
+                                   .autoDismiss = false};
+
+Screen_Manager& shellOf(const QObject* where) {
+    Screen_Manager* manager = managerOf(where);
+    if (manager == nullptr) {
+        throw LayoutError("A vault action ran outside the screen manager.");
+    }
+    return *manager;
+}
+
+} // namespace
+
+const Key& masterKey() {
+    if (!Master_Password_key) {
+        throw Error("Nobody is signed in. Sign in again to reach the vault.");
+    }
+    return *Master_Password_key;
+}
+
+bool vaultCall(const QObject* where, const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const Error& failure) {
+        // Most often files sealed under another master password, after a restore.
+        const QString message =
+            markup::escape(QString::fromUtf8(failure.what())) +
+            QStringLiteral("\n\nSign out and sign in again with the master password these "
+                           "files were sealed under.");
+        openResultDialog(shellOf(where), VaultErrorDialog, message);
+        return false;
+    }
+}
+
+bool storable(const QObject* where, const FieldList& entry) {
+    try {
+        requireStorable(entry);
+        return true;
+    } catch (const VaultError& refused) {
+        openResultDialog(shellOf(where), NotStorableDialog,
+                         markup::escape(QString::fromUtf8(refused.what())));
+        return false;
+    }
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "vault/Entry.h"
+
+#include <QObject>
+
+#include <functional>
+
+// How the screens reach the vault under the signed-in user's key, and how they tell the user
+// when it cannot be done.
+namespace tollivar::ui {
+
+// The key of the latest sign-in; throws Error when nobody is signed in.
+const Key& masterKey();
+
+// Runs body; a failure of the vault or its cipher opens a result dialog that says what went
+// wrong and to sign in again, and gives false. Other failures go on up.
+bool vaultCall(const QObject* where, const std::function<void()>& body);
+
+// False, with a result dialog naming the field and the character, when a text of the entry
+// holds a character the cipher cannot store.
+bool storable(const QObject* where, const FieldList& entry);
+
+} // namespace tollivar::ui

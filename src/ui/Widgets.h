@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cipher/Errors.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+// What the code may do to the widgets that the layout file hands it.
+namespace tollivar::ui {
+
+// The layout file lacks something that the code relies on.
+class LayoutError : public Error {
+public:
+    using Error::Error;
+};
+
+// The widget the layout bound to a named property; throws LayoutError when it bound none.
+QQuickItem& need(QQuickItem* widget, const char* owner, const char* name);
+
+QString textOf(const QQuickItem& widget);
+void setTextOf(QQuickItem& widget, const QString& text);
+void setColorOf(QQuickItem& widget, const QColor& color);
+
+// Writes a property that the widget must already have: a dynamic property would hide a typo.
+void writeProperty(QObject& object, const char* name, const QVariant& value);
+
+std::string utf8(const QString& text);
+
+// Runs action whenever the button is clicked, for as long as context lives. A failure inside
+// action is reported like any other, never thrown into the event loop.
+void onPress(QQuickItem& button, QObject* context, std::function<void()> action);
+
+} // namespace tollivar::ui

@@ -1,0 +1,18 @@
+#include "ui/TollivarApp.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Tollivar"));
+    try {
+        TollivarApp app;
+        return app.run();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Tollivar could not start: %s\n", failure.what());
+        return 1;
+    }
+}

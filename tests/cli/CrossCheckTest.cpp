@@ -1,0 +1,120 @@
+#include "CliRunner.h"
+
+#include "account/Account.h"
+#include "cipher/Sealing.h"
+#include "passgen/PassGen.h"
+#include "vault/EntryOperations.h"
+#include "vault/FileHandling.h"
+#include "vault/HomeFolder.h"
+#include "vault/RecordFile.h"
+
+#include <QFile>
+
+using namespace tollivar;
+using namespace Password_Read_Write;
+using tollivar::testing::CliHome;
+using tollivar::testing::CliRun;
+
+namespace {
+
+constexpr const char* U = CliHome::User;
+constexpr const char* P = CliHome::Password;
+
+// Points the engine in this process at a command line's home folder.
+class EngineAt {
+public:
+    explicit EngineAt(const CliHome& home) { setHomeFolderOverride(home.path()); }
+    ~EngineAt() { setHomeFolderOverride(std::nullopt); }
+};
+
+std::vector<FieldList> engineEntries(const Key& key) {
+    std::vector<FieldList> all;
+    for (const std::string& record : ReadDecrypt(FileHandling::HomeDir("Data3.dat"), key)) {
+        all.push_back(splitFields(record));
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(CliAndEngine, AVaultTheCliWroteOpensAsTheInterfaceOpensIt) {
+    CliHome home;
+    ASSERT_EQ(home.signedIn({"add", "github", "-u", "octo", "-n", "work"}, {"pw one"}).status, 0);
+    ASSERT_EQ(home.signedIn({"add", "Mail"}, {"pw two"}).status, 0);
+    ASSERT_EQ(home.signedIn({"edit", "GITHUB", "-n", "changed"}).status, 0);
+
+    const EngineAt engine(home);
+    std::optional<Key> key;
+    ASSERT_EQ(account::signIn(U, P, key), account::SignInResult::SignedIn);
+    EXPECT_EQ(engineEntries(*key), (std::vector<FieldList>{{"github", "octo", "pw one", "changed"},
+                                                           {"Mail", "", "pw two", ""}}));
+    EXPECT_EQ(SearchFile("mail", *key), (FieldList{"Mail", "", "pw two", ""}));
+    EXPECT_TRUE(PassGen::DescriptionCheck("MAIL", *key));
+}
+
+TEST(CliAndEngine, AVaultTheEngineWroteReadsThroughTheCli) {
+    CliHome home(false);
+    const EngineAt engine(home);
+    ASSERT_TRUE(account::signUp(U, P, P));
+    const Key key = DeriveKey(P);
+    // Titles equal but for case, as an import can leave them.
+    for (const FieldList& entry : std::vector<FieldList>{{"Mail", "me", "pw1", "first"},
+                                                         {"mail", "you", "pw2", "second"},
+                                                         {"bank", "", "pw3", ""}}) {
+        WriteEncrypt(FileHandling::HomeDir("Data3.dat"), joinFields(entry), key);
+    }
+
+    EXPECT_EQ(home.signedIn({"ls"}).out, "Mail\nmail\nbank\n");
+    EXPECT_EQ(home.signedIn({"show", "mail", "-s"}).out,
+              "Title:     Mail\nUser name: me\nPassword:  pw1\nNotes:     first\n");
+    EXPECT_EQ(home.signedIn({"search", "SECOND"}).out, "mail\n");
+    ASSERT_EQ(home.signedIn({"rm", "MAIL"}).status, 0);
+    ASSERT_EQ(home.signedIn({"edit", "bank", "-u", "teller"}).status, 0);
+    EXPECT_EQ(engineEntries(key), (std::vector<FieldList>{{"mail", "you", "pw2", "second"},
+                                                          {"bank", "teller", "pw3", ""}}));
+}
+
+TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
+    CliHome alice;
+    for (const char* title : {"alpha", " beta", "gamma"}) {
+        ASSERT_EQ(alice.signedIn({"add", title}, {std::string("pw of") + title}).status, 0);
+    }
+    const char* common = "common password 1";
+    // Cut as the dialog cuts: " beta" keeps its space, "nothing" matches no entry.
+    const CliRun exported = alice.signedIn(
+        {"export", "--to", "bob user,carol user", "--titles", "alpha, beta,nothing"}, {common});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+
+    CliHome bob(true, "bob user");
+    ASSERT_EQ(bob.signedIn({"add", "ALPHA"}, {"bob's own"}).status, 0);
+    auto deliver = [&](const CliHome& to) {
+        QFile::remove(QString::fromStdString(to.exchange("Import/ShareFile.dat")));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(alice.exchange("Export/ShareFile.dat")),
+                                QString::fromStdString(to.exchange("Import/ShareFile.dat"))));
+    };
+    deliver(bob);
+
+    const CliRun wrongCommon = bob.signedIn({"import"}, {"common password 2"});
+    EXPECT_EQ(wrongCommon.status, 2);
+    EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\n");
+
+    const CliRun imported = bob.signedIn({"import"}, {common});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Imported 2 entries.\n");
+    EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\n");
+    EXPECT_EQ(bob.signedIn({"show", " BETA", "-s"}).out,
+              "Title:      beta\nUser name: \nPassword:  pw of beta\nNotes:     \n");
+    EXPECT_EQ(bob.signedIn({"import"}, {common}).out, "Imported 0 entries.\n");
+
+    CliHome dave(true, "dave user");
+    deliver(dave);
+    const CliRun notListed = dave.signedIn({"import"}, {common});
+    EXPECT_EQ(notListed.status, 1);
+    EXPECT_NE(notListed.err.find("not addressed to \"dave user\""), std::string::npos);
+    EXPECT_EQ(dave.signedIn({"ls"}).out, "");
+
+    ASSERT_EQ(alice.signedIn({"export", "--to", "bob user", "--all"}, {common}).status, 0);
+    deliver(bob);
+    EXPECT_EQ(bob.signedIn({"import"}, {common}).out, "Imported 1 entry.\n");
+    EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\ngamma\n");
+}

@@ -1,0 +1,313 @@
+// Every operation that writes, with each of its write steps (open, write, flush and
+// rename) failing in turn: the error must reach the caller, and the files must be exactly
+// as before or show the operation's whole effect, never something between.
+#include "account/Account.h"
+#include "cipher/Errors.h"
+#include "sharing/ShareFile.h"
+#include "sharing/Sharing.h"
+#include "support/TempVault.h"
+#include "vault/Backup.h"
+#include "vault/EntryOperations.h"
+
+#include <QDirIterator>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace tollivar;
+using namespace Password_Read_Write;
+using tollivar::testing::data3;
+
+namespace {
+
+// Every regular file under a folder, by path, with its bytes.
+using Files = std::map<std::string, std::string>;
+
+Files filesUnder(const std::string& root) {
+    Files files;
+    QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const std::string path = it.next().toStdString();
+        files[path] = readWholeFile(path);
+    }
+    return files;
+}
+
+void putBack(const std::string& root, const Files& files) {
+    for (const auto& [path, bytes] : filesUnder(root)) {
+        if (!files.contains(path)) {
+            QFile::remove(QString::fromStdString(path));
+        }
+    }
+    for (const auto& [path, bytes] : files) {
+        writeFileAtomically(path, bytes);
+    }
+}
+
+// Whether the files other than the named ones are as they were.
+bool restUnchanged(const Files& before, const Files& now, const std::vector<std::string>& named) {
+    Files a = before, b = now;
+    for (const std::string& path : named) {
+        a.erase(path);
+        b.erase(path);
+    }
+    return a == b;
+}
+
+// Fails the write step numbered failAt, counting from 0, and counts every step.
+class FailingStep {
+public:
+    explicit FailingStep(int failAt)
+        : count_(std::make_shared<int>(0)),
+          guard_([count = count_, failAt](const std::string&, WriteStep) {
+              return (*count)++ == failAt;
+          }) {}
+
+    int steps() const { return *count_; }
+
+private:
+    std::shared_ptr<int> count_;
+    ScopedWriteFault guard_;
+};
+
+constexpr const char* User = "fault user";
+constexpr const char* Password = "fault master password";
+constexpr const char* Common = "fault common password";
+
+const FieldList github{"github", "octo", "pw1", "work"};
+const FieldList mail{"mail", "me", "pw2", ""};
+const FieldList bank{"bank", "", "pw3", "savings"};
+
+std::vector<FieldList> fieldLists(const std::vector<std::string>& records) {
+    std::vector<FieldList> all;
+    for (const std::string& record : records) {
+        all.push_back(splitFields(record));
+    }
+    return all;
+}
+
+std::vector<FieldList> manyEntries(int n) {
+    std::vector<FieldList> all;
+    for (int i = 0; i < n; ++i) {
+        all.push_back({"site " + std::to_string(i), "user", "pw" + std::to_string(i), "notes"});
+    }
+    return all;
+}
+
+std::vector<FieldList> concat(std::vector<FieldList> a, const std::vector<FieldList>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Operation {
+    const char* name;
+    // The starting state, made in the temporary home folder.
+    std::function<void()> prepare;
+    std::function<void()> run;
+    // Whether the files show the whole effect; null where the effect is the same bytes
+    // every time, and a clean run tells them.
+    std::function<bool(const Files& before, const Files& now)> completed;
+};
+
+class WriteFaults : public ::testing::TestWithParam<const char*> {
+protected:
+    void signUp() {
+        ASSERT_TRUE(account::signUp(User, Password, Password));
+        key = DeriveKey(Password);
+    }
+
+    void store(const std::vector<FieldList>& list) {
+        std::vector<std::string> records;
+        for (const FieldList& fields : list) {
+            records.push_back(joinFields(fields));
+        }
+        rewriteRecords(data3(), records, key);
+    }
+
+    std::vector<FieldList> entries() { return fieldLists(ReadDecrypt(data3(), key)); }
+
+    bool entriesAre(const std::vector<FieldList>& expected, const Files& before, const Files& now) {
+        return restUnchanged(before, now, {data3()}) && entries() == expected;
+    }
+
+    std::string exportPath() const { return exchangeFolder() + "/Export/ShareFile.dat"; }
+    std::string importPath() const { return exchangeFolder() + "/Import/ShareFile.dat"; }
+
+    Operation operation(std::string_view name) {
+        const std::vector<FieldList> three{github, mail, bank};
+        const std::vector<FieldList> many = manyEntries(400); // more than one write piece
+        const FieldList added{"added", "new", "pw4", "fresh"};
+        const std::vector<Operation> all = {
+            {"SignUp", [] {}, [] { account::signUp(User, Password, Password); },
+             [](const Files&, const Files& now) {
+                 return now.size() == 3 &&
+                        LoginScreenResponse::CheckCredentials(User, Password,
+                                                              DeriveKey(Password)) &&
+                        ReadDecrypt(data3(), DeriveKey(Password)).empty();
+             }},
+            {"SignUpOverAnOldVault",
+             [=, this] {
+                 signUp();
+                 store(three);
+             },
+             [] { account::signUp("second user", "second password", "second password"); },
+             [](const Files&, const Files& now) {
+                 const Key second = DeriveKey("second password");
+                 return now.size() == 3 &&
+                        LoginScreenResponse::CheckCredentials("second user", "second password",
+                                                              second) &&
+                        ReadDecrypt(data3(), second).empty();
+             }},
+            {"Add",
+             [=, this] {
+                 signUp();
+                 store(three);
+             },
+             [=, this] { WriteEncrypt(data3(), joinFields(added), key); },
+             [=, this](const Files& before, const Files& now) {
+                 return entriesAre(concat(three, {added}), before, now);
+             }},
+            {"AddToALargeVault",
+             [=, this] {
+                 signUp();
+                 store(many);
+             },
+             [=, this] { WriteEncrypt(data3(), joinFields(added), key); },
+             [=, this](const Files& before, const Files& now) {
+                 return entriesAre(concat(many, {added}), before, now);
+             }},
+            {"Delete",
+             [=, this] {
+                 signUp();
+                 store(three);
+             },
+             [this] { DelPassword(mail, key); },
+             [this](const Files& before, const Files& now) {
+                 return entriesAre({github, bank}, before, now);
+             }},
+            {"DeleteFromALargeVault",
+             [=, this] {
+                 signUp();
+                 store(many);
+             },
+             [=, this] { DelPassword(many.front(), key); },
+             [=, this](const Files& before, const Files& now) {
+                 return entriesAre({many.begin() + 1, many.end()}, before, now);
+             }},
+            {"Edit",
+             [=, this] {
+                 signUp();
+                 store(three);
+             },
+             [this] {
+                 EXPECT_EQ(EditPassword(mail, {"mail", "me", "changed", "n"}, key),
+                           EditOutcome::Edited);
+             },
+             [this](const Files& before, const Files& now) {
+                 return entriesAre({github, {"mail", "me", "changed", "n"}, bank}, before, now);
+             }},
+            {"Import",
+             [=, this] {
+                 signUp();
+                 store({github});
+                 const std::string text =
+                     share::buildShareText({joinFields(mail), joinFields(bank)}, {User});
+                 writeFileAtomically(importPath(), SealText(DeriveKey(Common), text));
+             },
+             [this] { EXPECT_TRUE(Import(Common, User, key)); },
+             [this](const Files& before, const Files& now) {
+                 return entriesAre({github, mail, bank}, before, now);
+             }},
+            {"Export",
+             [=, this] {
+                 signUp();
+                 store(three);
+                 writeFileAtomically(exportPath(), "an older share file");
+             },
+             [this] {
+                 ShareSelected({"friend one", "friend two"}, Common, {"bank", "mail"}, key);
+             },
+             [this](const Files& before, const Files& now) {
+                 const std::string text = UnsealText(DeriveKey(Common), now.at(exportPath()));
+                 const share::ShareText share(text);
+                 return restUnchanged(before, now, {exportPath()}) &&
+                        fieldLists(share.entries()) == std::vector<FieldList>{bank, mail} &&
+                        share.recipients() == std::vector<std::string>{"friend one", "friend two"};
+             }},
+            {"Backup",
+             [=, this] {
+                 signUp();
+                 store(three);
+                 Backup_Data();
+                 WriteEncrypt(data3(), joinFields(added), key);
+             },
+             [] { Backup_Data(); }, nullptr},
+            {"Restore",
+             [=, this] {
+                 signUp();
+                 store(three);
+                 Backup_Data();
+                 WriteEncrypt(data3(), joinFields(added), key);
+             },
+             [] { ImportBackup(); }, nullptr},
+        };
+        for (const Operation& op : all) {
+            if (op.name == name) {
+                return op;
+            }
+        }
+        throw std::logic_error("no such operation");
+    }
+
+    tollivar::testing::TempHome home;
+    Key key;
+};
+
+} // namespace
+
+TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
+    const Operation op = operation(GetParam());
+    op.prepare();
+    const Files before = filesUnder(home.path());
+
+    int steps = 0;
+    {
+        FailingStep none(-1);
+        op.run();
+        steps = none.steps();
+    }
+    const Files after = filesUnder(home.path());
+    ASSERT_NE(after, before);
+    if (op.completed) {
+        ASSERT_TRUE(op.completed(before, after)) << "the clean run";
+    }
+    ASSERT_GT(steps, 0);
+
+    for (int n = 0; n < steps; ++n) {
+        SCOPED_TRACE("failing step " + std::to_string(n) + " of " + std::to_string(steps));
+        putBack(home.path(), before);
+        {
+            FailingStep fault(n);
+            EXPECT_THROW(op.run(), VaultError);
+        }
+        const Files now = filesUnder(home.path());
+        if (now == before) {
+            continue;
+        }
+        if (op.completed) {
+            EXPECT_TRUE(op.completed(before, now)) << "the files are half changed";
+        } else {
+            EXPECT_EQ(now, after) << "the files are half changed";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWritingOperation, WriteFaults,
+                         ::testing::Values("SignUp", "SignUpOverAnOldVault", "Add",
+                                           "AddToALargeVault", "Delete", "DeleteFromALargeVault",
+                                           "Edit", "Import", "Export", "Backup", "Restore"),
+                         [](const ::testing::TestParamInfo<const char*>& operation) {
+                             return std::string(operation.param);
+                         });

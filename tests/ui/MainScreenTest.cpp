@@ -1,0 +1,274 @@
+#include "SignedIn.h"
+
+#include "ui/Clipboard.h"
+#include "ui/MainContents.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+using namespace tollivar;
+using tollivar::testing::colour;
+using tollivar::testing::SignedIn;
+using tollivar::testing::text;
+using tollivar::testing::UiSession;
+
+namespace {
+
+QQuickItem* widget(QObject* scope, const char* name) {
+    return UiSession::widget(scope, name);
+}
+
+void setText(QObject* scope, const char* name, const QString& value) {
+    widget(scope, name)->setProperty("text", value);
+}
+
+void fillEntry(SignedIn& ui, const QString& title, const QString& password) {
+    setText(ui.main, "description", title);
+    setText(ui.main, "username", QStringLiteral("otter@river.example"));
+    setText(ui.main, "passw", password);
+    setText(ui.main, "notes", QStringLiteral("kept by the river"));
+}
+
+bool hasErrorLook(const QQuickItem* input, const char* hint) {
+    return input->property("placeholderText").toString() == QString::fromUtf8(hint) &&
+           colour(input, "backgroundColor") == colour(0.8, 0, 0);
+}
+
+bool hasNormalLook(const QQuickItem* input, const char* hint) {
+    return input->property("placeholderText").toString() == QString::fromUtf8(hint) &&
+           colour(input, "backgroundColor") == colour(45 / 255.0, 45 / 255.0, 45 / 255.0);
+}
+
+int shownAddedLabels(const MainWindow* main) {
+    int shown = 0;
+    for (const QQuickItem* label : main->addedLabels()) {
+        shown += label->isVisible() && text(label) == QStringLiteral("Password Added!") ? 1 : 0;
+    }
+    return shown;
+}
+
+} // namespace
+
+class MainScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anAddStoresTheEntryAndEmptiesTheInputsButNotTheGeneratedPassword() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        setText(ui.main, "n", QStringLiteral("16"));
+        ui.click(widget(ui.main, "generate"));
+        const QString generated = text(widget(ui.main, "passwgen"));
+        QCOMPARE(generated.size(), 16);
+        ui.click(widget(ui.main, "use"));
+        QCOMPARE(text(widget(ui.main, "passw")), generated);
+
+        fillEntry(ui, QStringLiteral("River Bank"), generated);
+        ui.click(widget(ui.main, "add"));
+        QVERIFY(ui.topIs("New Entry Added!"));
+        QCOMPARE(ui.top()->spec().autoDismiss, true);
+        QCOMPARE(ui.stored(),
+                 (std::vector<FieldList>{{"River Bank", "otter@river.example",
+                                          generated.toStdString(), "kept by the river"}}));
+        for (const char* input : {"description", "username", "passw", "notes", "n"}) {
+            QCOMPARE(text(widget(ui.main, input)), QString());
+        }
+        QCOMPARE(text(widget(ui.main, "passwgen")), generated);
+        QCOMPARE(shownAddedLabels(ui.main), 1);
+
+        // Only the first entry of an empty vault is announced.
+        ui.clickOutside();
+        QVERIFY(ui.top() == nullptr);
+        fillEntry(ui, QStringLiteral("Second Bank"), QStringLiteral("x"));
+        ui.click(widget(ui.main, "add"));
+        QVERIFY(ui.top() == nullptr);
+        QCOMPARE(ui.stored().size(), std::size_t{2});
+    }
+
+    void aRefusedAddStoresNothingAndShowsTheErrorLooks_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("title too short") << "ab"
+                                         << "secret";
+        QTest::newRow("title too long") << QString(31, QLatin1Char('t')) << "secret";
+        QTest::newRow("title of another entry in other case") << "RIVER bank"
+                                                              << "secret";
+        QTest::newRow("empty password") << "Mountain Pass"
+                                        << "";
+    }
+
+    void aRefusedAddStoresNothingAndShowsTheErrorLooks() {
+        QFETCH(QString, title);
+        QFETCH(QString, password);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"River Bank", "", "p", ""});
+
+        fillEntry(ui, title, password);
+        ui.click(widget(ui.main, "add"));
+        QVERIFY(ui.topIs("Entry Error!"));
+        QCOMPARE(ui.top()->spec().autoDismiss, false);
+        QVERIFY(hasErrorLook(widget(ui.main, "description"), "Invalid Add"));
+        QVERIFY(hasErrorLook(widget(ui.main, "passw"), "Invalid Add"));
+        QCOMPARE(text(widget(ui.main, "description")), title);
+        QCOMPARE(ui.stored().size(), std::size_t{1});
+        QCOMPARE(shownAddedLabels(ui.main), 0);
+
+        // Going to the list drops the typed texts and restores the normal looks.
+        ui.click(widget(ui.top()->content(), "close"));
+        ui.click(widget(ui.main, "entries"));
+        QVERIFY(hasNormalLook(widget(ui.main, "description"), "Entry Title"));
+        QVERIFY(hasNormalLook(widget(ui.main, "passw"), "Password"));
+        QCOMPARE(text(widget(ui.main, "description")), QString());
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+    }
+
+    void anAddWithACharacterTheCipherCannotStoreSaysWhichAndStoresNothing() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        fillEntry(ui, QStringLiteral("Caf\u00e9 Wi-Fi"), QStringLiteral("secret"));
+        ui.click(widget(ui.main, "add"));
+        QVERIFY(ui.topIs("Entry Not Stored"));
+        const QString message = text(widget(ui.top()->content(), "info"));
+        QVERIFY2(message.contains(QStringLiteral("title")) &&
+                     message.contains(QStringLiteral("\u00e9")),
+                 qPrintable(message));
+        QVERIFY(ui.stored().empty());
+        QCOMPARE(text(widget(ui.main, "description")), QStringLiteral("Caf\u00e9 Wi-Fi"));
+    }
+
+    void theGeneratorTakesSizesFrom8To50_data() {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("length"); // 0: refused
+        QTest::newRow("7") << "7" << 0;
+        QTest::newRow("8") << "8" << 8;
+        QTest::newRow("50") << "50" << 50;
+        QTest::newRow("51") << "51" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("with a letter") << "1a" << 0;
+        QTest::newRow("Arabic-Indic digits") << "\u0661\u0662" << 12;
+    }
+
+    void theGeneratorTakesSizesFrom8To50() {
+        QFETCH(QString, size);
+        QFETCH(int, length);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        setText(ui.main, "passwgen", QStringLiteral("earlier"));
+        setText(ui.main, "n", size);
+        ui.click(widget(ui.main, "generate"));
+        QQuickItem* n = widget(ui.main, "n");
+        if (length == 0) {
+            QVERIFY(ui.topIs("Entry Error!"));
+            QVERIFY(hasErrorLook(n, "Invalid\nSize"));
+            QCOMPARE(text(widget(ui.main, "passwgen")), QStringLiteral("earlier"));
+        } else {
+            QVERIFY(ui.top() == nullptr);
+            QVERIFY(hasNormalLook(n, "Password\nSize"));
+            QCOMPARE(text(widget(ui.main, "passwgen")).size(), length);
+            QCOMPARE(text(n), size);
+        }
+    }
+
+    void twoQuickAddsKeepTheLabelUntil3SecondsAfterTheSecond() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"First", "", "p", ""});
+        fillEntry(ui, QStringLiteral("Second"), QStringLiteral("p"));
+        ui.click(widget(ui.main, "add"));
+        QTest::qWait(2000);
+        fillEntry(ui, QStringLiteral("Third"), QStringLiteral("p"));
+        ui.click(widget(ui.main, "add"));
+        QCOMPARE(shownAddedLabels(ui.main), 2);
+
+        // Past the first label's 3 s, the second still shows.
+        QTest::qWait(1500);
+        QCOMPARE(shownAddedLabels(ui.main), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(shownAddedLabels(ui.main), 0, 3000);
+    }
+
+    void signingOutLeavesNoKeyNoTextAndNoDialog() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        fillEntry(ui, QStringLiteral("ab"), QString());
+        setText(ui.main, "n", QStringLiteral("12"));
+        ui.click(widget(ui.main, "generate"));
+        ui.click(widget(ui.main, "copy"));
+        const QString copied = text(widget(ui.main, "passwgen"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        ui.main->refresh();
+        widget(ui.list, "searchbar")->setProperty("text", QStringLiteral("River"));
+        ui.main->p_size_popup();
+
+        ui.main->sign_out();
+        ui.root->setCurrent(QStringLiteral("login"));
+        QVERIFY(!Master_Password_key.has_value());
+        QVERIFY(ui.top() == nullptr);
+        for (const char* input : {"description", "username", "passw", "notes", "n", "passwgen"}) {
+            QCOMPARE(text(widget(ui.main, input)), QString());
+        }
+        QCOMPARE(text(widget(ui.list, "searchbar")), QString());
+        QVERIFY(ui.list->listPanel() == nullptr);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void theSignOutButtonLeadsBackToSignIn() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        ui.click(widget(ui.main, "signout"));
+        QTRY_COMPARE(ui.root->current(), QStringLiteral("login"));
+        QVERIFY(!Master_Password_key.has_value());
+    }
+
+    void theClipboardIsClearedAfterItsDelayOnlyWhenUnchanged_data() {
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed by the user") << true;
+    }
+
+    void theClipboardIsClearedAfterItsDelayOnlyWhenUnchanged() {
+        QFETCH(bool, changedMeanwhile);
+        UiSession ui;
+        ui::Clipboard::instance().copy(QStringLiteral("hunter22"), 0.2);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QCOMPARE(clipboard->text(), QStringLiteral("hunter22"));
+        QCOMPARE(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+                 QByteArray("secret"));
+        if (changedMeanwhile) {
+            clipboard->setText(QStringLiteral("a recipe"));
+        }
+        QTest::qWait(100);
+        QVERIFY(!clipboard->text().isEmpty());
+        QTest::qWait(400);
+        QCOMPARE(clipboard->text(), changedMeanwhile ? QStringLiteral("a recipe") : QString());
+
+        // A later copy is not cut short by the timer of an earlier one.
+        ui::Clipboard::instance().copy(QStringLiteral("first"), 0.2);
+        QTest::qWait(100);
+        ui::Clipboard::instance().copy(QStringLiteral("second"), 0.4);
+        QTest::qWait(200);
+        QCOMPARE(clipboard->text(), QStringLiteral("second"));
+        QTRY_COMPARE(clipboard->text(), QString());
+    }
+
+    void aVaultThatTheKeyCannotOpenIsReportedAndTheProgramStaysUp() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"River Bank", "", "p", ""});
+        Master_Password_key = DeriveKey("another master password");
+        ui.click(widget(ui.main, "entries"));
+        QVERIFY(ui.topIs("Vault Error"));
+        QVERIFY(
+            text(widget(ui.top()->content(), "info")).contains(QStringLiteral("sign in again")));
+        ui.click(widget(ui.top()->content(), "close"));
+
+        fillEntry(ui, QStringLiteral("Mountain"), QStringLiteral("p"));
+        ui.root->setCurrent(QStringLiteral("Main"));
+        ui.main->Add_New_Password();
+        QVERIFY(ui.topIs("Vault Error"));
+    }
+};
+
+QTEST_MAIN(MainScreenTest)
+#include "MainScreenTest.moc"

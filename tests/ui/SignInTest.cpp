@@ -1,0 +1,282 @@
+#include "UiSession.h"
+
+#include "account/Account.h"
+#include "cipher/Sealing.h"
+#include "ui/MasterPassword.h"
+#include "ui/SignInContents.h"
+#include "ui/SignUp_Pop.h"
+#include "vault/FileHandling.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace tollivar;
+using tollivar::testing::colour;
+using tollivar::testing::text;
+using tollivar::testing::UiSession;
+
+namespace {
+
+constexpr const char* User = "river otter";
+constexpr const char* Password = "correct horse";
+
+QQuickItem* widget(QObject* scope, const char* name) {
+    return UiSession::widget(scope, name);
+}
+
+bool vaultFileExists(const char* name) {
+    return QFileInfo::exists(QString::fromStdString(FileHandling::HomeDir(name)));
+}
+
+// The looks that ColorChange gives, as the input shows them.
+void verifyLook(const QQuickItem* input, bool error, const char* hint) {
+    QCOMPARE(input->property("placeholderText").toString(), QString::fromUtf8(hint));
+    if (error) {
+        QCOMPARE(colour(input, "backgroundColor"), colour(0.8, 0, 0));
+        QCOMPARE(colour(input, "placeholderTextColor"), colour(0.2, 0.2, 0.2));
+        QCOMPARE(colour(input, "cursorColor"), colour(0, 0, 0));
+    } else {
+        QCOMPARE(colour(input, "backgroundColor"), colour(45 / 255.0, 45 / 255.0, 45 / 255.0));
+        QCOMPARE(colour(input, "placeholderTextColor"), colour(0.5, 0.5, 0.5));
+        QCOMPARE(colour(input, "cursorColor"), colour(0, 171 / 255.0, 174 / 255.0));
+    }
+}
+
+// A first start up to the sign-up dialog that the welcome leads to.
+SignUp_Pop* reachSignUp(UiSession& ui) {
+    ui.runTimers();
+    if (ui.topContent<Welcome>() == nullptr) {
+        return nullptr;
+    }
+    ui.click(widget(ui.topContent<Welcome>(), "close"));
+    return ui.topContent<SignUp_Pop>();
+}
+
+} // namespace
+
+class SignInTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aFirstStartWelcomesThenLeadsToSignUp_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("closed by its button") << true;
+        QTest::newRow("closed by a click outside") << false;
+    }
+
+    void aFirstStartWelcomesThenLeadsToSignUp() {
+        QFETCH(bool, byButton);
+        UiSession ui;
+        // Closing a sign-up dialog that was never opened does nothing.
+        ui.login->close();
+        QVERIFY(ui.show());
+        QVERIFY2(ui.top() == nullptr, "the welcome waits for the next frame");
+        QTRY_VERIFY(ui.topContent<Welcome>() != nullptr);
+        QVERIFY(ui.topIs(""));
+
+        if (byButton) {
+            ui.click(widget(ui.topContent<Welcome>(), "close"));
+        } else {
+            ui.clickOutside();
+        }
+        QVERIFY(ui.topIs("Sign-Up Screen"));
+        QCOMPARE(ui.root->openDialogs().size(), 1);
+        QCOMPARE(ui.login->win(), ui.top());
+    }
+
+    void withAnAccountTheWelcomeComesOnlyWhenAskedAndLeadsNowhere() {
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        QVERIFY(ui.top() == nullptr);
+
+        ui.click(widget(ui.login, "welcome"));
+        QVERIFY(ui.topContent<Welcome>() != nullptr);
+        ui.click(widget(ui.topContent<Welcome>(), "close"));
+        ui.runTimers();
+        QVERIFY(ui.top() == nullptr);
+    }
+
+    void aRefusedSignUpKeepsTheTextsAndShowsTheErrorLooks() {
+        UiSession ui;
+        QVERIFY(ui.show());
+        SignUp_Pop* form = reachSignUp(ui);
+        QVERIFY(form != nullptr);
+        ui.type(widget(form, "user"), QStringLiteral("short"));
+        ui.type(widget(form, "p1"), QStringLiteral("password one"));
+        ui.type(widget(form, "p2"), QStringLiteral("password two"));
+        ui.click(widget(form, "signup"));
+
+        QVERIFY(ui.topIs("Sign-Up Failed"));
+        QCOMPARE(ui.root->openDialogs().size(), 2);
+        QCOMPARE(text(widget(form, "user")), QStringLiteral("short"));
+        QCOMPARE(text(widget(form, "p1")), QStringLiteral("password one"));
+        QCOMPARE(text(widget(form, "p2")), QStringLiteral("password two"));
+        for (const char* input : {"user", "p1", "p2"}) {
+            verifyLook(widget(form, input), true, "Invalid");
+        }
+        QVERIFY(!QFileInfo::exists(ui.home() + QStringLiteral("/AppData")));
+    }
+
+    void aSignUpCreatesTheVaultAndSaysSuccessLater() {
+        UiSession ui;
+        QVERIFY(ui.show());
+        SignUp_Pop* form = reachSignUp(ui);
+        QVERIFY(form != nullptr);
+        ui.type(widget(form, "user"), QString::fromUtf8(User));
+        ui.type(widget(form, "p1"), QString::fromUtf8(Password));
+        ui.type(widget(form, "p2"), QString::fromUtf8(Password));
+
+        QElapsedTimer since;
+        since.start();
+        ui.click(widget(form, "signup"));
+        QVERIFY2(ui.top() == nullptr, "the sign-up dialog closes at once");
+        for (const char* file : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
+            QVERIFY2(vaultFileExists(file), file);
+        }
+        QVERIFY(LoginScreenResponse::CheckCredentials(User, Password, DeriveKey(Password)));
+        QVERIFY2(!Master_Password_key.has_value(), "signing up does not sign in");
+
+        QTRY_VERIFY(ui.topIs("Success!"));
+        QVERIFY(since.elapsed() >= 800);
+    }
+
+    void aWrongSignInSaysSoAndShowsTheErrorLooks_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong master password") << User << "wrong password";
+        QTest::newRow("wrong user name") << "River otter" << Password;
+    }
+
+    void aWrongSignInSaysSoAndShowsTheErrorLooks() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        QQuickItem* username = widget(ui.login, "username");
+        QQuickItem* p = widget(ui.login, "p");
+        ui.type(username, user);
+        ui.type(p, password);
+        ui.click(widget(ui.login, "signin"));
+
+        QQuickItem* errortext = widget(ui.login, "errortext");
+        QCOMPARE(text(errortext),
+                 QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
+        QCOMPARE(colour(errortext, "color"), colour(0.8, 0, 0));
+        // The layout renders the markup.
+        QCOMPARE(errortext->childItems().value(0)->property("text").toString(),
+                 QStringLiteral("<u>Wrong credentials were entered. Try again!</u>"));
+        verifyLook(username, true, "Invalid Field");
+        verifyLook(p, true, "Invalid Field");
+        QCOMPARE(text(username), user);
+        QCOMPARE(text(p), password);
+        QCOMPARE(ui.root->current(), ui.login->name());
+        QVERIFY(ui.top() == nullptr);
+        QVERIFY2(Master_Password_key == DeriveKey(password.toStdString()),
+                 "every press derives the key");
+        QVERIFY(Master_Password.empty());
+    }
+
+    void aRightSignInGoesToMainAndLeavesTheScreenClean() {
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        QQuickItem* username = widget(ui.login, "username");
+        QQuickItem* p = widget(ui.login, "p");
+        ui.type(username, QString::fromUtf8(User));
+        ui.type(p, QStringLiteral("wrong password"));
+        ui.click(widget(ui.login, "signin"));
+        widget(ui.login, "user_check")->setProperty("text", "a second line");
+
+        p->setProperty("text", QString());
+        ui.type(p, QString::fromUtf8(Password));
+        QTest::keyClick(&ui.window(), Qt::Key_Return);
+
+        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(text(username), QString());
+        QCOMPARE(text(p), QString());
+        verifyLook(username, false, "Username");
+        verifyLook(p, false, "Master Password");
+        QCOMPARE(text(widget(ui.login, "errortext")), QString());
+        QCOMPARE(colour(widget(ui.login, "errortext"), "color"), colour(1, 1, 1));
+        QCOMPARE(text(widget(ui.login, "user_check")), QString());
+        QVERIFY(Master_Password_key == DeriveKey(Password));
+        QVERIFY(Master_Password.empty());
+    }
+
+    void aSignInWithoutAnAccountLeadsToSignUp() {
+        UiSession ui;
+        QVERIFY(ui.show());
+        QVERIFY(reachSignUp(ui) != nullptr);
+        // Leaving the sign-up dialog by a click outside leaves the screen as it was.
+        ui.clickOutside();
+        QVERIFY(ui.top() == nullptr);
+
+        ui.type(widget(ui.login, "username"), QString::fromUtf8(User));
+        ui.type(widget(ui.login, "p"), QString::fromUtf8(Password));
+        ui.click(widget(ui.login, "signin"));
+        QVERIFY(ui.topIs("Sign-Up Screen"));
+        QCOMPARE(text(widget(ui.login, "username")), QString());
+        QCOMPARE(text(widget(ui.login, "p")), QString());
+        QCOMPARE(text(widget(ui.login, "errortext")), QString());
+        QCOMPARE(ui.root->current(), ui.login->name());
+        QVERIFY(Master_Password_key == DeriveKey(Password));
+    }
+
+    void theSignUpButtonWithAnAccountOpensUserError() {
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QFile credentials(QString::fromStdString(FileHandling::HomeDir("Data1.dat")));
+        QVERIFY(credentials.open(QIODevice::ReadOnly));
+        const QByteArray before = credentials.readAll();
+        credentials.close();
+        QVERIFY(ui.show());
+        ui.runTimers();
+
+        ui.click(widget(ui.login, "signup"));
+        QVERIFY(ui.topContent<UserError>() != nullptr);
+        QVERIFY(ui.topIs("User Error Encountered!"));
+        ui.clickOutside();
+        QVERIFY(ui.topContent<UserError>() != nullptr);
+        ui.click(widget(ui.topContent<UserError>(), "close"));
+        QVERIFY(ui.top() == nullptr);
+        QVERIFY(credentials.open(QIODevice::ReadOnly));
+        QCOMPARE(credentials.readAll(), before);
+    }
+
+    void passwordsAreHiddenUntilShownAndTabMovesBetweenInputs() {
+        UiSession ui;
+        QVERIFY(ui.show());
+        QQuickItem* username = widget(ui.login, "username");
+        QQuickItem* p = widget(ui.login, "p");
+        QCOMPARE(p->property("echoMode").toInt(), 2); // TextInput.Password
+        ui.click(widget(p, "reveal"));
+        QCOMPARE(p->property("echoMode").toInt(), 0); // TextInput.Normal
+        ui.click(widget(p, "reveal"));
+        QCOMPARE(p->property("echoMode").toInt(), 2);
+
+        username->forceActiveFocus();
+        QTest::keyClick(&ui.window(), Qt::Key_Tab);
+        QVERIFY(p->hasActiveFocus());
+        QTest::keyClick(&ui.window(), Qt::Key_Tab);
+        QVERIFY(username->hasActiveFocus());
+
+        SignUp_Pop* form = reachSignUp(ui);
+        QVERIFY(form != nullptr);
+        widget(form, "user")->forceActiveFocus();
+        for (const char* next : {"p1", "p2", "user"}) {
+            QTest::keyClick(&ui.window(), Qt::Key_Tab);
+            QVERIFY2(widget(form, next)->hasActiveFocus(), next);
+        }
+        QCOMPARE(widget(form, "p1")->property("echoMode").toInt(), 2);
+        QCOMPARE(widget(form, "p2")->property("echoMode").toInt(), 2);
+    }
+};
+
+QTEST_MAIN(SignInTest)
+#include "SignInTest.moc"

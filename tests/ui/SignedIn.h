@@ -1,0 +1,74 @@
+#pragma once
+
+#include "UiSession.h"
+
+#include "account/Account.h"
+#include "cipher/Sealing.h"
+#include "ui/MainWindow.h"
+#include "ui/MasterPassword.h"
+#include "ui/Password_Screen.h"
+#include "vault/Entry.h"
+#include "vault/FileHandling.h"
+#include "vault/RecordFile.h"
+
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+namespace tollivar::testing {
+
+inline constexpr const char* SignedInUser = "river otter";
+inline constexpr const char* SignedInPassword = "correct horse";
+
+// A session past the sign-in, on the main screen, with an account and an empty vault.
+class SignedIn : public UiSession {
+public:
+    SignedIn() {
+        signedUp_ = account::signUp(SignedInUser, SignedInPassword, SignedInPassword);
+        Master_Password_key = DeriveKey(SignedInPassword);
+        main = qobject_cast<MainWindow*>(root->get_screen(QStringLiteral("Main")));
+        list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
+    }
+    ~SignedIn() { Master_Password_key.reset(); }
+
+    // Shows the window on the main screen.
+    bool showMain() {
+        if (!signedUp_ || main == nullptr || list == nullptr || !show()) {
+            return false;
+        }
+        runTimers();
+        // No fade, so that clicks land on the main screen at once.
+        root->setTransitionDuration(0.0);
+        root->setCurrent(QStringLiteral("Main"));
+        return true;
+    }
+
+    // Clicks a widget once the window has laid out what the last action opened.
+    void press(QQuickItem* item) {
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        click(item);
+    }
+
+    static std::string entriesFile() { return FileHandling::HomeDir("Data3.dat"); }
+
+    static void store(const FieldList& entry) {
+        Password_Read_Write::WriteEncrypt(entriesFile(), joinFields(entry), *Master_Password_key);
+    }
+    static std::vector<FieldList> stored() {
+        std::vector<FieldList> entries;
+        for (const std::string& record :
+             Password_Read_Write::ReadDecrypt(entriesFile(), *Master_Password_key)) {
+            entries.push_back(splitFields(record));
+        }
+        return entries;
+    }
+
+    MainWindow* main = nullptr;
+    Password_Screen* list = nullptr;
+
+private:
+    bool signedUp_ = false;
+};
+
+} // namespace tollivar::testing

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ui/Dialog.h"
+#include "ui/LoginWindow.h"
+#include "ui/Screen_Manager.h"
+#include "ui/TollivarApp.h"
+#include "vault/HomeFolder.h"
+
+#include <QColor>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace tollivar::testing {
+
+// Tollivar on the real layout file, in a temporary home folder, offscreen.
+class UiSession {
+public:
+    explicit UiSession(const QString& runtime = QStringLiteral(TOLLIVAR_RUNTIME_DIR)) {
+        setHomeFolderOverride(home_.path().toStdString());
+        app_ = std::make_unique<TollivarApp>(runtime);
+        root = app_->build();
+        login = qobject_cast<LoginWindow*>(root->screens().value(0));
+    }
+    ~UiSession() {
+        app_.reset();
+        setHomeFolderOverride(std::nullopt);
+    }
+    UiSession(const UiSession&) = delete;
+    UiSession& operator=(const UiSession&) = delete;
+
+    // Shows the window, which enters the sign-in screen.
+    bool show() {
+        app_->show();
+        return QTest::qWaitForWindowExposed(&window());
+    }
+
+    QQuickWindow& window() { return app_->window(); }
+    TollivarApp& app() { return *app_; }
+    QString home() const { return home_.path(); }
+
+    ui::Dialog* top() const { return root->topDialog(); }
+    bool topIs(const char* title) const {
+        return top() != nullptr && top()->spec().title == QString::fromUtf8(title);
+    }
+    template <class T>
+    T* topContent() const {
+        return top() != nullptr ? qobject_cast<T*>(top()->content()) : nullptr;
+    }
+
+    static QQuickItem* widget(QObject* scope, const char* objectName) {
+        return scope->findChild<QQuickItem*>(QString::fromLatin1(objectName));
+    }
+
+    void clickAt(QPointF scenePoint) {
+        QTest::mouseClick(&window(), Qt::LeftButton, Qt::NoModifier, scenePoint.toPoint());
+    }
+    void click(QQuickItem* item) {
+        QVERIFY2(item != nullptr, "no such widget");
+        clickAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    }
+    // The window's corner lies outside every dialog, which are centred and at most 400 wide.
+    void clickOutside() { clickAt(QPointF(5, 5)); }
+
+    // Types ASCII text key by key into input.
+    void type(QQuickItem* input, const QString& text) {
+        QVERIFY2(input != nullptr, "no such input");
+        input->forceActiveFocus();
+        for (QChar c : text) {
+            QVERIFY2(c.unicode() < 128, "type() sends ASCII only");
+            QTest::keyClick(&window(), static_cast<char>(c.unicode()));
+        }
+    }
+
+    // Waits until every one-shot timer scheduled so far has run.
+    void runTimers() { QTRY_VERIFY(root->clock().idle()); }
+
+    Screen_Manager* root = nullptr;
+    LoginWindow* login = nullptr;
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<TollivarApp> app_;
+};
+
+inline QString text(const QQuickItem* widget) {
+    return widget->property("text").toString();
+}
+
+// Colours compare as the widgets hold them, eight bits a channel.
+inline QString colour(const QObject* widget, const char* property) {
+    return widget->property(property).value<QColor>().name(QColor::HexArgb);
+}
+inline QString colour(double r, double g, double b) {
+    return QColor::fromRgbF(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b))
+        .name(QColor::HexArgb);
+}
+
+} // namespace tollivar::testing

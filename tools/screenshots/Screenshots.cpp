@@ -1,0 +1,199 @@
+// Saves the sign-in screen and each of its dialogs as PNG files, without a display, for a
+// reviewer to look at. Runs the real layout file in a temporary home folder.
+// Usage: tollivar_screenshots RUNTIME_FOLDER OUTPUT_FOLDER
+
+#include "account/Account.h"
+#include "ui/Dialog.h"
+#include "ui/Guard.h"
+#include "ui/LoginWindow.h"
+#include "ui/Password_Screen.h"
+#include "ui/Screen_Manager.h"
+#include "ui/SignUp_Pop.h"
+#include "ui/TollivarApp.h"
+#include "vault/HomeFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 5000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void settle() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+QQuickItem* widget(QObject* scope, const char* name) {
+    return scope->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+void press(QObject* button) {
+    QMetaObject::invokeMethod(button, "clicked");
+}
+
+void type(QObject* input, const char* text) {
+    input->setProperty("text", QString::fromUtf8(text));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s RUNTIME_FOLDER OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[2]));
+    output.mkpath(QStringLiteral("."));
+    QTemporaryDir home;
+    tollivar::setHomeFolderOverride(home.path().toStdString());
+
+    bool taken = false;
+    try {
+        TollivarApp app(QString::fromLocal8Bit(argv[1]));
+        Screen_Manager* root = app.build();
+        app.show();
+        auto* login = qobject_cast<LoginWindow*>(root->get_screen(QStringLiteral("login")));
+        auto shoot = [&](const char* name, const std::function<bool()>& ready) {
+            const bool shown = waitFor(ready);
+            settle();
+            const QString path = output.filePath(QString::fromLatin1(name) + ".png");
+            if (!shown || !app.window().grabWindow().save(path)) {
+                // What follows builds on this picture's state.
+                throw std::runtime_error(std::string("could not take ") + name);
+            }
+            std::printf("%s\n", qPrintable(path));
+        };
+        auto top = [&](const char* title) {
+            return [root, title] {
+                return root->topDialog() != nullptr &&
+                       root->topDialog()->spec().title == QString::fromUtf8(title);
+            };
+        };
+
+        shoot("welcome", [root] {
+            return root->topDialog() != nullptr && root->topDialog()->spec().title.isEmpty();
+        });
+        root->topDialog()->dismiss();
+        shoot("signup", top("Sign-Up Screen"));
+
+        auto* form = qobject_cast<SignUp_Pop*>(root->topDialog()->content());
+        type(widget(form, "user"), "short");
+        type(widget(form, "p1"), "secret");
+        type(widget(form, "p2"), "different");
+        press(widget(form, "signup"));
+        shoot("signup-failed", top("Sign-Up Failed"));
+        root->topDialog()->dismiss();
+
+        type(widget(form, "user"), "river otter");
+        type(widget(form, "p1"), "correct horse battery");
+        type(widget(form, "p2"), "correct horse battery");
+        press(widget(form, "signup"));
+        shoot("success", top("Success!"));
+        root->topDialog()->dismiss();
+
+        shoot("signin", [root] { return root->topDialog() == nullptr; });
+
+        type(widget(login, "username"), "river otter");
+        type(widget(login, "p"), "wrong password");
+        press(widget(login, "signin"));
+        shoot("signin-wrong", [] { return true; });
+
+        press(widget(login, "signup"));
+        shoot("user-error", top("User Error Encountered!"));
+        root->topDialog()->dismiss();
+
+        press(widget(login, "help"));
+        shoot("help", top("Help"));
+        root->topDialog()->dismiss();
+
+        // The report of a failure that no handler catches, as a refused character gives it.
+        try {
+            tollivar::account::signUp("river otter", "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait");
+        } catch (const std::exception& failure) {
+            tollivar::ui::reportFailure(root, failure);
+        }
+        shoot("result", top("Something Went Wrong"));
+        root->topDialog()->dismiss();
+
+        type(widget(login, "username"), "river otter");
+        type(widget(login, "p"), "correct horse battery");
+        press(widget(login, "signin"));
+        shoot("main", [root, login] {
+            return root->current() == QStringLiteral("Main") && !login->isVisible();
+        });
+
+        auto* mainScreen = root->get_screen(QStringLiteral("Main"));
+        const char* entries[][4] = {{"River Bank", "otter", "fish-and-stones", "checking account"},
+                                    {"Mail", "otter@river.example", "pebble", ""},
+                                    {"Library", "otter", "quiet please", "card 0042"}};
+        for (const auto& entry : entries) {
+            type(widget(mainScreen, "description"), entry[0]);
+            type(widget(mainScreen, "username"), entry[1]);
+            type(widget(mainScreen, "passw"), entry[2]);
+            type(widget(mainScreen, "notes"), entry[3]);
+            press(widget(mainScreen, "add"));
+            if (root->topDialog() != nullptr) {
+                shoot("entry-added", top("New Entry Added!"));
+                root->topDialog()->dismiss();
+            }
+        }
+        type(widget(mainScreen, "n"), "20");
+        press(widget(mainScreen, "generate"));
+        shoot("main-generated", [] { return true; });
+
+        type(widget(mainScreen, "n"), "5");
+        press(widget(mainScreen, "generate"));
+        shoot("entry-error", top("Entry Error!"));
+        root->topDialog()->dismiss();
+
+        press(widget(mainScreen, "entries"));
+        auto* list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
+        shoot("list", [root, list, mainScreen] {
+            return root->current() == QStringLiteral("PassDisp") && !mainScreen->isVisible() &&
+                   list->listPanel() != nullptr;
+        });
+        list->poppassword(0);
+        shoot("entry", top("Entry Information"));
+        press(widget(root->topDialog()->content(), "delete"));
+        shoot("delete-confirmation", top("Delete Confirmation"));
+        root->topDialog()->dismiss();
+        root->topDialog()->dismiss();
+
+        type(widget(list, "searchbar"), "nothing here");
+        press(widget(list, "search"));
+        shoot("search-failed", top("Search result"));
+        root->topDialog()->dismiss();
+        taken = true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+    }
+    tollivar::setHomeFolderOverride(std::nullopt);
+    return taken ? 0 : 1;
+}
