@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -59,7 +60,7 @@ void BM_ShowList(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Page by page, as a user flicking through the whole list would.
+// Page by page from the top to the last row, as a user flicking through the list would.
 void BM_ScrollList(benchmark::State& state) {
     Vault& vault = Vault::of(static_cast<int>(state.range(0)));
     Master_Password_key = vault.key();
@@ -67,16 +68,17 @@ void BM_ScrollList(benchmark::State& state) {
     shell.list->showlist();
     QQuickItem* view = shell.view();
     layOut(view);
+    const int count = view->property("count").toInt();
+    // A row is 60 pixels and the spacing 10; ListView.Beginning puts the row at the top.
+    const int rowsPerPage = std::max(1, static_cast<int>(view->height() / 70));
+    constexpr int Beginning = 1;
     int pages = 0;
     for (auto _ : state) {
         pages = 0;
-        view->setProperty("contentY", 0.0);
-        layOut(view);
-        const double end = view->property("contentHeight").toDouble() - view->height();
-        for (double y = 0; y < end; y += view->height()) {
-            view->setProperty("contentY", y);
+        for (int row = 0; row < count; row += rowsPerPage, ++pages) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row),
+                                      Q_ARG(int, Beginning));
             layOut(view);
-            ++pages;
         }
     }
     state.counters["pages"] = pages;

@@ -251,7 +251,10 @@ private slots:
 
     void passwordsAreHiddenUntilShownAndTabMovesBetweenInputs() {
         UiSession ui;
+        // With an account no welcome opens to take the clicks and keys meant for the screen.
+        QVERIFY(account::signUp(User, Password, Password));
         QVERIFY(ui.show());
+        ui.runTimers();
         QQuickItem* username = widget(ui.login, "username");
         QQuickItem* p = widget(ui.login, "p");
         QCOMPARE(p->property("echoMode").toInt(), 2); // TextInput.Password
@@ -266,7 +269,8 @@ private slots:
         QTest::keyClick(&ui.window(), Qt::Key_Tab);
         QVERIFY(username->hasActiveFocus());
 
-        SignUp_Pop* form = reachSignUp(ui);
+        ui.login->signup_pop();
+        auto* form = ui.topContent<SignUp_Pop>();
         QVERIFY(form != nullptr);
         widget(form, "user")->forceActiveFocus();
         for (const char* next : {"p1", "p2", "user"}) {
