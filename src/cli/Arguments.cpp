@@ -52,9 +52,9 @@ Arguments Arguments::parse(std::string_view command, std::span<const char* const
             name = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const auto spec = std::find_if(options.begin(), options.end(),
-                                       [&](const OptionSpec& o) { return o.name == name; });
-        if (spec == options.end()) {
+        const auto known = std::find_if(options.begin(), options.end(),
+                                        [&](const OptionSpec& o) { return o.name == name; });
+        if (known == options.end()) {
             usage(command,
                   "The " + std::string(command) + " command has no option " + std::string(name));
         }
@@ -62,7 +62,7 @@ Arguments Arguments::parse(std::string_view command, std::span<const char* const
             usage(command, "The option " + std::string(name) + " is given twice");
         }
         std::string value;
-        if (spec->takesValue) {
+        if (known->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < args.size()) {

@@ -12,8 +12,8 @@
 
 namespace tollivar::ui {
 
-Dialog::Dialog(Screen_Manager& manager, Content* content, DialogSpec spec)
-    : QObject(&manager), manager_(&manager), content_(content), spec_(std::move(spec)) {
+Dialog::Dialog(Screen_Manager& manager, Content* content, DialogLook look)
+    : QObject(&manager), manager_(&manager), content_(content), look_(std::move(look)) {
     content_->setParent(this);
 }
 
@@ -27,13 +27,13 @@ Dialog::~Dialog() {
     }
 }
 
-Dialog* Dialog::open(Content* content, const DialogSpec& spec) {
+Dialog* Dialog::open(Content* content, const DialogLook& look) {
     Screen_Manager* manager = content->manager();
     if (manager == nullptr) {
         delete content;
         throw LayoutError("A dialog content was made outside the screen manager.");
     }
-    std::unique_ptr<Dialog> dialog(new Dialog(*manager, content, spec));
+    std::unique_ptr<Dialog> dialog(new Dialog(*manager, content, look));
     dialog->build();
     Dialog* opened = dialog.release();
     manager->opened(opened);
@@ -54,17 +54,17 @@ void Dialog::build() {
     QQmlEngine::setObjectOwnership(content_, QQmlEngine::CppOwnership);
     // Images are named relative to the layout file, which sits in the working folder.
     const QUrl background = layoutContext != nullptr
-                                ? layoutContext->resolvedUrl(QUrl(spec_.background))
-                                : QUrl::fromLocalFile(spec_.background);
+                                ? layoutContext->resolvedUrl(QUrl(look_.background))
+                                : QUrl::fromLocalFile(look_.background);
     frame_->setProperty("parent", QVariant::fromValue<QQuickItem*>(manager_.data()));
-    frame_->setProperty("width", spec_.size.width());
-    frame_->setProperty("height", spec_.size.height());
-    frame_->setProperty("title", spec_.title);
+    frame_->setProperty("width", look_.size.width());
+    frame_->setProperty("height", look_.size.height());
+    frame_->setProperty("title", look_.title);
     frame_->setProperty(
         "titleAlignment",
-        static_cast<int>(spec_.align == TitleAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
-    frame_->setProperty("separator", spec_.separator);
-    frame_->setProperty("autoDismiss", spec_.autoDismiss);
+        static_cast<int>(look_.align == TitleAlign::Centre ? Qt::AlignHCenter : Qt::AlignLeft));
+    frame_->setProperty("separator", look_.separator);
+    frame_->setProperty("autoDismiss", look_.autoDismiss);
     frame_->setProperty("backgroundSource", background);
     frame_->setProperty("body", QVariant::fromValue<QQuickItem*>(content_));
     // Newer dialogs stack above older ones.

@@ -17,7 +17,7 @@ class Content;
 enum class TitleAlign { Left, Centre };
 
 // What one dialog looks like and how it closes.
-struct DialogSpec {
+struct DialogLook {
     QString title; // empty: no title
     TitleAlign align = TitleAlign::Left;
     QSize size;              // fixed, whatever the background image or the window
@@ -33,7 +33,7 @@ class Dialog : public QObject {
 public:
     // Opens a dialog around content, which it owns from now on: whatever closes the dialog
     // deletes both soon after its dismissal handlers ran. Throws LayoutError.
-    static Dialog* open(Content* content, const DialogSpec& spec);
+    static Dialog* open(Content* content, const DialogLook& look);
     ~Dialog() override;
 
     // The content's `close` button closes the dialog.
@@ -44,7 +44,7 @@ public:
     Q_INVOKABLE void dismiss();
 
     bool isOpen() const { return open_; }
-    const DialogSpec& spec() const { return spec_; }
+    const DialogLook& look() const { return look_; }
     Content* content() const { return content_; }
     QObject* frame() const { return frame_; }
 
@@ -55,12 +55,12 @@ private slots:
     void frameClosed();
 
 private:
-    Dialog(Screen_Manager& manager, Content* content, DialogSpec spec);
+    Dialog(Screen_Manager& manager, Content* content, DialogLook look);
     void build();
 
     QPointer<Screen_Manager> manager_;
     Content* content_;
-    DialogSpec spec_;
+    DialogLook look_;
     QObject* frame_ = nullptr;
     bool open_ = false;
 };

@@ -12,7 +12,7 @@ namespace tollivar::ui {
 
 namespace {
 
-const DialogSpec FailureDialog{.title = "Something Went Wrong",
+const DialogLook FailureDialog{.title = "Something Went Wrong",
                                .align = TitleAlign::Centre,
                                .size = {400, 250},
                                .background = "UI/popup400x250.png",

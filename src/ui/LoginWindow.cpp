@@ -12,27 +12,27 @@
 #include "ui/Widgets.h"
 
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogSpec;
+using tollivar::ui::DialogLook;
 using tollivar::ui::TitleAlign;
 
 namespace {
 
-const DialogSpec WelcomeDialog{.title = "",
+const DialogLook WelcomeDialog{.title = "",
                                .size = {400, 500},
                                .background = "UI/Welcome.png",
                                .autoDismiss = true,
                                .separator = false};
-const DialogSpec SignUpDialog{.title = "Sign-Up Screen",
+const DialogLook SignUpDialog{.title = "Sign-Up Screen",
                               .align = TitleAlign::Centre,
                               .size = {400, 450},
                               .background = "UI/popup400x450.png",
                               .autoDismiss = true};
-const DialogSpec UserErrorDialog{.title = "User Error Encountered!",
+const DialogLook UserErrorDialog{.title = "User Error Encountered!",
                                  .align = TitleAlign::Centre,
                                  .size = {400, 200},
                                  .background = "UI/popup400x200.png",
                                  .autoDismiss = false};
-const DialogSpec HelpDialog{.title = "Help",
+const DialogLook HelpDialog{.title = "Help",
                             .align = TitleAlign::Left,
                             .size = {400, 250},
                             .background = "UI/popup400x400.png",

@@ -21,16 +21,16 @@
 #include <QQmlEngine>
 
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogSpec;
+using tollivar::ui::DialogLook;
 using tollivar::ui::TitleAlign;
 
 namespace {
 
-const DialogSpec EntryErrorDialog{.title = "Entry Error!",
+const DialogLook EntryErrorDialog{.title = "Entry Error!",
                                   .size = {400, 400},
                                   .background = "UI/popup400x400.png",
                                   .autoDismiss = false};
-const DialogSpec EntryAddedDialog{.title = "New Entry Added!",
+const DialogLook EntryAddedDialog{.title = "New Entry Added!",
                                   .align = TitleAlign::Centre,
                                   .size = {400, 200},
                                   .background = "UI/popup400x200.png",

@@ -19,22 +19,22 @@
 
 using tollivar::FieldList;
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogSpec;
+using tollivar::ui::DialogLook;
 using tollivar::ui::EntryPopup;
 using tollivar::ui::TitleAlign;
 
 namespace {
 
-const DialogSpec EntryDialog{.title = "Entry Information",
+const DialogLook EntryDialog{.title = "Entry Information",
                              .align = TitleAlign::Centre,
                              .size = {400, 400},
                              .background = "UI/popup400x400.png",
                              .autoDismiss = false};
-const DialogSpec EditDialog{.title = "Edit Confirmation",
+const DialogLook EditDialog{.title = "Edit Confirmation",
                             .size = {400, 200},
                             .background = "UI/popup400x200.png",
                             .autoDismiss = false};
-const DialogSpec DeleteDialog{.title = "Delete Confirmation",
+const DialogLook DeleteDialog{.title = "Delete Confirmation",
                               .size = {400, 200},
                               .background = "UI/popup400x200.png",
                               .autoDismiss = false};
@@ -135,9 +135,9 @@ void Password_Screen::searchresult(QQuickItem*) {
         if (found.empty()) {
             content->setFields({NoSuchEntry.toStdString(), NoSuchEntry.toStdString(),
                                 NoSuchEntry.toStdString(), NoSuchEntry.toStdString()});
-            DialogSpec spec = EntryDialog;
-            spec.title = SearchTitle;
-            Dialog* dialog = Dialog::open(content, spec);
+            DialogLook look = EntryDialog;
+            look.title = SearchTitle;
+            Dialog* dialog = Dialog::open(content, look);
             onPress(content->closeButton(), content,
                     [this, dialog] { DismissAndTriggerCancel(dialog); });
             return;
@@ -157,10 +157,10 @@ void Password_Screen::openEntry(EntryPopup* content, const FieldList& entry, con
                                 bool autoDismiss) {
     using tollivar::ui::onPress;
     content->setFields(entry);
-    DialogSpec spec = EntryDialog;
-    spec.title = title;
-    spec.autoDismiss = autoDismiss;
-    Dialog* dialog = Dialog::open(content, spec);
+    DialogLook look = EntryDialog;
+    look.title = title;
+    look.autoDismiss = autoDismiss;
+    Dialog* dialog = Dialog::open(content, look);
     onPress(content->closeButton(), content, [this, dialog] { DismissAndTriggerCancel(dialog); });
     onPress(content->deleteButton(), content,
             [this, content, dialog] { DeleteAndRefresh(content, dialog); });

@@ -5,7 +5,7 @@
 
 namespace tollivar::ui {
 
-Dialog* openResultDialog(Screen_Manager& manager, const DialogSpec& spec, const QString& message) {
+Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const QString& message) {
     resultpop* content = manager.create<resultpop>();
     try {
         setTextOf(need(content->info(), "resultpop", "info"), message);
@@ -13,7 +13,7 @@ Dialog* openResultDialog(Screen_Manager& manager, const DialogSpec& spec, const 
         delete content;
         throw;
     }
-    Dialog* dialog = Dialog::open(content, spec);
+    Dialog* dialog = Dialog::open(content, look);
     dialog->connectClose();
     return dialog;
 }

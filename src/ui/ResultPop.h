@@ -20,6 +20,6 @@ private:
 namespace tollivar::ui {
 
 // Opens a result dialog showing message, in markup, with its `close` button connected.
-Dialog* openResultDialog(Screen_Manager& manager, const DialogSpec& spec, const QString& message);
+Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const QString& message);
 
 } // namespace tollivar::ui

@@ -10,15 +10,15 @@
 #include "ui/Widgets.h"
 
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogSpec;
+using tollivar::ui::DialogLook;
 
 namespace {
 
-const DialogSpec SignUpFailedDialog{.title = "Sign-Up Failed",
+const DialogLook SignUpFailedDialog{.title = "Sign-Up Failed",
                                     .size = {400, 250},
                                     .background = "UI/popup400x250.png",
                                     .autoDismiss = true};
-const DialogSpec SuccessDialog{.title = "Success!",
+const DialogLook SuccessDialog{.title = "Success!",
                                .size = {400, 200},
                                .background = "UI/popup400x400.png",
                                .autoDismiss = false};

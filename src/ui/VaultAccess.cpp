@@ -12,12 +12,12 @@ namespace tollivar::ui {
 
 namespace {
 
-const DialogSpec VaultErrorDialog{.title = "Vault Error",
+const DialogLook VaultErrorDialog{.title = "Vault Error",
                                   .align = TitleAlign::Centre,
                                   .size = {400, 250},
                                   .background = "UI/popup400x250.png",
                                   .autoDismiss = false};
-const DialogSpec NotStorableDialog{.title = "Entry Not Stored",
+const DialogLook NotStorableDialog{.title = "Entry Not Stored",
                                    .align = TitleAlign::Centre,
                                    .size = {400, 250},
                                    .background = "UI/popup400x250.png",

@@ -1,3 +1,4 @@
+#include "cipher/Hardening.h"
 #include "ui/TollivarApp.h"
 
 #include <QGuiApplication>
@@ -6,6 +7,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    tollivar::hardenProcess();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tollivar"));
     try {

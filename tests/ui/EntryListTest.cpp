@@ -131,7 +131,7 @@ private slots:
         bar->setProperty("text", QStringLiteral("bAnK"));
         ui.list->searchresult(nullptr);
         QVERIFY(ui.topIs("Search result"));
-        QCOMPARE(ui.top()->spec().autoDismiss, true);
+        QCOMPARE(ui.top()->look().autoDismiss, true);
         QCOMPARE(shown(ui.topContent<search_popup>()), Bank);
         QCOMPARE(text(bar), QString());
         ui.clickOutside();
@@ -146,7 +146,7 @@ private slots:
         widget(ui.list, "searchbar")->setProperty("text", QStringLiteral("Ban"));
         ui.list->searchresult(nullptr);
         QVERIFY(ui.topIs("Search result"));
-        QCOMPARE(ui.top()->spec().autoDismiss, false);
+        QCOMPARE(ui.top()->look().autoDismiss, false);
         auto* popup = ui.topContent<search_popup>();
         const std::string none = "No such entry exists";
         QCOMPARE(shown(popup), (FieldList{none, none, none, none}));

@@ -67,7 +67,7 @@ private slots:
         fillEntry(ui, QStringLiteral("River Bank"), generated);
         ui.click(widget(ui.main, "add"));
         QVERIFY(ui.topIs("New Entry Added!"));
-        QCOMPARE(ui.top()->spec().autoDismiss, true);
+        QCOMPARE(ui.top()->look().autoDismiss, true);
         QCOMPARE(ui.stored(),
                  (std::vector<FieldList>{{"River Bank", "otter@river.example",
                                           generated.toStdString(), "kept by the river"}}));
@@ -108,7 +108,7 @@ private slots:
         fillEntry(ui, title, password);
         ui.click(widget(ui.main, "add"));
         QVERIFY(ui.topIs("Entry Error!"));
-        QCOMPARE(ui.top()->spec().autoDismiss, false);
+        QCOMPARE(ui.top()->look().autoDismiss, false);
         QVERIFY(hasErrorLook(widget(ui.main, "description"), "Invalid Add"));
         QVERIFY(hasErrorLook(widget(ui.main, "passw"), "Invalid Add"));
         QCOMPARE(text(widget(ui.main, "description")), title);

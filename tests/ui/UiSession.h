@@ -43,7 +43,7 @@ public:
 
     ui::Dialog* top() const { return root->topDialog(); }
     bool topIs(const char* title) const {
-        return top() != nullptr && top()->spec().title == QString::fromUtf8(title);
+        return top() != nullptr && top()->look().title == QString::fromUtf8(title);
     }
     template <class T>
     T* topContent() const {

@@ -93,12 +93,12 @@ int main(int argc, char* argv[]) {
         auto top = [&](const char* title) {
             return [root, title] {
                 return root->topDialog() != nullptr &&
-                       root->topDialog()->spec().title == QString::fromUtf8(title);
+                       root->topDialog()->look().title == QString::fromUtf8(title);
             };
         };
 
         shoot("welcome", [root] {
-            return root->topDialog() != nullptr && root->topDialog()->spec().title.isEmpty();
+            return root->topDialog() != nullptr && root->topDialog()->look().title.isEmpty();
         });
         root->topDialog()->dismiss();
         shoot("signup", top("Sign-Up Screen"));
