@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Helpers for the UTF-8 texts the engine passes around.
 namespace tollivar::text {
@@ -20,6 +21,10 @@ std::size_t characterNumber(std::string_view utf8, std::size_t byteIndex) noexce
 
 // Names the character at byteIndex for a message: "a line break (U+000A)", "\"é\" (U+00E9)".
 std::string describeCharacter(std::string_view utf8, std::size_t byteIndex);
+
+// The pieces of text between the separators, cut at every occurrence from the start; the
+// text itself when there is none. Views into text.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 
 // Unicode lower case, as Qt's rules give it; ASCII takes a fast path.
 std::string lowerCase(std::string_view utf8);

@@ -19,14 +19,8 @@ constexpr std::size_t CommonPasswordMinimum = 12;
 
 // Cut at every comma as the choose-entries dialog cuts: nothing trimmed, empty pieces kept.
 std::vector<std::string> cutAtCommas(std::string_view text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = text.find(',', start)) != std::string_view::npos;
-         start = comma + 1) {
-        pieces.emplace_back(text.substr(start, comma - start));
-    }
-    pieces.emplace_back(text.substr(start));
-    return pieces;
+    const auto pieces = text::split(text, ",");
+    return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
 std::size_t entryCount(const Key& key) {

@@ -4,6 +4,7 @@
 #include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
+#include "cipher/Text.h"
 
 #include <cstdint>
 
@@ -40,20 +41,9 @@ std::string openShareLine(std::string_view line, const char* block, std::size_t 
     }
 }
 
-std::vector<std::string_view> splitLines(std::string_view block) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = block.find('\n', start)) != std::string_view::npos;
-         start = end + 1) {
-        lines.push_back(block.substr(start, end - start));
-    }
-    lines.push_back(block.substr(start));
-    return lines;
-}
-
 std::vector<std::string> openBlock(std::string_view block, const char* name) {
     std::vector<std::string> plains;
-    const auto lines = splitLines(block);
+    const auto lines = text::split(block, "\n");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         plains.push_back(openShareLine(lines[i], name, i + 1));
     }

@@ -2,18 +2,13 @@
 
 #include "cipher/Alphabet.h"
 #include "cipher/Errors.h"
+#include "cipher/Text.h"
 
 namespace tollivar {
 
 FieldList splitFields(std::string_view record) {
-    FieldList fields;
-    std::size_t start = 0;
-    for (std::size_t at; (at = record.find(FieldSeparator, start)) != std::string_view::npos;
-         start = at + FieldSeparator.size()) {
-        fields.emplace_back(record.substr(start, at - start));
-    }
-    fields.emplace_back(record.substr(start));
-    return fields;
+    const auto pieces = text::split(record, FieldSeparator);
+    return FieldList(pieces.begin(), pieces.end());
 }
 
 std::string joinFields(const FieldList& fields) {

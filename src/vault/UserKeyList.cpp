@@ -4,6 +4,7 @@
 #include "cipher/EnigmaModule.h"
 #include "cipher/Errors.h"
 #include "cipher/Sealing.h"
+#include "cipher/Text.h"
 #include "vault/FileHandling.h"
 #include "vault/FileIO.h"
 
@@ -42,14 +43,8 @@ const EnigmaSetting& KeyListCiphers::at(int keyNumber) {
 }
 
 UserKeyList parseUserKeyList(std::string_view text) {
-    UserKeyList settings;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string_view::npos;
-         start = end + 1) {
-        settings.emplace_back(text.substr(start, end - start));
-    }
-    settings.emplace_back(text.substr(start));
-    return settings;
+    const auto pieces = text::split(text, "\n");
+    return UserKeyList(pieces.begin(), pieces.end());
 }
 
 std::string newUserKeyListText() {
