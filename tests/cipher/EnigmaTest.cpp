@@ -2,6 +2,7 @@
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
 #include "cipher/Random.h"
+#include "cipher/Text.h"
 #include "support/EnigmaFixtures.h"
 #include "support/ScriptedRandom.h"
 
@@ -26,14 +27,8 @@ std::string sorted(std::string s) {
 const std::string AlphabetSorted = sorted(std::string(Ordered_List));
 
 std::vector<std::string> splitAtSeparator(std::string_view setting) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t at; (at = setting.find(FieldSeparator, start)) != std::string_view::npos;
-         start = at + FieldSeparator.size()) {
-        pieces.emplace_back(setting.substr(start, at - start));
-    }
-    pieces.emplace_back(setting.substr(start));
-    return pieces;
+    const auto pieces = tollivar::text::split(setting, FieldSeparator);
+    return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
 // Plugboard halves 0-47 and 48-95 in order, rotors the alphabet, reflector halves 0-47
