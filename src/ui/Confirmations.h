@@ -4,7 +4,7 @@
 
 // The two questions of the entry dialogs; `yes` goes on, `close` backs out.
 
-class Edit_Confirmation : public tollivar::ui::Content {
+class Confirmation : public tollivar::ui::Content {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* yes MEMBER yes_)
 public:
@@ -15,13 +15,14 @@ private:
     QQuickItem* yes_ = nullptr;
 };
 
-class Delete_Confirmation : public tollivar::ui::Content {
+class Edit_Confirmation : public Confirmation {
     Q_OBJECT
-    Q_PROPERTY(QQuickItem* yes MEMBER yes_)
 public:
-    using Content::Content;
-    QQuickItem* yes() const { return yes_; }
+    using Confirmation::Confirmation;
+};
 
-private:
-    QQuickItem* yes_ = nullptr;
+class Delete_Confirmation : public Confirmation {
+    Q_OBJECT
+public:
+    using Confirmation::Confirmation;
 };
