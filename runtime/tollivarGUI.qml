@@ -101,7 +101,9 @@ Screen_Manager {
         }
     }
 
-    // A label that shows the message markup: [color=rrggbb], [b], [u] and line breaks.
+    // A label that shows the message markup: [color=rrggbb], [b], [u] and line breaks. With
+    // shrinkToFit, a message longer than the label's height gets a smaller font instead of
+    // running over what lies below.
     component MarkupLabel: Item {
         id: markupLabel
 
@@ -109,6 +111,7 @@ Screen_Manager {
         property color color: "white"
         property int horizontalAlignment: Text.AlignLeft
         property int fontSize: 14
+        property bool shrinkToFit: false
 
         implicitWidth: shown.implicitWidth
         implicitHeight: shown.implicitHeight
@@ -116,6 +119,9 @@ Screen_Manager {
         Text {
             id: shown
             width: parent.width
+            height: markupLabel.shrinkToFit ? parent.height : implicitHeight
+            fontSizeMode: markupLabel.shrinkToFit ? Text.Fit : Text.FixedSize
+            minimumPixelSize: 9
             text: Markup.html(markupLabel.text)
             textFormat: Text.StyledText
             color: markupLabel.color
@@ -348,6 +354,76 @@ Screen_Manager {
                 objectName: "yes"
                 primary: true
                 text: "Yes"
+            }
+        }
+    }
+
+    // The second sign-in before a share or an import. Laid out by position, not in a column:
+    // the code may move the status label. The lowest tenth is left to the explanatory label
+    // that the code adds.
+    component SignInForm: Item {
+        id: signInForm
+
+        property alias userInput: formUser
+        property alias passwordInput: formPassword
+        property alias statusLabel: formStatus
+        property alias closeButton: formCloseButton
+        signal submitted
+
+        anchors.fill: parent
+
+        PlainLabel {
+            width: parent.width
+            color: "#b0b0b0"
+            text: "Type your user name and master password again to go on."
+        }
+        Input {
+            id: formUser
+            objectName: "username"
+            y: 48
+            width: parent.width
+            placeholderText: "Username"
+            focus: true
+            KeyNavigation.tab: formPassword
+            KeyNavigation.backtab: formPassword
+            onAccepted: signInForm.submitted()
+        }
+        PasswordInput {
+            id: formPassword
+            objectName: "p"
+            y: 102
+            width: parent.width
+            placeholderText: "Master Password"
+            KeyNavigation.tab: formUser
+            KeyNavigation.backtab: formUser
+            onAccepted: signInForm.submitted()
+        }
+        PlainLabel {
+            id: formStatus
+            objectName: "label"
+            x: (parent.width - width) / 2
+            y: 160
+            wrapMode: Text.NoWrap
+            color: "#9a9a9a"
+            text: "Confirm who you are"
+        }
+        Row {
+            y: 196
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+
+            ActionButton {
+                id: formCloseButton
+                objectName: "close"
+                width: 170
+                text: "Close"
+            }
+            ActionButton {
+                objectName: "authenticate"
+                width: 170
+                primary: true
+                text: "Continue"
+                onClicked: signInForm.submitted()
             }
         }
     }
@@ -675,6 +751,27 @@ Screen_Manager {
             }
         }
 
+        Row {
+            x: 40
+            y: 500
+            spacing: 10
+
+            ActionButton {
+                objectName: "share"
+                width: 175
+                height: 56
+                text: "Share Entries"
+                onClicked: main.Export_Passwords()
+            }
+            ActionButton {
+                objectName: "import"
+                width: 175
+                height: 56
+                text: "Import Entries"
+                onClicked: main.Import_Passwords()
+            }
+        }
+
         ActionButton {
             objectName: "entries"
             x: 460
@@ -690,9 +787,38 @@ Screen_Manager {
         }
     }
 
-    // The entry list screen; it builds its search bar, "Go Back" and list itself.
+    // The entry list screen; it builds its search bar, "Go Back" and list itself, in front of
+    // what is laid out here.
     Password_Screen {
+        id: passDisp
+
         name: "PassDisp"
+
+        Column {
+            x: 0
+            y: 150
+            width: 240
+            spacing: 12
+
+            ActionButton {
+                objectName: "share"
+                width: parent.width
+                text: "Share Entries"
+                onClicked: passDisp.Export_Passwords()
+            }
+            ActionButton {
+                objectName: "import"
+                width: parent.width
+                text: "Import Entries"
+                onClicked: passDisp.Import_Passwords()
+            }
+            ActionButton {
+                objectName: "backup"
+                width: parent.width
+                text: "Backup and Restore"
+                onClicked: passDisp.Backup()
+            }
+        }
     }
 
     ContentLayout {
@@ -1049,6 +1175,211 @@ Screen_Manager {
     }
 
     ContentLayout {
+        name: "Login_Popup_export"
+
+        Login_Popup_export {
+            id: shareSignIn
+
+            username: shareSignInForm.userInput
+            p: shareSignInForm.passwordInput
+            label: shareSignInForm.statusLabel
+            close: shareSignInForm.closeButton
+
+            SignInForm {
+                id: shareSignInForm
+                onSubmitted: shareSignIn.authenticate()
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Login_Popup_import"
+
+        Login_Popup_import {
+            id: importSignIn
+
+            username: importSignInForm.userInput
+            p: importSignInForm.passwordInput
+            label: importSignInForm.statusLabel
+            close: importSignInForm.closeButton
+
+            SignInForm {
+                id: importSignInForm
+                onSubmitted: importSignIn.authenticate()
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Choose_Export"
+
+        Choose_Export {
+            id: chooser
+
+            target_username: shareTo
+            chosenEntries: shareTitles
+            commonpassw: shareCommon
+            close: chooserClose
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 12
+
+                PlainLabel {
+                    width: parent.width
+                    color: "#b0b0b0"
+                    text: "Write a share file for other Tollivar users. Separate names and "
+                          + "titles with commas, exactly as they are spelled."
+                }
+                Input {
+                    id: shareTo
+                    objectName: "target_username"
+                    width: parent.width
+                    placeholderText: "Recipients' usernames"
+                    focus: true
+                    KeyNavigation.tab: shareTitles
+                    KeyNavigation.backtab: shareCommon
+                }
+                Input {
+                    id: shareTitles
+                    objectName: "ChosenEntries"
+                    width: parent.width
+                    placeholderText: "Titles of the entries to share"
+                    KeyNavigation.tab: shareCommon
+                    KeyNavigation.backtab: shareTo
+                }
+                PasswordInput {
+                    id: shareCommon
+                    objectName: "commonpassw"
+                    width: parent.width
+                    placeholderText: "Common Password"
+                    KeyNavigation.tab: shareTo
+                    KeyNavigation.backtab: shareTitles
+                }
+                PlainLabel {
+                    width: parent.width
+                    color: "#9a9a9a"
+                    font.pixelSize: 12
+                    text: "The common password has at least 12 characters. Tell it to the "
+                          + "recipients another way than the share file."
+                }
+            }
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 10
+
+                ActionButton {
+                    objectName: "export_selected"
+                    width: parent.width
+                    primary: true
+                    text: "Share These Entries"
+                    onClicked: chooser.export_selected()
+                }
+                ActionButton {
+                    objectName: "export_all"
+                    width: parent.width
+                    text: "Share All Entries"
+                    onClicked: chooser.export_all()
+                }
+                ActionButton {
+                    id: chooserClose
+                    objectName: "close"
+                    width: parent.width
+                    text: "Close"
+                }
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Common_Password_Required"
+
+        Common_Password_Required {
+            commonpassw: importCommon
+            close: importCommonClose
+            submit: importCommonSubmit
+
+            PasswordInput {
+                id: importCommon
+                objectName: "commonpassw"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                placeholderText: "Common Password of the share file"
+                focus: true
+                onAccepted: importCommonSubmit.clicked()
+            }
+            Row {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                ActionButton {
+                    id: importCommonClose
+                    objectName: "close"
+                    width: 170
+                    text: "Cancel"
+                }
+                ActionButton {
+                    id: importCommonSubmit
+                    objectName: "submit"
+                    width: 170
+                    primary: true
+                    text: "Import"
+                }
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Backup"
+
+        Backup {
+            id: backupForm
+
+            close: backupClose
+
+            PlainLabel {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                color: "#b0b0b0"
+                text: "Create Backup copies your vault files to Desktop/Tollivar Files/Backup, "
+                      + "replacing the backup made before.\n\nRestore Backup puts those copies "
+                      + "back over your vault: entries added or changed since the backup was "
+                      + "made are lost."
+            }
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: 10
+
+                ActionButton {
+                    objectName: "backup"
+                    width: parent.width
+                    primary: true
+                    text: "Create Backup"
+                    onClicked: backupForm.backup()
+                }
+                ActionButton {
+                    objectName: "import_backup"
+                    width: parent.width
+                    text: "Restore Backup"
+                    onClicked: backupForm.import_backup()
+                }
+                ActionButton {
+                    id: backupClose
+                    objectName: "close"
+                    width: parent.width
+                    text: "Close"
+                }
+            }
+        }
+    }
+
+    ContentLayout {
         name: "resultpop"
 
         Resultpop {
@@ -1058,8 +1389,12 @@ Screen_Manager {
             MarkupLabel {
                 id: resultInfo
                 objectName: "info"
+                anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
+                anchors.bottom: resultClose.top
+                anchors.bottomMargin: 6
+                shrinkToFit: true
             }
             ActionButton {
                 id: resultClose

@@ -9,6 +9,7 @@
 #include "ui/Screen_Manager.h"
 #include "ui/SignInContents.h"
 #include "ui/SignUp_Pop.h"
+#include "ui/Theme.h"
 #include "ui/Widgets.h"
 
 using tollivar::ui::Dialog;
@@ -37,9 +38,6 @@ const DialogLook HelpDialog{.title = "Help",
                             .size = {400, 250},
                             .background = "UI/popup400x400.png",
                             .autoDismiss = false};
-
-const QColor ErrorRed = QColor::fromRgbF(0.8f, 0.0f, 0.0f, 1.0f);
-const QColor White = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 1.0f);
 
 // Master_Password holds the typed text only while the key is derived, even on a failure.
 class MasterPasswordScope {
@@ -131,14 +129,14 @@ bool LoginWindow::Login_Authenticate() {
         if (!accepted) {
             setTextOf(errortext,
                       QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
-            setColorOf(errortext, ErrorRed);
+            setColorOf(errortext, theme::ErrorRed);
             colorChange(username, true, QStringLiteral("Invalid Field"));
             colorChange(p, true, QStringLiteral("Invalid Field"));
             return false;
         }
         setTextOf(user_check, QString());
         setTextOf(errortext, QString());
-        setColorOf(errortext, White);
+        setColorOf(errortext, theme::White);
         setTextOf(username, QString());
         setTextOf(p, QString());
         colorChange(username, false, QStringLiteral("Username"));

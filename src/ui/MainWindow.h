@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/Screen.h"
+#include "ui/SignedInScreen.h"
 
 // The main screen, "Main", where a signed-in user lands: adds entries and generates passwords.
-class MainWindow : public tollivar::ui::Screen {
+class MainWindow : public tollivar::ui::SignedInScreen {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* description MEMBER description_)
     Q_PROPERTY(QQuickItem* username MEMBER username_)
@@ -14,7 +14,7 @@ class MainWindow : public tollivar::ui::Screen {
 public:
     static constexpr double AddedLabelSeconds = 3.0;
 
-    using Screen::Screen;
+    using SignedInScreen::SignedInScreen;
 
     Q_INVOKABLE void random_password();
     Q_INVOKABLE void sendgenpass();

@@ -1,5 +1,6 @@
 #include "ui/Password_Screen.h"
 
+#include "ui/Backup.h"
 #include "ui/Confirmations.h"
 #include "ui/Dialog.h"
 #include "ui/EntryPopup.h"
@@ -39,41 +40,29 @@ const DialogLook DeleteDialog{.title = "Delete Confirmation",
                               .background = "UI/popup400x200.png",
                               .autoDismiss = false};
 
+const DialogLook BackupDialog{.title = "Backup Your Data",
+                              .align = TitleAlign::Centre,
+                              .size = {400, 400},
+                              .background = "UI/popup400x400.png",
+                              .autoDismiss = true};
+
 const QString SearchTitle = QStringLiteral("Search result");
 const QString NoSuchEntry = QStringLiteral("No such entry exists");
-
-QQuickItem* makeItem(QQmlEngine& engine, const char* file, QQuickItem* parent,
-                     const QVariantMap& properties) {
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tollivar/") + file));
-    if (component.isError()) {
-        throw tollivar::ui::LayoutError("The entry list did not load: " +
-                                        component.errorString().toStdString());
-    }
-    QObject* object = component.createWithInitialProperties(properties, engine.rootContext());
-    auto* item = qobject_cast<QQuickItem*>(object);
-    if (item == nullptr) {
-        delete object;
-        throw tollivar::ui::LayoutError("The entry list did not load: " +
-                                        component.errorString().toStdString());
-    }
-    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-    item->setParent(parent);
-    item->setParentItem(parent);
-    return item;
-}
 
 } // namespace
 
 void Password_Screen::componentComplete() {
-    Screen::componentComplete();
+    SignedInScreen::componentComplete();
     tollivar::ui::guarded(this, [this] {
         QQmlEngine* engine = qmlEngine(this);
         if (engine == nullptr) {
             return;
         }
-        mainlayout_ = makeItem(*engine, "EntryListScreen.qml", this,
-                               {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
-                                {QStringLiteral("imageBase"), imageBase()}});
+        mainlayout_ = tollivar::ui::createItem(
+            *engine, "EntryListScreen.qml", *this,
+            {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+             {QStringLiteral("imageBase"), imageBase()}},
+            "The entry list screen");
     });
 }
 
@@ -110,13 +99,23 @@ void Password_Screen::showlist(const QVariant&) {
         }
         model_.reset(std::move(records));
         const QQuickWindow* shown = window();
-        panel_ = makeItem(
-            *qmlEngine(this), "EntryListPanel.qml", &row,
+        panel_ = createItem(
+            *qmlEngine(this), "EntryListPanel.qml", row,
             {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
              {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
              {QStringLiteral("imageBase"), imageBase()},
              {QStringLiteral("vaultState"), static_cast<int>(state)},
-             {QStringLiteral("windowHeight"), QVariant(shown != nullptr ? shown->height() : 600)}});
+             {QStringLiteral("windowHeight"), QVariant(shown != nullptr ? shown->height() : 600)}},
+            "The entry list");
+    });
+}
+
+void Password_Screen::Backup() {
+    tollivar::ui::guarded(this, [this] {
+        Dialog* dialog = Dialog::open(requireManager().create<::Backup>(), BackupDialog);
+        dialog->connectClose();
+        // A restore may have brought back other entries, or files this key cannot open.
+        dialog->onDismiss(this, [this] { showlist(); });
     });
 }
 

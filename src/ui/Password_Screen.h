@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/EntryListModel.h"
-#include "ui/Screen.h"
+#include "ui/SignedInScreen.h"
 #include "vault/Entry.h"
 
 #include <QPointer>
@@ -13,20 +13,23 @@ class EntryPopup;
 } // namespace tollivar::ui
 
 // The entry list screen, "PassDisp": the search bar, "Go Back" and, from the first rebuild
-// on, the list of the vault's entries beside them. It builds these widgets itself.
-class Password_Screen : public tollivar::ui::Screen {
+// on, the list of the vault's entries beside them. It builds these widgets itself; the layout
+// file adds the buttons of sharing, import and backup.
+class Password_Screen : public tollivar::ui::SignedInScreen {
     Q_OBJECT
 public:
     // What the list panel shows, as the panel's vaultState.
     enum class VaultState { Entries = 0, EmptyVault = 1, NoVault = 2 };
 
-    using Screen::Screen;
+    using SignedInScreen::SignedInScreen;
 
     // Rebuilds the list panel from the vault; arguments are ignored.
     Q_INVOKABLE void showlist(const QVariant& ignored = {});
     Q_INVOKABLE void searchresult(QQuickItem* button);
     Q_INVOKABLE void screenswitch(QQuickItem* button);
     Q_INVOKABLE void clear();
+    // Opens the backup dialog; the list is rebuilt whenever it closes.
+    Q_INVOKABLE void Backup();
     // Opens the entry of the list's row.
     Q_INVOKABLE void poppassword(int row);
 

@@ -1,5 +1,6 @@
 #include "ui/QmlTypes.h"
 
+#include "ui/Backup.h"
 #include "ui/Confirmations.h"
 #include "ui/ContentLayout.h"
 #include "ui/EntryPopup.h"
@@ -10,6 +11,7 @@
 #include "ui/Password_Screen.h"
 #include "ui/ResultPop.h"
 #include "ui/Screen_Manager.h"
+#include "ui/ShareContents.h"
 #include "ui/SignInContents.h"
 #include "ui/SignUp_Pop.h"
 
@@ -69,6 +71,11 @@ void registerQmlTypes() {
         registerClass<search_popup>();
         registerClass<Edit_Confirmation>();
         registerClass<Delete_Confirmation>();
+        registerClass<Login_Popup_export>();
+        registerClass<Login_Popup_import>();
+        registerClass<Choose_Export>();
+        registerClass<Common_Password_Required>();
+        registerClass<Backup>();
     });
 }
 

@@ -1,20 +1,14 @@
 #include "ui/QuickInputLook.h"
 
 #include "passgen/PassGen.h"
+#include "ui/Theme.h"
 #include "ui/Widgets.h"
 
 #include <QColor>
 
 namespace tollivar::ui {
 
-namespace {
-
-QColor toColor(Rgba color) {
-    return QColor::fromRgbF(static_cast<float>(color.r), static_cast<float>(color.g),
-                            static_cast<float>(color.b), static_cast<float>(color.a));
-}
-
-} // namespace
+using theme::toColor;
 
 void QuickInputLook::setBackgroundColor(Rgba color) {
     writeProperty(input_, "backgroundColor", toColor(color));

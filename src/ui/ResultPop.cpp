@@ -5,6 +5,14 @@
 
 namespace tollivar::ui {
 
+DialogLook smallResultLook(const char* title, bool autoDismiss) {
+    return {.title = QString::fromUtf8(title),
+            .align = TitleAlign::Centre,
+            .size = {400, 200},
+            .background = QStringLiteral("UI/popup400x200.png"),
+            .autoDismiss = autoDismiss};
+}
+
 Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const QString& message) {
     resultpop* content = manager.create<resultpop>();
     try {

@@ -19,6 +19,9 @@ private:
 
 namespace tollivar::ui {
 
+// The look of the small result dialogs: a centred title over the 400 x 200 background.
+DialogLook smallResultLook(const char* title, bool autoDismiss);
+
 // Opens a result dialog showing message, in markup, with its `close` button connected.
 Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const QString& message);
 

@@ -3,6 +3,8 @@
 #include "cipher/Crypto.h"
 #include "ui/Guard.h"
 
+#include <QQmlComponent>
+
 namespace tollivar::ui {
 
 namespace {
@@ -62,6 +64,24 @@ std::string utf8(const QString& text) {
     // The text may be a master password: leave no stray copy behind.
     crypto::cleanse(bytes.data(), static_cast<std::size_t>(bytes.size()));
     return copy;
+}
+
+QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,
+                       const QVariantMap& properties, const char* what) {
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tollivar/") + QLatin1String(file)));
+    QObject* object = component.isError()
+                          ? nullptr
+                          : component.createWithInitialProperties(properties, engine.rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        delete object;
+        throw LayoutError(std::string(what) +
+                          " could not be made: " + component.errorString().toStdString());
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(&parent);
+    item->setParentItem(&parent);
+    return item;
 }
 
 void onPress(QQuickItem& button, QObject* context, std::function<void()> action) {

@@ -4,8 +4,10 @@
 
 #include <QColor>
 #include <QObject>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <string>
@@ -30,6 +32,11 @@ void setColorOf(QQuickItem& widget, const QColor& color);
 void writeProperty(QObject& object, const char* name, const QVariant& value);
 
 std::string utf8(const QString& text);
+
+// Makes an item of the code's own QML file (under qrc:/tollivar/) as a child of parent, with
+// the properties set before it completes. Throws LayoutError, naming what, when it fails.
+QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,
+                       const QVariantMap& properties, const char* what);
 
 // Runs action whenever the button is clicked, for as long as context lives. A failure inside
 // action is reported like any other, never thrown into the event loop.

@@ -24,9 +24,10 @@ inline constexpr const char* SignedInPassword = "correct horse";
 // A session past the sign-in, on the main screen, with an account and an empty vault.
 class SignedIn : public UiSession {
 public:
-    SignedIn() {
-        signedUp_ = account::signUp(SignedInUser, SignedInPassword, SignedInPassword);
-        Master_Password_key = DeriveKey(SignedInPassword);
+    explicit SignedIn(const std::string& user = SignedInUser,
+                      const std::string& password = SignedInPassword) {
+        signedUp_ = account::signUp(user, password, password);
+        Master_Password_key = DeriveKey(password);
         main = qobject_cast<MainWindow*>(root->get_screen(QStringLiteral("Main")));
         list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
     }

@@ -1,4 +1,4 @@
-// Saves the sign-in screen and each of its dialogs as PNG files, without a display, for a
+// Saves every screen and each of its dialogs as PNG files, without a display, for a
 // reviewer to look at. Runs the real layout file in a temporary home folder.
 // Usage: tollivar_screenshots RUNTIME_FOLDER OUTPUT_FOLDER
 
@@ -10,10 +10,12 @@
 #include "ui/Screen_Manager.h"
 #include "ui/SignUp_Pop.h"
 #include "ui/TollivarApp.h"
+#include "vault/FileHandling.h"
 #include "vault/HomeFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -190,6 +192,68 @@ int main(int argc, char* argv[]) {
         press(widget(list, "search"));
         shoot("search-failed", top("Search result"));
         root->topDialog()->dismiss();
+
+        auto dismissAll = [root] {
+            while (root->topDialog() != nullptr) {
+                root->topDialog()->dismiss();
+            }
+        };
+        auto signInAgain = [root](const char* password) {
+            QObject* content = root->topDialog()->content();
+            type(widget(content, "username"), "river otter");
+            type(widget(content, "p"), password);
+            press(widget(content, "authenticate"));
+        };
+        press(widget(list, "share"));
+        shoot("share-signin", top("Authentication Prompt"));
+        signInAgain("wrong password");
+        shoot("share-signin-failed", [] { return true; });
+        signInAgain("correct horse battery");
+        shoot("share-choose", top("Choose Entries to Share"));
+        QObject* chooser = root->topDialog()->content();
+        type(widget(chooser, "target_username"), "lake heron");
+        type(widget(chooser, "ChosenEntries"), "Mail,Library");
+        type(widget(chooser, "commonpassw"), "too short");
+        press(widget(chooser, "export_selected"));
+        shoot("share-refused", top("Share Failed!"));
+        root->topDialog()->dismiss();
+        type(widget(chooser, "target_username"), "river otter");
+        type(widget(chooser, "commonpassw"), "a long common password");
+        press(widget(chooser, "export_selected"));
+        shoot("share-done", top("Share File Successfully Created!"));
+        dismissAll();
+
+        const QString exchange = QString::fromStdString(tollivar::exchangeFolder());
+        QFile::copy(exchange + "/Export/ShareFile.dat", exchange + "/Import/ShareFile.dat");
+        for (const char* common : {"a wrong common password", "a long common password"}) {
+            press(widget(list, "import"));
+            signInAgain("wrong password");
+            shoot("import-signin-failed", [] { return true; });
+            signInAgain("correct horse battery");
+            shoot("import-common-password", top("Common Password Required!"));
+            type(widget(root->topDialog()->content(), "commonpassw"), common);
+            press(widget(root->topDialog()->content(), "submit"));
+            if (common[2] == 'w') {
+                shoot("import-failed", top("Share Failed!"));
+            } else {
+                shoot("import-done", top("Imported Successfully"));
+            }
+            dismissAll();
+        }
+
+        press(widget(list, "backup"));
+        shoot("backup", top("Backup Your Data"));
+        QObject* backup = root->topDialog()->content();
+        press(widget(backup, "backup"));
+        shoot("backup-made", top("Backup Created!"));
+        root->topDialog()->dismiss();
+        press(widget(backup, "import_backup"));
+        shoot("restore-done", top("Imported Successfully"));
+        root->topDialog()->dismiss();
+        QFile::remove(QString::fromStdString(tollivar::backupPath("Data2_backup.dat")));
+        press(widget(backup, "import_backup"));
+        shoot("restore-failed", top("Backup Not Restored!"));
+        dismissAll();
         taken = true;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

@@ -1,0 +1,16 @@
+#include "sharing/ShareRules.h"
+
+#include "cipher/Text.h"
+
+namespace tollivar::sharing {
+
+bool longEnoughCommonPassword(std::string_view commonPassword) noexcept {
+    return text::codePointCount(commonPassword) >= CommonPasswordMinimum;
+}
+
+std::vector<std::string> cutAtCommas(std::string_view text) {
+    const auto pieces = text::split(text, ",");
+    return std::vector<std::string>(pieces.begin(), pieces.end());
+}
+
+} // namespace tollivar::sharing

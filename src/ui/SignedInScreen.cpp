@@ -1,0 +1,61 @@
+#include "ui/SignedInScreen.h"
+
+#include "ui/Dialog.h"
+#include "ui/Guard.h"
+#include "ui/Screen_Manager.h"
+#include "ui/ShareContents.h"
+#include "ui/Widgets.h"
+
+#include <QQmlEngine>
+
+namespace tollivar::ui {
+
+namespace {
+
+const DialogLook SignInDialog{.title = "Authentication Prompt",
+                              .align = TitleAlign::Left,
+                              .size = {400, 450},
+                              .background = "UI/popup400x450.png",
+                              .autoDismiss = false};
+
+const QString ShareExplanation =
+    QStringLiteral("This process will [color=00abae]enable you to share your passwords with "
+                   "friends/family members.[/color]");
+const QString ImportExplanation =
+    QStringLiteral("This is an [color=00abae]import process of passwords[/color], they will be "
+                   "added to your list if any.");
+constexpr int ImportExplanationFontSize = 14;
+
+// Adds the explanatory label on top of the content's own widgets and opens the dialog.
+void openSignIn(Login_Popup* content, const QString& explanation, int fontSize) {
+    try {
+        QQmlEngine* engine = qmlEngine(content->manager());
+        if (engine == nullptr) {
+            throw LayoutError("The sign-in dialog was made outside the layout file.");
+        }
+        createItem(*engine, "ExplanatoryLabel.qml", *content,
+                   {{QStringLiteral("text"), explanation}, {QStringLiteral("fontSize"), fontSize}},
+                   "The explanatory label");
+    } catch (...) {
+        delete content;
+        throw;
+    }
+    Dialog::open(content, SignInDialog)->connectClose();
+}
+
+} // namespace
+
+void SignedInScreen::Export_Passwords() {
+    guarded(this, [this] {
+        openSignIn(requireManager().create<Login_Popup_export>(), ShareExplanation, 0);
+    });
+}
+
+void SignedInScreen::Import_Passwords() {
+    guarded(this, [this] {
+        openSignIn(requireManager().create<Login_Popup_import>(), ImportExplanation,
+                   ImportExplanationFontSize);
+    });
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,528 @@
+#include "SignedIn.h"
+
+#include "cipher/Sealing.h"
+#include "sharing/ShareFile.h"
+#include "sharing/Sharing.h"
+#include "ui/Backup.h"
+#include "ui/ResultPop.h"
+#include "ui/ShareContents.h"
+#include "vault/Backup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+using namespace tollivar;
+using tollivar::testing::colour;
+using tollivar::testing::SignedIn;
+using tollivar::testing::SignedInPassword;
+using tollivar::testing::SignedInUser;
+using tollivar::testing::text;
+using tollivar::testing::UiSession;
+
+namespace {
+
+QQuickItem* widget(QObject* scope, const char* name) {
+    return UiSession::widget(scope, name);
+}
+
+void setText(QObject* scope, const char* name, const QString& value) {
+    widget(scope, name)->setProperty("text", value);
+}
+
+const FieldList Bank{"Bank", "otter", "fish123", "river"};
+const FieldList Mail{"Mail", "otter@river.example", "pebble", ""};
+const FieldList Library{"Library", "reader", "quiet", "card 7"};
+
+const QString Common = QStringLiteral("twelve chars");
+
+const QString SharedChosen = QStringLiteral(
+    "The password entries choosen from [color=00abae]your data[/color] have been exported to a "
+    "share file in [color=ffcc00]Desktop/Tollivar Files directory[/color]\nYou can now share "
+    "this file with the intended users.");
+const QString SharedAll = QStringLiteral(
+    "All password entries from [color=00abae]your data[/color] have been exported to a share "
+    "file in [color=ffcc00]Desktop/Tollivar Files directory[/color]\nYou can now share this "
+    "file with the intended users.");
+const QString RefusedChosen = QStringLiteral(
+    "Share File could not be created.\n\u2022Common Password must be atleast [color=c30101]12 "
+    "characters long.[/color]\n\u2022Enter atleast [color=c30101]one username[/color] to share "
+    "with.\nEnter atleast one title of an entry to share.");
+const QString RefusedAll = QStringLiteral(
+    "Share File could not be created.\n\u2022Common Password must be atleast [color=c30101]12 "
+    "characters long.[/color]\n\u2022Enter atleast [color=c30101]one username[/color] to share "
+    "with.");
+const QString Imported = QStringLiteral(
+    "All password entries from the [color=00abae]imported password file[/color] have been "
+    "imported here.\nThese entries can be found in the [color=00abae]view passwords "
+    "screens.[/color]");
+const QString ImportFailed = QStringLiteral(
+    "The import process has [color=c30101]failed.[/color]\n\u2022 The import file maybe "
+    "corrupted\n\u2022 Your [color=c30101]username/common-password[/color] has failed to "
+    "authenticate.");
+
+bool hidesWhatIsTyped(const QQuickItem* input) {
+    constexpr int PasswordEcho = 2; // TextInput.Password
+    return input->property("echoMode").toInt() == PasswordEcho;
+}
+
+// A dialog's look in one line: title | alignment | size | background | how it closes.
+QString describe(const ui::Dialog* dialog) {
+    if (dialog == nullptr) {
+        return QStringLiteral("<no dialog>");
+    }
+    const ui::DialogLook& look = dialog->look();
+    return QStringLiteral("%1 | %2 | %3x%4 | %5 | %6")
+        .arg(look.title, look.align == ui::TitleAlign::Centre ? "centre" : "left")
+        .arg(look.size.width())
+        .arg(look.size.height())
+        .arg(look.background, look.autoDismiss ? "closes outside" : "stays");
+}
+
+QString info(const UiSession& ui) {
+    auto* result = ui.topContent<resultpop>();
+    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
+}
+
+QString exchangePath(const char* name) {
+    return QString::fromStdString(exchangeFolder()) + QLatin1String(name);
+}
+QString exportPath() {
+    return exchangePath("/Export/ShareFile.dat");
+}
+QString importPath() {
+    return exchangePath("/Import/ShareFile.dat");
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a share file holds, opened with the common password.
+struct Opened {
+    QStringList titles;
+    QStringList recipients;
+};
+Opened openShare(const QString& common) {
+    const QByteArray sealed = fileBytes(exportPath());
+    const std::string text =
+        UnsealText(DeriveKey(common.toStdString()), std::string(sealed.constData(), sealed.size()));
+    const share::ShareText opened(text);
+    Opened result;
+    for (const std::string& entry : opened.entries()) {
+        result.titles << QString::fromStdString(splitFields(entry).at(0));
+    }
+    for (const std::string& name : opened.recipients()) {
+        result.recipients << QString::fromStdString(name);
+    }
+    return result;
+}
+
+void showList(SignedIn& ui) {
+    ui.main->refresh();
+    ui.root->setCurrent(QStringLiteral("PassDisp"));
+}
+
+QStringList rowTexts(Password_Screen* list) {
+    QQuickItem* view = widget(list->listPanel(), "entrylist");
+    QStringList rows;
+    for (int i = 0; i < view->property("count").toInt(); ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, i));
+        rows << (row != nullptr ? text(row) : QStringLiteral("<not made>"));
+    }
+    return rows;
+}
+
+// Signs in again in the dialog on top, with the account's own credentials unless told.
+void signInAgain(SignedIn& ui, const QString& user = QString::fromLatin1(SignedInUser),
+                 const QString& password = QString::fromLatin1(SignedInPassword)) {
+    QObject* content = ui.top()->content();
+    setText(content, "username", user);
+    setText(content, "p", password);
+    ui.press(widget(content, "authenticate"));
+}
+
+Choose_Export* openChooser(SignedIn& ui) {
+    ui.press(widget(ui.main, "share"));
+    signInAgain(ui);
+    return ui.topContent<Choose_Export>();
+}
+
+// Runs the import through its dialogs from the main screen, as the account's user.
+void importThroughTheDialogs(SignedIn& ui, const QString& common) {
+    ui.press(widget(ui.main, "import"));
+    signInAgain(ui);
+    setText(ui.top()->content(), "commonpassw", common);
+    ui.press(widget(ui.top()->content(), "submit"));
+}
+
+} // namespace
+
+class ShareBackupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theShareSignInFailsThenOpensTheChooser() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        ui.press(widget(ui.main, "share"));
+        auto* signIn = ui.topContent<Login_Popup_export>();
+        QVERIFY(signIn != nullptr);
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Authentication Prompt | left | 400x450 | UI/popup400x450.png | "
+                                "stays"));
+        QCOMPARE(text(widget(signIn, "explanation")),
+                 QStringLiteral("This process will [color=00abae]enable you to share your "
+                                "passwords with friends/family members.[/color]"));
+
+        signInAgain(ui, QString::fromLatin1(SignedInUser), QStringLiteral("not the password"));
+        QVERIFY(ui.top()->content() == signIn);
+        QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
+        QCOMPARE(colour(signIn->label(), "color"), colour(0.8, 0, 0));
+
+        signInAgain(ui);
+        QCOMPARE(describe(ui.top()), QStringLiteral("Choose Entries to Share | centre | 400x575 | "
+                                                    "UI/popup400x400.png | stays"));
+        QCOMPARE(ui.root->openDialogs().size(), 2);
+        QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
+        QCOMPARE(colour(signIn->label(), "color"), colour(0, 171 / 255.0, 174 / 255.0));
+        QCOMPARE(text(signIn->username()), QString());
+        QCOMPARE(text(signIn->p()), QString());
+        QVERIFY(ui.topContent<Choose_Export>()->property("selected").toBool());
+        QVERIFY(hidesWhatIsTyped(widget(ui.top()->content(), "commonpassw")));
+    }
+
+    void theImportSignInFailsThenAsksForTheCommonPassword() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        showList(ui);
+        ui.press(widget(ui.list, "import"));
+        auto* signIn = ui.topContent<Login_Popup_import>();
+        QVERIFY(signIn != nullptr);
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Authentication Prompt | left | 400x450 | UI/popup400x450.png | "
+                                "stays"));
+        QCOMPARE(text(widget(signIn, "explanation")),
+                 QStringLiteral("This is an [color=00abae]import process of passwords[/color], "
+                                "they will be added to your list if any."));
+        QCOMPARE(widget(signIn, "explanationText")->property("font").value<QFont>().pixelSize(),
+                 14);
+
+        signInAgain(ui, QStringLiteral("someone else"));
+        QQuickItem* label = signIn->label();
+        QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
+        QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        const QPointF centre(label->x() + label->width() / 2, label->y() + label->height() / 2);
+        QCOMPARE(centre, QPointF(signIn->width() * 0.75, signIn->height() * 0.72));
+
+        signInAgain(ui);
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Common Password Required! | centre | 400x200 | "
+                                "UI/popup400x200.png | stays"));
+        QCOMPARE(ui.root->openDialogs().size(), 2);
+        QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
+        QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        QCOMPARE(QPointF(label->x() + label->width() / 2, label->y() + label->height() / 2),
+                 centre);
+        QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
+        QCOMPARE(text(signIn->p()), QString::fromLatin1(SignedInPassword));
+        QVERIFY(hidesWhatIsTyped(widget(ui.top()->content(), "commonpassw")));
+    }
+
+    void withoutAnAccountTheSignInDialogsDoNothing() {
+        for (const char* button : {"share", "import"}) {
+            SignedIn ui;
+            QVERIFY(ui.showMain());
+            ui.press(widget(ui.main, button));
+            QObject* signIn = ui.top()->content();
+            const QString before = text(widget(signIn, "label"));
+            QVERIFY(QFile::remove(QString::fromStdString(FileHandling::HomeDir("Data1.dat"))));
+            signInAgain(ui);
+            QVERIFY2(ui.top()->content() == signIn, button);
+            QCOMPARE(text(widget(signIn, "label")), before);
+        }
+    }
+
+    void theShareRules_data() {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("recipients");
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("common");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QStringList>("sharedTitles");
+        QTest::addColumn<QStringList>("sharedTo");
+
+        const QStringList none;
+        const QStringList ann{"Ann"};
+        const QString eleven = QStringLiteral("eleven char");
+        const QString spaces = QString(12, QLatin1Char(' '));
+        QTest::newRow("chosen, 11 characters") << false << "Ann"
+                                               << "Bank" << eleven << false << none << none;
+        QTest::newRow("chosen, 12 characters")
+            << false << "Ann"
+            << "Bank" << Common << true << QStringList{"Bank"} << ann;
+        QTest::newRow("chosen, 12 spaces")
+            << false << "Ann"
+            << "Bank" << spaces << true << QStringList{"Bank"} << ann;
+        QTest::newRow("chosen, no recipient") << false << ""
+                                              << "Bank" << Common << false << none << none;
+        QTest::newRow("chosen, no title") << false << "Ann"
+                                          << "" << Common << false << none << none;
+        QTest::newRow("chosen, cut at commas, untrimmed")
+            << false << "Ann, Bo"
+            << "Mail, Bank,Library" << Common << true << QStringList{"Mail", "Library"}
+            << QStringList{"Ann", " Bo"};
+        QTest::newRow("chosen, a lone comma for recipients")
+            << false << ","
+            << "Bank" << Common << true << QStringList{"Bank"} << QStringList{"", ""};
+        QTest::newRow("chosen, titles matching no entry")
+            << false << "Ann"
+            << "Nothing" << Common << true << none << ann;
+        QTest::newRow("all, 11 characters") << true << "Ann"
+                                            << "" << eleven << false << none << none;
+        QTest::newRow("all, 12 characters ignores the titles")
+            << true << "Ann"
+            << "Nothing" << Common << true << QStringList{"Bank", "Mail", "Library"} << ann;
+        QTest::newRow("all, 12 spaces, no titles")
+            << true << "Ann"
+            << "" << spaces << true << QStringList{"Bank", "Mail", "Library"} << ann;
+        QTest::newRow("all, no recipient") << true << ""
+                                           << "Bank" << Common << false << none << none;
+    }
+
+    void theShareRules() {
+        QFETCH(bool, all);
+        QFETCH(QString, recipients);
+        QFETCH(QString, titles);
+        QFETCH(QString, common);
+        QFETCH(bool, shared);
+        QFETCH(QStringList, sharedTitles);
+        QFETCH(QStringList, sharedTo);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        for (const FieldList& entry : {Bank, Mail, Library}) {
+            SignedIn::store(entry);
+        }
+        Choose_Export* chooser = openChooser(ui);
+        QVERIFY(chooser != nullptr);
+        setText(chooser, "target_username", recipients);
+        setText(chooser, "ChosenEntries", titles);
+        setText(chooser, "commonpassw", common);
+
+        ui.press(widget(chooser, all ? "export_all" : "export_selected"));
+        const char* title = shared ? "Share File Successfully Created!" : "Share Failed!";
+        QCOMPARE(describe(ui.top()),
+                 QString::fromLatin1(title) +
+                     QStringLiteral(" | centre | 400x200 | UI/popup400x200.png | closes outside"));
+        QCOMPARE(info(ui),
+                 shared ? (all ? SharedAll : SharedChosen) : (all ? RefusedAll : RefusedChosen));
+        QCOMPARE(QFile::exists(exportPath()), shared);
+        if (shared) {
+            const Opened opened = openShare(common);
+            QCOMPARE(opened.titles, sharedTitles);
+            QCOMPARE(opened.recipients, sharedTo);
+        }
+
+        // The chooser stays below, as it was, to share again.
+        ui.clickOutside();
+        QTRY_VERIFY(ui.top() != nullptr && ui.top()->content() == chooser);
+        QCOMPARE(text(widget(chooser, "target_username")), recipients);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), titles);
+        QCOMPARE(text(widget(chooser, "commonpassw")), common);
+    }
+
+    void aShareTheEngineRefusesIsReportedAndWritesNothing() {
+        for (const bool missingFolder : {false, true}) {
+            SignedIn ui;
+            QVERIFY(ui.showMain());
+            SignedIn::store(Bank);
+            Choose_Export* chooser = openChooser(ui);
+            QVERIFY(chooser != nullptr);
+            setText(chooser, "target_username",
+                    missingFolder ? QStringLiteral("Ann") : QStringLiteral("Ren\u00e9e"));
+            setText(chooser, "commonpassw", Common);
+            if (missingFolder) {
+                QVERIFY(QDir(exchangePath("/Export")).removeRecursively());
+            }
+            ui.press(widget(chooser, "export_all"));
+            QVERIFY(ui.topIs("Share Failed!"));
+            QVERIFY2(info(ui).startsWith("Share File could not be created.\n"),
+                     qPrintable(info(ui)));
+            QVERIFY(info(ui) != RefusedAll);
+            QVERIFY(!QFile::exists(exportPath()));
+        }
+    }
+
+    void twoVaultsExchangeEntriesThroughAShareFile() {
+        QByteArray shareFile;
+        {
+            SignedIn alice;
+            QVERIFY(alice.showMain());
+            for (const FieldList& entry : {Bank, Mail, Library}) {
+                SignedIn::store(entry);
+            }
+            Choose_Export* chooser = openChooser(alice);
+            setText(chooser, "target_username", QStringLiteral("Ann,lake heron"));
+            setText(chooser, "ChosenEntries", QStringLiteral("Mail,Library"));
+            setText(chooser, "commonpassw", Common);
+            alice.press(widget(chooser, "export_selected"));
+            QVERIFY(alice.topIs("Share File Successfully Created!"));
+            shareFile = fileBytes(exportPath());
+        }
+        SignedIn heron("lake heron", "still water at dawn");
+        QVERIFY(heron.showMain());
+        const FieldList ownLibrary{"Library", "heron", "reeds", ""};
+        SignedIn::store(ownLibrary);
+        QFile received(importPath());
+        QVERIFY(received.open(QIODevice::WriteOnly));
+        received.write(shareFile);
+        received.close();
+
+        heron.press(widget(heron.main, "import"));
+        signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
+        setText(heron.top()->content(), "commonpassw", Common);
+        heron.click(widget(heron.top()->content(), "submit"));
+        QElapsedTimer sinceSubmit;
+        sinceSubmit.start();
+        // The common-password dialog is gone at once; the sign-in dialog waits on top.
+        QVERIFY(heron.topIs("Authentication Prompt"));
+        QTRY_VERIFY(heron.topIs("Imported Successfully"));
+        QVERIFY2(sinceSubmit.elapsed() >= 150, qPrintable(QString::number(sinceSubmit.elapsed())));
+        QCOMPARE(describe(heron.top()),
+                 QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
+                                "stays"));
+        QCOMPARE(info(heron), Imported);
+        QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{ownLibrary, Mail}));
+        QCOMPARE(heron.root->openDialogs().size(), 2);
+    }
+
+    void importsThatFailOrAddNothing_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("imported");
+        const QString me = QString::fromLatin1(SignedInUser);
+        QTest::newRow("every title already here") << me << Common << true;
+        QTest::newRow("a user the file does not name") << "lake heron" << Common << false;
+        QTest::newRow("an empty common password") << me << "" << false;
+        QTest::newRow("another common password") << me << "other twelve" << false;
+    }
+
+    void importsThatFailOrAddNothing() {
+        QFETCH(QString, recipient);
+        QFETCH(QString, typed);
+        QFETCH(bool, imported);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        Password_Read_Write::ShareSelected({recipient.toStdString()}, Common.toStdString(),
+                                           {"Bank"}, *Master_Password_key);
+        QVERIFY(QFile::copy(exportPath(), importPath()));
+
+        importThroughTheDialogs(ui, typed);
+        QTRY_VERIFY(ui.topIs(imported ? "Imported Successfully" : "Share Failed!"));
+        QCOMPARE(describe(ui.top()).endsWith("| stays"), true);
+        QCOMPARE(info(ui), imported ? Imported : ImportFailed);
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
+    }
+
+    void backupThenRestoreBringsBackTheOlderVault() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        showList(ui);
+        ui.press(widget(ui.list, "backup"));
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Backup Your Data | centre | 400x400 | UI/popup400x400.png | "
+                                "closes outside"));
+        auto* backup = ui.topContent<Backup>();
+        ui.press(widget(backup, "backup"));
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Backup Created! | centre | 400x200 | UI/popup400x200.png | "
+                                "stays"));
+        QCOMPARE(info(ui), QStringLiteral("Backup has been successfully created at "
+                                          "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
+        ui.press(widget(ui.top()->content(), "close"));
+        ui.press(widget(backup, "close"));
+        QVERIFY(ui.top() == nullptr);
+
+        SignedIn::store(Mail);
+        ui.list->showlist();
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail"}));
+        ui.press(widget(ui.list, "backup"));
+        backup = ui.topContent<Backup>();
+        ui.press(widget(backup, "import_backup"));
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
+                                "stays"));
+        QCOMPARE(info(ui), QStringLiteral("Backup has been successfully imported from "
+                                          "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
+        ui.press(widget(ui.top()->content(), "close"));
+        // The list waits for the backup dialog to close, however it closes.
+        QCOMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail"}));
+        ui.clickOutside();
+        QTRY_COMPARE(rowTexts(ui.list), QStringList{"Bank"});
+        QVERIFY(ui.top() == nullptr);
+    }
+
+    void aFailedBackupOrRestoreSaysSoAndKeepsTheVault() {
+        for (const bool restoring : {false, true}) {
+            SignedIn ui;
+            QVERIFY(ui.showMain());
+            SignedIn::store(Bank);
+            Password_Read_Write::Backup_Data();
+            SignedIn::store(Mail);
+            if (restoring) {
+                QVERIFY(QFile::remove(QString::fromStdString(backupPath("Data2_backup.dat"))));
+            } else {
+                QVERIFY(QDir(exchangePath("/Backup")).removeRecursively());
+            }
+            showList(ui);
+            ui.press(widget(ui.list, "backup"));
+            ui.press(widget(ui.topContent<Backup>(), restoring ? "import_backup" : "backup"));
+            if (restoring) {
+                QCOMPARE(describe(ui.top()),
+                         QStringLiteral("Backup Not Restored! | centre | 400x200 | "
+                                        "UI/popup400x200.png | stays"));
+                QCOMPARE(info(ui), QStringLiteral("Backup was not imported! Check "
+                                                  "[color=c30101]Desktop/Tollivar "
+                                                  "Files/Backup![/color]"));
+            } else {
+                QVERIFY(ui.topIs("Backup Failed!"));
+                QVERIFY2(info(ui).startsWith("No backup was made.\n"), qPrintable(info(ui)));
+            }
+            QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{Bank, Mail}));
+        }
+    }
+
+    void aRestoredVaultThisKeyCannotOpenIsReportedAtTheRebuild() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        {
+            // Another account's backup, made in a home folder of its own.
+            QTemporaryDir otherHome;
+            setHomeFolderOverride(otherHome.path().toStdString());
+            QVERIFY(account::signUp("lake heron", "still water at dawn", "still water at dawn"));
+            Password_Read_Write::Backup_Data();
+            const QString backups = QString::fromStdString(exchangeFolder()) + "/Backup/";
+            setHomeFolderOverride(ui.home().toStdString());
+            for (const char* file : {"Data1_backup.dat", "Data2_backup.dat", "Data3_backup.dat"}) {
+                const QString target = QString::fromStdString(backupPath(file));
+                QFile::remove(target);
+                QVERIFY(QFile::copy(backups + file, target));
+            }
+        }
+        showList(ui);
+        ui.press(widget(ui.list, "backup"));
+        ui.press(widget(ui.topContent<Backup>(), "import_backup"));
+        QVERIFY(ui.topIs("Imported Successfully"));
+        ui.press(widget(ui.top()->content(), "close"));
+        ui.press(widget(ui.top()->content(), "close"));
+        QTRY_VERIFY(ui.topIs("Vault Error"));
+    }
+};
+
+QTEST_MAIN(ShareBackupTest)
+#include "ShareBackupTest.moc"
