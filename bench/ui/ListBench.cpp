@@ -7,6 +7,7 @@
 #include "ui/Screen_Manager.h"
 #include "ui/TollivarApp.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -27,6 +28,12 @@ struct Shell {
     Shell() {
         Screen_Manager* root = app.build();
         app.show();
+        // The screens take the window's size only once it is exposed.
+        QElapsedTimer waited;
+        waited.start();
+        while (!app.window().isExposed() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         root->setTransitionDuration(0.0);
         root->setCurrent(QStringLiteral("PassDisp"));
         list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
@@ -41,9 +48,13 @@ struct Shell {
     }
 };
 
-// Rows are made as the view lays out, so each measured step ends with that layout done.
-void layOut(QQuickItem* view) {
+// Rows are made as the view lays out, so each measured step ends with that layout done, as a
+// frame would end it: the screen's row layout polished, which sizes the panel.
+void layOut(Password_Screen& list, QQuickItem* view) {
+    list.mainlayout()->ensurePolished();
     QMetaObject::invokeMethod(view, "forceLayout");
+    // Rows that left the view go as the event loop would let them go between frames.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void BM_ShowList(benchmark::State& state) {
@@ -52,7 +63,7 @@ void BM_ShowList(benchmark::State& state) {
     Shell& shell = Shell::get();
     for (auto _ : state) {
         shell.list->showlist();
-        layOut(shell.view());
+        layOut(*shell.list, shell.view());
     }
     if (shell.view()->property("count").toInt() != state.range(0)) {
         state.SkipWithError("the list does not hold every entry");
@@ -60,17 +71,22 @@ void BM_ShowList(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Page by page from the top to the last row, as a user flicking through the list would.
+// Page by page from the top to the last row, as a user flicking through the list would: each
+// step shows the next screenful of rows, made as they come into sight.
 void BM_ScrollList(benchmark::State& state) {
     Vault& vault = Vault::of(static_cast<int>(state.range(0)));
     Master_Password_key = vault.key();
     Shell& shell = Shell::get();
     shell.list->showlist();
     QQuickItem* view = shell.view();
-    layOut(view);
+    layOut(*shell.list, view);
     const int count = view->property("count").toInt();
     // A row is 60 pixels and the spacing 10; ListView.Beginning puts the row at the top.
-    const int rowsPerPage = std::max(1, static_cast<int>(view->height() / 70));
+    const int rowsPerPage = static_cast<int>(view->height() / 70);
+    if (rowsPerPage < 2) {
+        state.SkipWithError("the list is not laid out at the window's height");
+        return;
+    }
     constexpr int Beginning = 1;
     int pages = 0;
     for (auto _ : state) {
@@ -78,10 +94,17 @@ void BM_ScrollList(benchmark::State& state) {
         for (int row = 0; row < count; row += rowsPerPage, ++pages) {
             QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row),
                                       Q_ARG(int, Beginning));
-            layOut(view);
+            layOut(*shell.list, view);
         }
     }
+    if (view->property("contentY").toDouble() <
+        view->property("contentHeight").toDouble() - 2 * view->height()) {
+        state.SkipWithError("the list did not reach its last row");
+    }
+    state.counters["rows per page"] = rowsPerPage;
     state.counters["pages"] = pages;
+    state.counters["per page"] = benchmark::Counter(
+        pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScrollList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
