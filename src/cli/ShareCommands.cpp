@@ -3,7 +3,7 @@
 #include "cli/SignIn.h"
 #include "cli/Status.h"
 
-#include "cipher/Text.h"
+#include "sharing/ShareRules.h"
 #include "sharing/Sharing.h"
 #include "vault/FileHandling.h"
 #include "vault/RecordFile.h"
@@ -14,14 +14,6 @@
 namespace tollivar::cli {
 
 namespace {
-
-constexpr std::size_t CommonPasswordMinimum = 12;
-
-// Cut at every comma as the choose-entries dialog cuts: nothing trimmed, empty pieces kept.
-std::vector<std::string> cutAtCommas(std::string_view text) {
-    const auto pieces = text::split(text, ",");
-    return std::vector<std::string>(pieces.begin(), pieces.end());
-}
 
 std::size_t entryCount(const Key& key) {
     return readTitles(FileHandling::HomeDir("Data3.dat"), key).size();
@@ -43,20 +35,20 @@ int exportCommand(const Arguments& args, Input& input) {
     if (titles && titles->empty()) {
         throw Refusal("Name at least one title after --titles, or share every entry with --all.");
     }
-    const std::vector<std::string> recipients = cutAtCommas(*to);
+    const std::vector<std::string> recipients = sharing::cutAtCommas(*to);
     for (const std::string& name : recipients) {
         requireStorableText("recipient name \"" + name + "\"", name, false);
     }
 
     const Session session = signIn(input);
     const Secret common = input.secret("common password");
-    if (text::codePointCount(common.view()) < CommonPasswordMinimum) {
+    if (!sharing::longEnoughCommonPassword(common.view())) {
         throw Refusal("The common password must have 12 characters or more.");
     }
     if (all) {
         Password_Read_Write::ShareAll(recipients, common.view(), session.key);
     } else {
-        Password_Read_Write::ShareSelected(recipients, common.view(), cutAtCommas(*titles),
+        Password_Read_Write::ShareSelected(recipients, common.view(), sharing::cutAtCommas(*titles),
                                            session.key);
     }
     say("Wrote the share file \"" + exchangeFolder() + "/Export/ShareFile.dat\".");
