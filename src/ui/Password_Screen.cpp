@@ -5,6 +5,7 @@
 #include "ui/Dialog.h"
 #include "ui/EntryPopup.h"
 #include "ui/Guard.h"
+#include "ui/MasterPassword.h"
 #include "ui/Screen_Manager.h"
 #include "ui/VaultAccess.h"
 #include "ui/Widgets.h"
@@ -114,8 +115,13 @@ void Password_Screen::Backup() {
     tollivar::ui::guarded(this, [this] {
         Dialog* dialog = Dialog::open(requireManager().create<::Backup>(), BackupDialog);
         dialog->connectClose();
-        // A restore may have brought back other entries, or files this key cannot open.
-        dialog->onDismiss(this, [this] { showlist(); });
+        // A restore may have brought back other entries, or files this key cannot open. A
+        // sign-out closes the dialog too, and then there is no list to rebuild.
+        dialog->onDismiss(this, [this] {
+            if (Master_Password_key) {
+                showlist();
+            }
+        });
     });
 }
 

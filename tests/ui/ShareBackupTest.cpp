@@ -467,6 +467,19 @@ private slots:
         QVERIFY(ui.top() == nullptr);
     }
 
+    void signingOutWithTheBackupDialogOpenLeavesNoDialogAndNoList() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        showList(ui);
+        ui.press(widget(ui.list, "backup"));
+        ui.main->sign_out();
+        ui.runTimers();
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        QVERIFY2(ui.top() == nullptr, qPrintable(describe(ui.top())));
+        QCOMPARE(ui.list->entries().rowCount(), 0);
+    }
+
     void aFailedBackupOrRestoreSaysSoAndKeepsTheVault() {
         for (const bool restoring : {false, true}) {
             SignedIn ui;
