@@ -8,33 +8,16 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::rowTexts;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
-using tollivar::testing::UiSession;
+using tollivar::testing::widget;
 
 namespace {
-
-QQuickItem* widget(QObject* scope, const char* name) {
-    return UiSession::widget(scope, name);
-}
 
 const FieldList Bank{"Bank", "otter", "fish123", "river"};
 const FieldList Mail{"Mail", "otter@river.example", "pebble", ""};
 const FieldList BankUpper{"BANK", "other otter", "stone", "lake"};
-
-// The rows of the list panel as the view shows them; every row is in sight in these tests.
-QStringList rowTexts(Password_Screen* list) {
-    QQuickItem* view = widget(list->listPanel(), "entrylist");
-    QStringList rows;
-    const int count = view->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
-                                  Q_ARG(int, i));
-        rows << (row != nullptr ? text(row) : QStringLiteral("<not made>"));
-    }
-    return rows;
-}
 
 QString firstRowColour(Password_Screen* list) {
     QQuickItem* view = widget(list->listPanel(), "entrylist");

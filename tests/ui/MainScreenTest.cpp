@@ -9,19 +9,13 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
 using tollivar::testing::UiSession;
+using tollivar::testing::widget;
 
 namespace {
-
-QQuickItem* widget(QObject* scope, const char* name) {
-    return UiSession::widget(scope, name);
-}
-
-void setText(QObject* scope, const char* name, const QString& value) {
-    widget(scope, name)->setProperty("text", value);
-}
 
 void fillEntry(SignedIn& ui, const QString& title, const QString& password) {
     setText(ui.main, "description", title);

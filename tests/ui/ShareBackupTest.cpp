@@ -13,21 +13,16 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::rowTexts;
+using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::SignedInPassword;
 using tollivar::testing::SignedInUser;
 using tollivar::testing::text;
 using tollivar::testing::UiSession;
+using tollivar::testing::widget;
 
 namespace {
-
-QQuickItem* widget(QObject* scope, const char* name) {
-    return UiSession::widget(scope, name);
-}
-
-void setText(QObject* scope, const char* name, const QString& value) {
-    widget(scope, name)->setProperty("text", value);
-}
 
 const FieldList Bank{"Bank", "otter", "fish123", "river"};
 const FieldList Mail{"Mail", "otter@river.example", "pebble", ""};
@@ -121,18 +116,6 @@ Opened openShare(const QString& common) {
 void showList(SignedIn& ui) {
     ui.main->refresh();
     ui.root->setCurrent(QStringLiteral("PassDisp"));
-}
-
-QStringList rowTexts(Password_Screen* list) {
-    QQuickItem* view = widget(list->listPanel(), "entrylist");
-    QStringList rows;
-    for (int i = 0; i < view->property("count").toInt(); ++i) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
-                                  Q_ARG(int, i));
-        rows << (row != nullptr ? text(row) : QStringLiteral("<not made>"));
-    }
-    return rows;
 }
 
 // Signs in again in the dialog on top, with the account's own credentials unless told.

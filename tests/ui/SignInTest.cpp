@@ -15,15 +15,12 @@ using namespace tollivar;
 using tollivar::testing::colour;
 using tollivar::testing::text;
 using tollivar::testing::UiSession;
+using tollivar::testing::widget;
 
 namespace {
 
 constexpr const char* User = "river otter";
 constexpr const char* Password = "correct horse";
-
-QQuickItem* widget(QObject* scope, const char* name) {
-    return UiSession::widget(scope, name);
-}
 
 bool vaultFileExists(const char* name) {
     return QFileInfo::exists(QString::fromStdString(FileHandling::HomeDir(name)));

@@ -72,4 +72,18 @@ private:
     bool signedUp_ = false;
 };
 
+// The rows of the list panel as the view shows them; rows out of sight are "<not made>".
+inline QStringList rowTexts(Password_Screen* list) {
+    QQuickItem* view = widget(list->listPanel(), "entrylist");
+    QStringList rows;
+    const int count = view->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, i));
+        rows << (row != nullptr ? text(row) : QStringLiteral("<not made>"));
+    }
+    return rows;
+}
+
 } // namespace tollivar::testing

@@ -89,6 +89,14 @@ inline QString text(const QQuickItem* widget) {
     return widget->property("text").toString();
 }
 
+inline QQuickItem* widget(QObject* scope, const char* objectName) {
+    return UiSession::widget(scope, objectName);
+}
+
+inline void setText(QObject* scope, const char* objectName, const QString& value) {
+    widget(scope, objectName)->setProperty("text", value);
+}
+
 // Colours compare as the widgets hold them, eight bits a channel.
 inline QString colour(const QObject* widget, const char* property) {
     return widget->property(property).value<QColor>().name(QColor::HexArgb);
