@@ -57,11 +57,8 @@ namespace tollivar::account {
 namespace {
 
 void requireStorableText(std::string_view what, std::string_view text, bool secret) {
-    const std::size_t bad = findOutsideAlphabet(text);
-    if (bad != std::string_view::npos) {
-        throw VaultError((secret ? secretOutsideAlphabetMessage(what, text, bad)
-                                 : outsideAlphabetMessage(what, text, bad)) +
-                         " No account was created.");
+    if (const std::string problem = unstorableTextMessage(what, text, secret); !problem.empty()) {
+        throw VaultError(problem + " No account was created.");
     }
 }
 

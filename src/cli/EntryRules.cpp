@@ -47,14 +47,9 @@ void requireAddable(const FieldList& entry, const Key& key) {
 }
 
 void requireStorableText(std::string_view what, std::string_view text, bool secret) {
-    const std::size_t bad = findOutsideAlphabet(text);
-    if (bad == std::string_view::npos) {
-        return;
+    if (std::string problem = unstorableTextMessage(what, text, secret); !problem.empty()) {
+        throw Refusal(std::move(problem));
     }
-    if (secret) {
-        throw Refusal(secretOutsideAlphabetMessage(what, text, bad));
-    }
-    throw Refusal(outsideAlphabetMessage(what, text, bad));
 }
 
 void requireStorableEntry(const FieldList& entry) {

@@ -56,10 +56,10 @@ void emitShareText(const std::vector<std::string>& entries,
                    const std::vector<std::string>& recipients, std::size_t pieceSize,
                    const std::function<void(std::string& piece)>& sink) {
     for (const std::string& name : recipients) {
-        const std::size_t bad = findOutsideAlphabet(name);
-        if (bad != std::string::npos) {
-            throw VaultError(outsideAlphabetMessage("recipient name \"" + name + "\"", name, bad) +
-                             " No share file was written.");
+        if (const std::string problem =
+                unstorableTextMessage("recipient name \"" + name + "\"", name, false);
+            !problem.empty()) {
+            throw VaultError(problem + " No share file was written.");
         }
     }
     std::string piece;

@@ -56,15 +56,12 @@ bool recordEquals(std::string_view record, const FieldList& fields) {
 void requireStorable(const FieldList& entry) {
     static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
     for (std::size_t i = 0; i < entry.size(); ++i) {
-        const std::size_t bad = findOutsideAlphabet(entry[i]);
-        if (bad == std::string::npos) {
-            continue;
-        }
         const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
         const bool secret = i == 2;
-        throw VaultError((secret ? secretOutsideAlphabetMessage(name, entry[i], bad)
-                                 : outsideAlphabetMessage(name, entry[i], bad)) +
-                         " Nothing was changed.");
+        if (const std::string problem = unstorableTextMessage(name, entry[i], secret);
+            !problem.empty()) {
+            throw VaultError(problem + " Nothing was changed.");
+        }
     }
 }
 
