@@ -22,7 +22,7 @@ bool DescriptionCheck(std::string_view description, const tollivar::Key& key) {
         throw tollivar::VaultError("The file \"" + entries + "\" is missing.");
     }
     // An empty vault needs no reading for a title of a comfortable length.
-    if (file.size() == 0 && length > minimum_size && length < maximum_size) {
+    if (tollivar::holdsNoRecords(entries) && length > minimum_size && length < maximum_size) {
         return false;
     }
     const std::string wanted = tollivar::text::lowerCase(description);

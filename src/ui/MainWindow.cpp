@@ -16,7 +16,6 @@
 #include "vault/FileHandling.h"
 #include "vault/RecordFile.h"
 
-#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -149,8 +148,7 @@ void MainWindow::Add_New_Password() {
         }
         const std::string file = FileHandling::HomeDir(EntriesFile);
         const bool stored = vaultCall(this, [&] {
-            if (!QFileInfo::exists(QString::fromStdString(file)) ||
-                Password_Read_Write::ReadDecrypt(file, masterKey()).empty()) {
+            if (tollivar::holdsNoRecords(file)) {
                 Dialog::open(requireManager().create<Password_Added>(), EntryAddedDialog)
                     ->connectClose();
             }

@@ -170,6 +170,11 @@ std::vector<std::string> readTitles(const std::string& path, const Key& key) {
     return readRecords(path, key, openRecordTitle);
 }
 
+bool holdsNoRecords(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    return !file.exists() || file.size() == 0;
+}
+
 void appendRecords(const std::string& path, const std::vector<std::string>& records,
                    const Key& key) {
     KeyListCiphers keys(Password_Read_Write::ReadUserKeyList(key));

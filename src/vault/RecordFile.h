@@ -33,6 +33,10 @@ std::string openRecordTitle(std::string_view line, KeyListCiphers& keys);
 // Every record's title, in file order: the same as cutting ReadDecrypt's texts, cheaper.
 std::vector<std::string> readTitles(const std::string& path, const Key& key);
 
+// Whether the record file is missing or holds no record. Opens nothing: a file without
+// records is empty, since an empty text seals to no bytes.
+bool holdsNoRecords(const std::string& path);
+
 // Appends records to a record file in one rewrite: all are added, or on failure none.
 void appendRecords(const std::string& path, const std::vector<std::string>& records,
                    const Key& key);
