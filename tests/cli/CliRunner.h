@@ -25,6 +25,33 @@ struct CliRun {
     std::string err;
 };
 
+// The arguments and environment of one run of the built tollivar-cli: HOME is its whole
+// environment. Made before fork, since the child may only exec.
+class CliCommandLine {
+public:
+    CliCommandLine(const std::string& home, const std::vector<std::string>& args)
+        : text_{TOLLIVAR_CLI_PATH}, home_("HOME=" + home) {
+        text_.insert(text_.end(), args.begin(), args.end());
+        for (std::string& arg : text_) {
+            argv_.push_back(arg.data());
+        }
+        argv_.push_back(nullptr);
+        envp_[0] = home_.data();
+    }
+
+    // In the child: becomes the program.
+    [[noreturn]] void exec() {
+        execve(argv_[0], argv_.data(), envp_);
+        _exit(127);
+    }
+
+private:
+    std::vector<std::string> text_;
+    std::vector<char*> argv_;
+    std::string home_;
+    char* envp_[2] = {nullptr, nullptr};
+};
+
 // Runs the built tollivar-cli with HOME as its whole environment, stdin fed from a pipe.
 inline CliRun runCli(const std::string& home, const std::vector<std::string>& args,
                      const std::string& input) {
@@ -33,23 +60,13 @@ inline CliRun runCli(const std::string& home, const std::vector<std::string>& ar
         ADD_FAILURE() << "pipe2 failed";
         return {};
     }
-    std::vector<std::string> argvText{TOLLIVAR_CLI_PATH};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvText) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::string homeVariable = "HOME=" + home;
-    char* envp[] = {homeVariable.data(), nullptr};
-
+    CliCommandLine commandLine(home, args);
     const pid_t child = fork();
     if (child == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        execve(argv[0], argv.data(), envp);
-        _exit(127);
+        commandLine.exec();
     }
     close(in[0]);
     close(out[1]);

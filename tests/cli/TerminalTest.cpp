@@ -20,15 +20,7 @@ public:
             ADD_FAILURE() << "openpty failed";
             return;
         }
-        std::vector<std::string> argvText{TOLLIVAR_CLI_PATH};
-        argvText.insert(argvText.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argvText) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        std::string homeVariable = "HOME=" + home.path();
-        char* envp[] = {homeVariable.data(), nullptr};
+        tollivar::testing::CliCommandLine commandLine(home.path(), args);
         child_ = fork();
         if (child_ == 0) {
             setsid();
@@ -38,8 +30,7 @@ public:
             dup2(slave_, STDERR_FILENO);
             close(master_);
             close(slave_);
-            execve(argv[0], argv.data(), envp);
-            _exit(127);
+            commandLine.exec();
         }
     }
 
