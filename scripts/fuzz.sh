@@ -13,11 +13,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 TARGETS=(record_file user_key_list share_text share_file enigma_setting unseal_text)
 
-PACKAGES=(
-    cmake ninja-build pkg-config clang libclang-rt-14-dev llvm
-    libssl-dev qt6-base-dev qt6-declarative-dev
-)
 source "$ROOT/scripts/packages.sh"
+mapfile -t PACKAGES < <(listed_packages build fuzz)
 install_missing_packages "${PACKAGES[@]}"
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
+# The package list and its installer. Sourced by the setup scripts.
+
+PACKAGE_LIST="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/packages.list"
+
+# The packages of scripts/packages.list needed for any of the named kinds, one a line.
+listed_packages() {
+    local kinds=" $* "
+    awk -v kinds="$kinds" '!/^[[:space:]]*(#|$)/ && index(kinds, " " $2 " ") { print $1 }' \
+        "$PACKAGE_LIST"
+}
+
 # Installs every named Debian package that is not installed yet (as root, or through sudo).
-# Sourced by the setup scripts.
 install_missing_packages() {
     local missing=() package
     for package in "$@"; do

@@ -8,21 +8,14 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
 
-PACKAGES=(
-    build-essential cmake ninja-build pkg-config
-    libssl-dev
-    qt6-base-dev
-    qt6-declarative-dev qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick
-    qml6-module-qtquick-controls qml6-module-qtquick-templates
-    libgtest-dev libgmock-dev libbenchmark-dev
-)
+source "$ROOT/scripts/packages.sh"
+mapfile -t PACKAGES < <(listed_packages build run test)
 
 # npm fetches the interface's font; a Node.js from elsewhere may bring its own npm.
 if ! command -v npm >/dev/null 2>&1; then
     PACKAGES+=(npm)
 fi
 
-source "$ROOT/scripts/packages.sh"
 install_missing_packages "${PACKAGES[@]}"
 
 # Montserrat, under the SIL Open Font License, from the npm registry. Without it the program
