@@ -16,7 +16,6 @@
 #include "vault/FileHandling.h"
 #include "vault/RecordFile.h"
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 
 using tollivar::ui::Dialog;
@@ -37,18 +36,6 @@ const DialogLook EntryAddedDialog{.title = "New Entry Added!",
 
 constexpr const char* Owner = "MainWindow";
 constexpr const char* AddedLabelName = "added_label";
-
-// Centred at 33 % of the width and 24.8 % of the height from the bottom.
-const QByteArray AddedLabelLayout = R"(
-import QtQuick
-Text {
-    text: "Password Added!"
-    textFormat: Text.PlainText
-    color: Qt.rgba(0, 171 / 255, 174 / 255, 1)
-    x: parent ? parent.width * 0.33 - width / 2 : 0
-    y: parent ? parent.height * (1 - 0.248) - height / 2 : 0
-}
-)";
 
 const std::string EntriesFile = "Data3.dat";
 
@@ -175,18 +162,10 @@ QQuickItem* MainWindow::makeAddedLabel() {
     if (engine == nullptr) {
         throw tollivar::ui::LayoutError("The main screen was not made by the layout file.");
     }
-    QQmlComponent component(engine);
-    component.setData(AddedLabelLayout, QUrl());
-    auto* label = qobject_cast<QQuickItem*>(component.create());
-    if (label == nullptr) {
-        throw tollivar::ui::LayoutError("The confirmation label could not be made: " +
-                                        component.errorString().toStdString());
-    }
-    QQmlEngine::setObjectOwnership(label, QQmlEngine::CppOwnership);
+    QQuickItem* label =
+        tollivar::ui::createItem(*engine, "AddedLabel.qml", *this, {}, "The confirmation label");
     label->setObjectName(QString::fromLatin1(AddedLabelName));
     label->setVisible(false);
-    label->setParent(this);
-    label->setParentItem(this);
     return label;
 }
 

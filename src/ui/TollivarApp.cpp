@@ -1,5 +1,6 @@
 #include "ui/TollivarApp.h"
 
+#include "ui/InterfaceCheck.h"
 #include "ui/MasterPassword.h"
 #include "ui/QmlTypes.h"
 #include "ui/Screen_Manager.h"
@@ -58,6 +59,7 @@ TollivarApp::~TollivarApp() = default;
 
 Screen_Manager* TollivarApp::build() {
     const QString path = folder_ + QStringLiteral("/tollivarGUI.qml");
+    tollivar::ui::compileComponents(*engine_, tollivar::ui::interfaceComponents(path));
     QQmlComponent component(engine_.get(), QUrl::fromLocalFile(path));
     QObject* object = component.isError() ? nullptr : component.create();
     if (object == nullptr) {

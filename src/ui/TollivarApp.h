@@ -22,7 +22,8 @@ public:
     TollivarApp(const TollivarApp&) = delete;
     TollivarApp& operator=(const TollivarApp&) = delete;
 
-    // Loads the layout file and gives its root, the screen manager. Throws LayoutError.
+    // Compiles every QML component of the interface, then loads the layout file and gives
+    // its root, the screen manager. Throws LayoutError, naming every error, when any fails.
     Screen_Manager* build();
     // Shows the window and enters the first screen.
     void show();
