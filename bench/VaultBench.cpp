@@ -2,6 +2,7 @@
 
 #include "account/Account.h"
 #include "vault/EntryOperations.h"
+#include "vault/Vault.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,10 +77,9 @@ void BM_EditPassword(benchmark::State& state) {
 // Key derivation plus the credentials check, as a press of the sign-in button.
 void BM_SignIn(benchmark::State& state) {
     Vault::of(1000);
-    std::optional<tollivar::Key> key;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            tollivar::account::signIn(tollivar::bench::User, tollivar::bench::Password, key));
+            tollivar::Vault::signIn(tollivar::bench::User, tollivar::bench::Password));
     }
 }
 

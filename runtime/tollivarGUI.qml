@@ -918,8 +918,10 @@ Screen_Manager {
                     width: parent.width
                     color: "#9a9a9a"
                     font.pixelSize: 12
-                    text: "User name: 8 to 50 characters, no commas.\nMaster password: at least "
-                          + "8 characters, not the same as the user name. It cannot be recovered."
+                    text: "User name: " + Rules.userNameMinimum + " to " + Rules.userNameMaximum
+                          + " characters, no commas.\nMaster password: at least "
+                          + Rules.masterPasswordMinimum
+                          + " characters, not the same as the user name. It cannot be recovered."
                 }
             }
             Row {
@@ -1026,15 +1028,19 @@ Screen_Manager {
         name: "signup_error"
 
         Signup_error {
+            id: signUpRefusal
             close: signUpErrorClose
 
             MarkupLabel {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 fontSize: 13
-                text: "Your account was not created. Check that:\n"
-                      + "\u2022 the user name has [color=00abae]8 to 50 characters[/color] and no comma\n"
-                      + "\u2022 the master password has [color=00abae]at least 8 characters[/color]\n"
+                text: "Your account was not created: [color=c30101]"
+                      + Markup.escape(signUpRefusal.reason) + "[/color]\nCheck that:\n"
+                      + "\u2022 the user name has [color=00abae]" + Rules.userNameMinimum + " to "
+                      + Rules.userNameMaximum + " characters[/color] and no comma\n"
+                      + "\u2022 the master password has [color=00abae]at least "
+                      + Rules.masterPasswordMinimum + " characters[/color]\n"
                       + "\u2022 the master password differs from the user name\n"
                       + "\u2022 both master passwords match"
             }
@@ -1053,14 +1059,18 @@ Screen_Manager {
         name: "Password_Size_Popup"
 
         Password_Size_Popup {
+            id: entryRefusal
             close: sizeErrorClose
 
             MarkupLabel {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                text: "That cannot be done. Check that:\n\n"
-                      + "\u2022 a password size is a whole number from [color=00abae]8 to 50[/color]\n\n"
-                      + "\u2022 a new entry has a title of [color=00abae]3 to 30 characters[/color] "
+                text: "That cannot be done: [color=c30101]" + Markup.escape(entryRefusal.reason)
+                      + "[/color]\n\nCheck that:\n\n"
+                      + "\u2022 a password size is a whole number from [color=00abae]"
+                      + Rules.sizeMinimum + " to " + Rules.sizeMaximum + "[/color]\n\n"
+                      + "\u2022 a new entry has a title of [color=00abae]" + Rules.titleMinimum
+                      + " to " + Rules.titleMaximum + " characters[/color] "
                       + "that no other entry uses, whatever the letter case\n\n"
                       + "\u2022 a new entry has a password of [color=00abae]at least one character[/color]"
             }
@@ -1261,7 +1271,8 @@ Screen_Manager {
                     width: parent.width
                     color: "#9a9a9a"
                     font.pixelSize: 12
-                    text: "The common password has at least 12 characters. Tell it to the "
+                    text: "The common password has at least " + Rules.commonPasswordMinimum
+                          + " characters. Tell it to the "
                           + "recipients another way than the share file."
                 }
             }

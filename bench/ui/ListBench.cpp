@@ -59,7 +59,7 @@ void layOut(Password_Screen& list, QQuickItem* view) {
 
 void BM_ShowList(benchmark::State& state) {
     Vault& vault = Vault::of(static_cast<int>(state.range(0)));
-    Master_Password_key = vault.key();
+    tollivar::ui::signedInVault() = tollivar::Vault::forKey(vault.key());
     Shell& shell = Shell::get();
     for (auto _ : state) {
         shell.list->showlist();
@@ -75,7 +75,7 @@ BENCHMARK(BM_ShowList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // step shows the next screenful of rows, made as they come into sight.
 void BM_ScrollList(benchmark::State& state) {
     Vault& vault = Vault::of(static_cast<int>(state.range(0)));
-    Master_Password_key = vault.key();
+    tollivar::ui::signedInVault() = tollivar::Vault::forKey(vault.key());
     Shell& shell = Shell::get();
     shell.list->showlist();
     QQuickItem* view = shell.view();
@@ -121,6 +121,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Shell::current.reset();
     benchmark::Shutdown();
-    Master_Password_key.reset();
+    tollivar::ui::signedInVault().reset();
     return 0;
 }

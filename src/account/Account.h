@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cipher/Key.h"
+#include "passgen/Rules.h"
 
-#include <optional>
 #include <string_view>
 
 namespace SignUpResponse {
@@ -16,7 +16,8 @@ bool CheckMainPassword(std::string_view usrName, std::string_view paswrd,
 
 namespace LoginScreenResponse {
 
-// Whether an account exists: Data1.dat is a file in the data folder.
+// Whether an account exists: Data1.dat is a file in the data folder. A sign-up cut short by
+// a kill is finished first.
 bool CheckUser();
 
 // Whether the credentials record opened with key holds exactly this user name and master
@@ -27,16 +28,9 @@ bool CheckCredentials(std::string_view usrName, std::string_view paswrd, const t
 
 namespace tollivar::account {
 
-// Creates the folders and a new, empty vault. False, touching nothing, when the rules
-// refuse. Throws Error, leaving no vault file behind, when a text holds a character that
-// cannot be stored or the disk refuses.
-bool signUp(std::string_view user, std::string_view p1, std::string_view p2);
-
-enum class SignInResult { NoAccount, Refused, SignedIn };
-
-// Derives the master key into masterKey first, whatever follows, then checks the account
-// and the credentials.
-SignInResult signIn(std::string_view username, std::string_view password,
-                    std::optional<Key>& masterKey);
+// Creates the folders and a new, empty vault, its three files as one change. Refused by a
+// rule (a sign-up rule, or a text the cipher cannot store), it touches nothing and says
+// why. Throws Error, leaving no vault file behind, when the disk refuses.
+rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_view p2);
 
 } // namespace tollivar::account

@@ -4,11 +4,8 @@
 #include "cli/Status.h"
 
 #include "cipher/Crypto.h"
-#include "cipher/Text.h"
 #include "passgen/PassGen.h"
-#include "vault/EntryOperations.h"
-#include "vault/FileHandling.h"
-#include "vault/RecordFile.h"
+#include "vault/Vault.h"
 
 #include <cstdio>
 #include <optional>
@@ -17,11 +14,11 @@ namespace tollivar::cli {
 
 namespace {
 
-using namespace Password_Read_Write;
+using Password_Read_Write::EditOutcome;
 
 // The first entry titled so, ignoring letter case; a missing one is a refusal.
-FieldList findEntry(const std::string& title, const Key& key) {
-    FieldList found = SearchFile(title, key);
+FieldList findEntry(const std::string& title, const Vault& vault) {
+    FieldList found = vault.find(title);
     if (found.empty()) {
         throw Refusal("There is no entry titled \"" + title + "\".");
     }
@@ -41,19 +38,12 @@ Secret generatedPassword(int size) {
     return password;
 }
 
-bool containsIgnoringCase(const std::string& field, const std::string& lowerTerm) {
-    std::string lower = text::lowerCase(field);
-    const bool found = lower.find(lowerTerm) != std::string::npos;
-    crypto::wipe(lower);
-    return found;
-}
-
 } // namespace
 
 int lsCommand(const Arguments&, Input& input) {
     const Session session = signIn(input);
     std::string out;
-    for (const std::string& title : GetAllPasswordTitles(session.key)) {
+    for (const std::string& title : session.vault.titles()) {
         out += title;
         out += '\n';
     }
@@ -63,7 +53,7 @@ int lsCommand(const Arguments&, Input& input) {
 
 int showCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
-    const WipedFields found{findEntry(args.positional(0), session.key)};
+    const WipedFields found{findEntry(args.positional(0), session.vault)};
     const WipedFields entry{dialogFields(found.fields)};
     const bool reveal = args.flag("-s");
     // Built by appending into room made first, so that the password is copied nowhere
@@ -91,17 +81,12 @@ int addCommand(const Arguments& args, Input& input) {
     const std::optional<int> size =
         sizeText ? std::optional<int>(generatorSize(*sizeText)) : std::nullopt;
 
-    const Session session = signIn(input);
+    Session session = signIn(input);
     const Secret password =
         size ? generatedPassword(*size) : input.secret("password for the entry");
     WipedFields entry{{args.positional(0), args.value("-u").value_or(""),
                        std::string(password.view()), args.value("-n").value_or("")}};
-    requireAddable(entry.fields, session.key);
-    requireStorableEntry(entry.fields);
-
-    std::string record = joinFields(entry.fields);
-    WriteEncrypt(FileHandling::HomeDir("Data3.dat"), record, session.key);
-    crypto::wipe(record);
+    require(session.vault.add(entry.fields).verdict);
     if (size) {
         say("Added \"" + entry.fields[0] + "\" with this generated password:");
         std::string line = entry.fields[2] + "\n";
@@ -115,12 +100,12 @@ int addCommand(const Arguments& args, Input& input) {
 }
 
 int editCommand(const Arguments& args, Input& input) {
-    const Session session = signIn(input);
+    Session session = signIn(input);
     std::optional<Secret> newPassword;
     if (args.flag("-p")) {
         newPassword.emplace(input.secret("new password for the entry"));
     }
-    WipedFields found{findEntry(args.positional(0), session.key)};
+    WipedFields found{findEntry(args.positional(0), session.vault)};
     WipedFields edited{dialogFields(found.fields)};
     if (const auto title = args.value("-t")) {
         edited.fields[0] = *title;
@@ -134,9 +119,9 @@ int editCommand(const Arguments& args, Input& input) {
     if (const auto notes = args.value("-n")) {
         edited.fields[3] = *notes;
     }
-    requireStorableEntry(edited.fields);
+    require(rules::storableEntryRule(edited.fields));
 
-    switch (EditPassword(found.fields, edited.fields, session.key)) {
+    switch (session.vault.edit(found.fields, edited.fields)) {
     case EditOutcome::Clash:
         throw Refusal("Another entry is titled \"" + edited.fields[0] +
                       "\" already, so nothing was changed.");
@@ -151,28 +136,22 @@ int editCommand(const Arguments& args, Input& input) {
 }
 
 int rmCommand(const Arguments& args, Input& input) {
-    const Session session = signIn(input);
-    WipedFields found{findEntry(args.positional(0), session.key)};
-    DelPassword(found.fields, session.key);
+    Session session = signIn(input);
+    WipedFields found{findEntry(args.positional(0), session.vault)};
+    if (!session.vault.remove(found.fields)) {
+        throw Refusal("The entry titled \"" + found.fields[0] +
+                      "\" changed while it was being deleted, so nothing was deleted.");
+    }
     say("Deleted \"" + found.fields[0] + "\".");
     return Success;
 }
 
 int searchCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
-    const std::string term = text::lowerCase(args.positional(0));
-    const WipedFields records{ReadDecrypt(FileHandling::HomeDir("Data3.dat"), session.key)};
     std::string out;
-    for (const std::string& record : records.fields) {
-        const WipedFields fields{splitFields(record)};
-        const bool match =
-            containsIgnoringCase(fields.fields[0], term) ||
-            (fields.fields.size() > 1 && containsIgnoringCase(fields.fields[1], term)) ||
-            (fields.fields.size() > 3 && containsIgnoringCase(fields.fields[3], term));
-        if (match) {
-            out += fields.fields[0];
-            out += '\n';
-        }
+    for (const std::string& title : session.vault.search(args.positional(0))) {
+        out += title;
+        out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return Success;

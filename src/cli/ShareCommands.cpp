@@ -4,22 +4,12 @@
 #include "cli/Status.h"
 
 #include "sharing/ShareRules.h"
-#include "sharing/Sharing.h"
-#include "vault/FileHandling.h"
-#include "vault/RecordFile.h"
+#include "vault/Vault.h"
 
 #include <string>
 #include <vector>
 
 namespace tollivar::cli {
-
-namespace {
-
-std::size_t entryCount(const Key& key) {
-    return readTitles(FileHandling::HomeDir("Data3.dat"), key).size();
-}
-
-} // namespace
 
 int exportCommand(const Arguments& args, Input& input) {
     const std::optional<std::string> to = args.value("--to");
@@ -37,35 +27,41 @@ int exportCommand(const Arguments& args, Input& input) {
     }
     const std::vector<std::string> recipients = sharing::cutAtCommas(*to);
     for (const std::string& name : recipients) {
-        requireStorableText("recipient name \"" + name + "\"", name, false);
+        require(rules::storableRule("recipient name \"" + name + "\"", name, false));
     }
 
     const Session session = signIn(input);
     const Secret common = input.secret("common password");
-    if (!sharing::longEnoughCommonPassword(common.view())) {
-        throw Refusal("The common password must have 12 characters or more.");
-    }
+    require(rules::commonPasswordRule(common.view()));
     if (all) {
-        Password_Read_Write::ShareAll(recipients, common.view(), session.key);
+        session.vault.shareAll(recipients, common.view());
     } else {
-        Password_Read_Write::ShareSelected(recipients, common.view(), sharing::cutAtCommas(*titles),
-                                           session.key);
+        session.vault.shareChosen(recipients, common.view(), sharing::cutAtCommas(*titles));
     }
-    say("Wrote the share file \"" + exchangeFolder() + "/Export/ShareFile.dat\".");
+    say("Wrote the share file \"" + session.vault.paths().exportFile() + "\".");
     return Success;
 }
 
 int importCommand(const Arguments&, Input& input) {
-    const Session session = signIn(input);
+    Session session = signIn(input);
     const Secret common = input.secret("common password");
-    const std::size_t before = entryCount(session.key);
-    if (!Password_Read_Write::Import(common.view(), session.user, session.key)) {
-        throw Refusal("The share file is not addressed to \"" + session.user +
+    const ImportResult result = session.vault.importShare(common.view(), session.user());
+    if (!result.addressed) {
+        throw Refusal("The share file is not addressed to \"" + session.user() +
                       "\", so nothing was imported.");
     }
-    const std::size_t added = entryCount(session.key) - before;
-    say(added == 1 ? std::string("Imported 1 entry.")
-                   : "Imported " + std::to_string(added) + " entries.");
+    const auto entries = [](std::size_t n) {
+        return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
+    };
+    say("Imported " + entries(result.added) + ".");
+    if (!result.skipped.empty()) {
+        std::string titles;
+        for (const std::string& title : result.skipped) {
+            titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+        }
+        say("Left out " + entries(result.skipped.size()) +
+            " whose title the vault has already: " + titles + ".");
+    }
     return Success;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cipher/Key.h"
 #include "cli/SecretInput.h"
+#include "vault/Vault.h"
 
 #include <string>
 
@@ -9,9 +9,10 @@ namespace tollivar::cli {
 
 // Who signed in, for as long as one command runs.
 struct Session {
-    std::string user;
     Secret password;
-    Key key;
+    Vault vault;
+
+    const std::string& user() const { return vault.user(); }
 };
 
 // Reads the user name and the master password and checks them as the sign-in screen does.

@@ -2,9 +2,7 @@
 
 #include "cipher/Errors.h"
 #include "cipher/Random.h"
-#include "cipher/Text.h"
-
-#include <QChar>
+#include "passgen/Rules.h"
 
 #include <cstdint>
 
@@ -16,26 +14,8 @@ namespace {
 constexpr std::string_view SpecialSymbols = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ";
 static_assert(SpecialSymbols.size() == 33);
 
-constexpr int MinimumSize = 8;
-constexpr int MaximumSize = 50;
-
 char drawCode(std::uint64_t lo, std::uint64_t hi) {
     return static_cast<char>(tollivar::random::uniform(lo, hi));
-}
-
-// Decodes the code point at i of valid UTF-8 and moves i past it. Decoding in place keeps
-// the check free of allocations, so it cannot fail.
-char32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
-    const auto lead = static_cast<unsigned char>(utf8[i++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t point = lead & (0x3F >> continuations);
-    for (int k = 0; k < continuations; ++k) {
-        point = (point << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
-    }
-    return point;
 }
 
 } // namespace
@@ -65,22 +45,7 @@ std::string PasswordGen(int n) {
 }
 
 bool PassCheck(std::string_view text) noexcept {
-    if (text.empty() || !tollivar::text::isValidUtf8(text)) {
-        return true;
-    }
-    // Any value past the maximum is refused alike, so it stops growing there: a long run of
-    // digits cannot overflow.
-    int value = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char32_t point = nextCodePoint(text, i);
-        if (!QChar::isDigit(point)) {
-            return true;
-        }
-        if (value <= MaximumSize) {
-            value = value * 10 + QChar::digitValue(point);
-        }
-    }
-    return value < MinimumSize || value > MaximumSize;
+    return !tollivar::rules::sizeRule(text).ok();
 }
 
 void ColorChange(tollivar::InputLook& n, bool error, const std::string& error_text,

@@ -1,5 +1,7 @@
 #include "sharing/ShareFile.h"
 
+#include "passgen/Rules.h"
+
 #include "cipher/Alphabet.h"
 #include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
@@ -56,10 +58,10 @@ void emitShareText(const std::vector<std::string>& entries,
                    const std::vector<std::string>& recipients, std::size_t pieceSize,
                    const std::function<void(std::string& piece)>& sink) {
     for (const std::string& name : recipients) {
-        if (const std::string problem =
-                unstorableTextMessage("recipient name \"" + name + "\"", name, false);
-            !problem.empty()) {
-            throw VaultError(problem + " No share file was written.");
+        if (const rules::Verdict verdict =
+                rules::storableRule("recipient name \"" + name + "\"", name, false);
+            !verdict.ok()) {
+            throw VaultError(rules::message(verdict) + " No share file was written.");
         }
     }
     std::string piece;

@@ -4,10 +4,6 @@
 
 namespace tollivar::sharing {
 
-bool longEnoughCommonPassword(std::string_view commonPassword) noexcept {
-    return text::codePointCount(commonPassword) >= CommonPasswordMinimum;
-}
-
 std::vector<std::string> cutAtCommas(std::string_view text) {
     const auto pieces = text::split(text, ",");
     return std::vector<std::string>(pieces.begin(), pieces.end());

@@ -5,13 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// What a share asks of the texts a user types for it, wherever they are typed.
+// How the lists a user types for a share are read, wherever they are typed; the common
+// password's rule is with the others in passgen/Rules.h.
 namespace tollivar::sharing {
-
-// The fewest characters (code points, spaces included) of a common password.
-inline constexpr std::size_t CommonPasswordMinimum = 12;
-
-bool longEnoughCommonPassword(std::string_view commonPassword) noexcept;
 
 // Recipient names or titles typed on one line: cut at every comma, nothing trimmed, empty
 // pieces kept.

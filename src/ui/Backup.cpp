@@ -5,7 +5,7 @@
 #include "ui/Markup.h"
 #include "ui/ResultPop.h"
 #include "ui/Screen_Manager.h"
-#include "vault/Backup.h"
+#include "ui/VaultAccess.h"
 
 using tollivar::ui::DialogLook;
 using tollivar::ui::smallResultLook;
@@ -30,7 +30,7 @@ void Backup::backup() {
     using namespace tollivar::ui;
     guarded(this, [this] {
         try {
-            Password_Read_Write::Backup_Data();
+            vault().backup();
         } catch (const tollivar::Error& failure) {
             // The previous backup set, if any, is still whole.
             openResultDialog(requireManager(), BackupFailedDialog,
@@ -46,7 +46,7 @@ void Backup::import_backup() {
     using namespace tollivar::ui;
     guarded(this, [this] {
         try {
-            Password_Read_Write::ImportBackup();
+            vault().restore();
         } catch (const std::exception&) {
             openResultDialog(requireManager(), RestoreFailedDialog, RestoreFailed);
             return;

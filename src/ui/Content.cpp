@@ -19,4 +19,11 @@ Screen_Manager& Content::requireManager() const {
     return *manager_;
 }
 
+void RefusalContent::setReason(const QString& reason) {
+    if (reason != reason_) {
+        reason_ = reason;
+        emit reasonChanged();
+    }
+}
+
 } // namespace tollivar::ui

@@ -27,4 +27,21 @@ private:
     QPointer<Screen_Manager> manager_;
 };
 
+// A dialog content that tells why something was refused, in the rules' own sentence.
+class RefusalContent : public Content {
+    Q_OBJECT
+    Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
+public:
+    using Content::Content;
+
+    QString reason() const { return reason_; }
+    void setReason(const QString& reason);
+
+signals:
+    void reasonChanged();
+
+private:
+    QString reason_;
+};
+
 } // namespace tollivar::ui

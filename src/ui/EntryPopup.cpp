@@ -45,7 +45,7 @@ void EntryPopup::setTitle(const QString& title) {
 
 Password_Read_Write::EditOutcome EntryPopup::editEntry(const FieldList& entry) {
     writeProperty(need(edittoggle_, Owner, "edittoggle"), "checked", false);
-    return Password_Read_Write::EditPassword(entry, fields(), masterKey());
+    return vault().edit(entry, fields());
 }
 
 QQuickItem& EntryPopup::deleteButton() const {

@@ -2,7 +2,6 @@
 
 #include "account/Account.h"
 #include "cipher/Crypto.h"
-#include "cipher/Sealing.h"
 #include "ui/Guard.h"
 #include "ui/MasterPassword.h"
 #include "ui/QuickInputLook.h"
@@ -11,6 +10,7 @@
 #include "ui/SignUp_Pop.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
+#include "vault/Vault.h"
 
 using tollivar::ui::Dialog;
 using tollivar::ui::DialogLook;
@@ -39,7 +39,8 @@ const DialogLook HelpDialog{.title = "Help",
                             .background = "UI/popup400x400.png",
                             .autoDismiss = false};
 
-// Master_Password holds the typed text only while the key is derived, even on a failure.
+// Master_Password holds the typed text only while the key is derived and checked, even on
+// a failure.
 class MasterPasswordScope {
 public:
     explicit MasterPasswordScope(std::string typed) { Master_Password = std::move(typed); }
@@ -111,22 +112,20 @@ bool LoginWindow::Login_Authenticate() {
         QQuickItem& errortext = need(errortext_, "LoginWindow", "errortext");
         QQuickItem& user_check = need(user_check_, "LoginWindow", "user_check");
 
+        tollivar::SignInAttempt attempt;
         {
-            // Every press replaces the key, before anything is looked at.
+            // Every press replaces the signed-in vault, before anything is looked at.
+            signedInVault().reset();
             MasterPasswordScope typed(utf8(textOf(p)));
-            Master_Password_key = tollivar::DeriveKey(Master_Password);
+            attempt = tollivar::Vault::signIn(utf8(textOf(username)), Master_Password);
         }
-        if (!LoginScreenResponse::CheckUser()) {
+        if (attempt.result == tollivar::SignInResult::NoAccount) {
             setTextOf(username, QString());
             setTextOf(p, QString());
             signup_pop();
             return false;
         }
-        std::string password = utf8(textOf(p));
-        const bool accepted = LoginScreenResponse::CheckCredentials(utf8(textOf(username)),
-                                                                    password, *Master_Password_key);
-        tollivar::crypto::wipe(password);
-        if (!accepted) {
+        if (attempt.result == tollivar::SignInResult::Refused) {
             setTextOf(errortext,
                       QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
             setColorOf(errortext, theme::ErrorRed);
@@ -134,6 +133,7 @@ bool LoginWindow::Login_Authenticate() {
             colorChange(p, true, QStringLiteral("Invalid Field"));
             return false;
         }
+        signedInVault() = std::move(attempt.vault);
         setTextOf(user_check, QString());
         setTextOf(errortext, QString());
         setColorOf(errortext, theme::White);

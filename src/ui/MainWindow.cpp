@@ -2,6 +2,7 @@
 
 #include "cipher/Crypto.h"
 #include "passgen/PassGen.h"
+#include "passgen/Rules.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialog.h"
 #include "ui/Guard.h"
@@ -13,8 +14,6 @@
 #include "ui/VaultAccess.h"
 #include "ui/Widgets.h"
 #include "vault/Entry.h"
-#include "vault/FileHandling.h"
-#include "vault/RecordFile.h"
 
 #include <QQmlEngine>
 
@@ -37,21 +36,12 @@ const DialogLook EntryAddedDialog{.title = "New Entry Added!",
 constexpr const char* Owner = "MainWindow";
 constexpr const char* AddedLabelName = "added_label";
 
-const std::string EntriesFile = "Data3.dat";
-
-// The value of a size that PassCheck let through; its digits may be of any script.
-int sizeOf(const QString& digits) {
-    int value = 0;
-    for (QChar digit : digits) {
-        value = value * 10 + digit.digitValue();
-    }
-    return value;
-}
-
 } // namespace
 
-void MainWindow::p_size_popup() {
-    Dialog::open(requireManager().create<Password_Size_Popup>(), EntryErrorDialog)->connectClose();
+void MainWindow::p_size_popup(const tollivar::rules::Verdict& verdict) {
+    auto* refusal = requireManager().create<Password_Size_Popup>();
+    refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
+    Dialog::open(refusal, EntryErrorDialog)->connectClose();
 }
 
 void MainWindow::random_password() {
@@ -59,14 +49,16 @@ void MainWindow::random_password() {
     guarded(this, [this] {
         QQuickItem& n = need(n_, Owner, "n");
         QQuickItem& passwgen = need(passwgen_, Owner, "passwgen");
-        const QString size = textOf(n);
-        if (PassGen::PassCheck(utf8(size))) {
-            p_size_popup();
+        int size = 0;
+        if (const tollivar::rules::Verdict verdict =
+                tollivar::rules::sizeRule(utf8(textOf(n)), &size);
+            !verdict.ok()) {
+            p_size_popup(verdict);
             colorChange(n, true, QStringLiteral("Invalid\nSize"));
             return;
         }
         colorChange(n, false, QStringLiteral("Password\nSize"));
-        std::string generated = PassGen::PasswordGen(sizeOf(size));
+        std::string generated = PassGen::PasswordGen(size);
         setTextOf(passwgen, QString::fromStdString(generated));
         tollivar::crypto::wipe(generated);
     });
@@ -120,36 +112,29 @@ void MainWindow::Add_New_Password() {
             }
         } wipeAtEnd{entry};
 
-        bool refused = false;
-        if (!vaultCall(this, [&] { refused = PassGen::DescriptionCheck(entry[0], masterKey()); })) {
+        tollivar::AddResult result;
+        if (!vaultCall(this, [&] { result = vault().add(entry); })) {
             return;
         }
-        if (refused || entry[2].empty()) {
-            p_size_popup();
+        if (result.verdict.reason == tollivar::rules::Reason::NotStorable) {
+            reportNotStorable(this, result.verdict);
+            return;
+        }
+        if (!result.added()) {
+            p_size_popup(result.verdict);
             colorChange(description, true, QStringLiteral("Invalid Add"));
             colorChange(passw, true, QStringLiteral("Invalid Add"));
             return;
         }
-        if (!storable(this, entry)) {
-            return;
+        // Told only now that the entry is on disk.
+        if (result.first) {
+            Dialog::open(requireManager().create<Password_Added>(), EntryAddedDialog)
+                ->connectClose();
         }
-        const std::string file = FileHandling::HomeDir(EntriesFile);
-        const bool stored = vaultCall(this, [&] {
-            if (tollivar::holdsNoRecords(file)) {
-                Dialog::open(requireManager().create<Password_Added>(), EntryAddedDialog)
-                    ->connectClose();
-            }
-            QQuickItem* label = makeAddedLabel();
-            requireManager().clock().once(
-                label, [this, label] { clear_message(label); }, AddedLabelSeconds);
-            std::string record = tollivar::joinFields(entry);
-            tollivar::crypto::WipeOnExit wipeRecord(record);
-            Password_Read_Write::WriteEncrypt(file, record, masterKey());
-            label->setVisible(true);
-        });
-        if (!stored) {
-            return;
-        }
+        QQuickItem* label = makeAddedLabel();
+        requireManager().clock().once(
+            label, [this, label] { clear_message(label); }, AddedLabelSeconds);
+        label->setVisible(true);
         resetLooks();
         for (QQuickItem* input : {&description, &n, &passw, &username, &notes}) {
             setTextOf(*input, QString());
@@ -199,7 +184,7 @@ void MainWindow::sign_out() {
     using namespace tollivar::ui;
     guarded(this, [this] {
         Clipboard::instance().clearIfOurs();
-        Master_Password_key.reset();
+        signedInVault().reset();
         Screen_Manager& shell = requireManager();
         for (Dialog* dialog : shell.openDialogs()) {
             dialog->dismiss();

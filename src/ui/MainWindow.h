@@ -1,5 +1,6 @@
 #pragma once
 
+#include "passgen/Rules.h"
 #include "ui/SignedInScreen.h"
 
 // The main screen, "Main", where a signed-in user lands: adds entries and generates passwords.
@@ -26,7 +27,8 @@ public:
     // sign-in screen.
     Q_INVOKABLE void sign_out();
 
-    void p_size_popup();
+    // "Entry Error!", saying which rule refused.
+    void p_size_popup(const tollivar::rules::Verdict& verdict);
     void clear_message(QQuickItem* label);
 
     // The "Password Added!" labels on the screen, still showing or emptied but not yet gone.

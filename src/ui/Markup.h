@@ -25,6 +25,7 @@ class MarkupFunctions : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE QString html(const QString& markup) const { return markup::toHtml(markup); }
+    Q_INVOKABLE QString escape(const QString& text) const { return markup::escape(text); }
 };
 
 } // namespace tollivar::ui

@@ -1,4 +1,12 @@
 #include "ui/MasterPassword.h"
 
 std::string Master_Password;
-std::optional<tollivar::Key> Master_Password_key;
+
+namespace tollivar::ui {
+
+std::optional<Vault>& signedInVault() {
+    static std::optional<Vault> vault;
+    return vault;
+}
+
+} // namespace tollivar::ui

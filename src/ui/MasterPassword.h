@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cipher/Key.h"
+#include "vault/Vault.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +10,10 @@
 // The typed master password, and only while the master key is derived from it at sign-in.
 extern std::string Master_Password;
 
-// The master key derived at the latest press of the sign-in button; absent before the first.
-// Screens pass it to every vault operation.
-extern std::optional<tollivar::Key> Master_Password_key;
+namespace tollivar::ui {
+
+// The vault signed in to, from the sign-in to the sign-out; absent otherwise. It holds the
+// master key, which nothing reaches but through it.
+std::optional<Vault>& signedInVault();
+
+} // namespace tollivar::ui

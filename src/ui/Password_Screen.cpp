@@ -10,10 +10,7 @@
 #include "ui/VaultAccess.h"
 #include "ui/Widgets.h"
 #include "vault/EntryOperations.h"
-#include "vault/FileHandling.h"
-#include "vault/RecordFile.h"
 
-#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -88,16 +85,12 @@ void Password_Screen::showlist(const QVariant&) {
         }
         VaultState state = VaultState::NoVault;
         std::vector<std::string> records;
-        if (QFileInfo::exists(QString::fromStdString(FileHandling::HomeDir("Data3.dat")))) {
-            state = VaultState::EmptyVault;
-            vaultCall(this, [&records] {
-                records = Password_Read_Write::ReadDecrypt(FileHandling::HomeDir("Data3.dat"),
-                                                           masterKey());
-            });
-            if (!records.empty()) {
-                state = VaultState::Entries;
+        vaultCall(this, [&] {
+            if (vault().hasEntriesFile()) {
+                records = vault().records();
+                state = records.empty() ? VaultState::EmptyVault : VaultState::Entries;
             }
-        }
+        });
         model_.reset(std::move(records));
         const QQuickWindow* shown = window();
         panel_ = createItem(
@@ -118,7 +111,7 @@ void Password_Screen::Backup() {
         // A restore may have brought back other entries, or files this key cannot open. A
         // sign-out closes the dialog too, and then there is no list to rebuild.
         dialog->onDismiss(this, [this] {
-            if (Master_Password_key) {
+            if (tollivar::ui::signedInVault()) {
                 showlist();
             }
         });
@@ -130,8 +123,7 @@ void Password_Screen::searchresult(QQuickItem*) {
     guarded(this, [this] {
         QQuickItem& bar = need(searchbar(), "Password_Screen", "searchbar");
         FieldList found;
-        const bool read = vaultCall(
-            this, [&] { found = Password_Read_Write::SearchFile(utf8(textOf(bar)), masterKey()); });
+        const bool read = vaultCall(this, [&] { found = vault().find(utf8(textOf(bar))); });
         setTextOf(bar, QString());
         if (!read) {
             return;
@@ -215,9 +207,7 @@ void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog*
     confirmation->dismiss();
     entryDialog->dismiss();
     Clock& clock = requireManager().clock();
-    clock.once(this, [this, shown] {
-        vaultCall(this, [&shown] { Password_Read_Write::DelPassword(shown, masterKey()); });
-    });
+    clock.once(this, [this, shown] { vaultCall(this, [&shown] { vault().remove(shown); }); });
     clock.once(this, [this] { showlist(); });
 }
 

@@ -10,6 +10,7 @@
 #include "ui/Markup.h"
 #include "ui/Password_Screen.h"
 #include "ui/ResultPop.h"
+#include "ui/RuleLimits.h"
 #include "ui/Screen_Manager.h"
 #include "ui/ShareContents.h"
 #include "ui/SignInContents.h"
@@ -48,7 +49,12 @@ void registerQmlTypes() {
                                             "a content is of a content class");
         qmlRegisterUncreatableType<EntryPopup>(Module, 1, 0, "EntryPopup",
                                                "an entry dialog is of an entry dialog class");
+        qmlRegisterUncreatableType<RefusalContent>(Module, 1, 0, "RefusalContent",
+                                                   "a content is of a content class");
         qmlRegisterType<ContentLayout>(Module, 1, 0, "ContentLayout");
+        qmlRegisterSingletonType<RuleLimits>(
+            Module, 1, 0, "Rules",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new RuleLimits; });
         qmlRegisterSingletonType<MarkupFunctions>(
             Module, 1, 0, "Markup",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new MarkupFunctions; });

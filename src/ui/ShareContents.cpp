@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "cipher/Crypto.h"
 #include "cipher/Errors.h"
+#include "passgen/Rules.h"
 #include "sharing/ShareRules.h"
 #include "sharing/Sharing.h"
 #include "ui/Dialog.h"
@@ -42,10 +43,11 @@ const QString SharedAll = QStringLiteral(
     "All password entries from [color=00abae]your data[/color] have been exported to a share "
     "file in [color=ffcc00]Desktop/Tollivar Files directory[/color]\nYou can now share this "
     "file with the intended users.");
-const QString RefusedAll = QStringLiteral(
-    "Share File could not be created.\n\u2022Common Password must be atleast "
-    "[color=c30101]12 characters long.[/color]\n\u2022Enter atleast [color=c30101]one "
-    "username[/color] to share with.");
+const QString RefusedAll =
+    QStringLiteral("Share File could not be created.\n\u2022Common Password must be atleast "
+                   "[color=c30101]%1 characters long.[/color]\n\u2022Enter atleast "
+                   "[color=c30101]one username[/color] to share with.")
+        .arg(tollivar::rules::CommonPasswordMinimum);
 const QString RefusedChosen =
     RefusedAll + QStringLiteral("\nEnter atleast one title of an entry to share.");
 const QString Imported = QStringLiteral(
@@ -88,7 +90,7 @@ Login_Popup::Check Login_Popup::check() {
     }
     std::string typed = utf8(textOf(password));
     tollivar::crypto::WipeOnExit wipeTyped(typed);
-    if (LoginScreenResponse::CheckCredentials(utf8(textOf(user)), typed, masterKey())) {
+    if (LoginScreenResponse::CheckCredentials(utf8(textOf(user)), typed, vault().key())) {
         return Check::Accepted;
     }
     setTextOf(status, Failed);
@@ -148,7 +150,7 @@ void Login_Popup_import::import_process(Common_Password_Required* design, Dialog
     request->commonPassword =
         utf8(textOf(need(design->commonpassw(), "Common_Password_Required", "commonpassw")));
     request->username = utf8(textOf(need(username(), "Login_Popup_import", "username")));
-    request->key = masterKey();
+    request->key = vault().key();
     Screen_Manager& shell = requireManager();
     win->dismiss();
     shell.clock().once(
@@ -190,17 +192,16 @@ void Choose_Export::share(bool chosen) {
     Screen_Manager& shell = requireManager();
 
     if (recipients.isEmpty() || (chosen && titles.isEmpty()) ||
-        !sharing::longEnoughCommonPassword(common)) {
+        !tollivar::rules::commonPasswordRule(common).ok()) {
         openResultDialog(shell, ShareRefusedDialog, chosen ? RefusedChosen : RefusedAll);
         return;
     }
     const std::vector<std::string> names = sharing::cutAtCommas(utf8(recipients));
     try {
         if (chosen) {
-            Password_Read_Write::ShareSelected(names, common, sharing::cutAtCommas(utf8(titles)),
-                                               masterKey());
+            vault().shareChosen(names, common, sharing::cutAtCommas(utf8(titles)));
         } else {
-            Password_Read_Write::ShareAll(names, common, masterKey());
+            vault().shareAll(names, common);
         }
     } catch (const tollivar::Error& failure) {
         // A name the cipher cannot store, a missing Export folder, a vault that will not open.

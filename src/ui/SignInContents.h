@@ -3,7 +3,7 @@
 #include "ui/Content.h"
 
 // Contents of the sign-in screen's dialogs whose only widget the code uses is `close`; the
-// layout file writes their messages.
+// layout file writes their messages (with the reason the code gives, for a refusal).
 
 class Welcome : public tollivar::ui::Content {
     Q_OBJECT
@@ -29,8 +29,9 @@ public:
     using Content::Content;
 };
 
-class signup_error : public tollivar::ui::Content {
+// "Sign-Up Failed": which sign-up rule was broken.
+class signup_error : public tollivar::ui::RefusalContent {
     Q_OBJECT
 public:
-    using Content::Content;
+    using RefusalContent::RefusalContent;
 };

@@ -36,9 +36,9 @@ bool SignUp_Pop::check() {
 
         std::string password = utf8(textOf(p1));
         std::string confirmation = utf8(textOf(p2));
-        bool created = false;
+        tollivar::rules::Verdict verdict;
         try {
-            created = tollivar::account::signUp(utf8(textOf(user)), password, confirmation);
+            verdict = tollivar::account::signUp(utf8(textOf(user)), password, confirmation);
         } catch (...) {
             tollivar::crypto::wipe(password);
             tollivar::crypto::wipe(confirmation);
@@ -47,9 +47,10 @@ bool SignUp_Pop::check() {
         tollivar::crypto::wipe(password);
         tollivar::crypto::wipe(confirmation);
 
-        if (!created) {
-            Dialog::open(requireManager().create<signup_error>(), SignUpFailedDialog)
-                ->connectClose();
+        if (!verdict.ok()) {
+            auto* refusal = requireManager().create<signup_error>();
+            refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
+            Dialog::open(refusal, SignUpFailedDialog)->connectClose();
             for (QQuickItem* input : {&user, &p1, &p2}) {
                 colorChange(*input, true, QStringLiteral("Invalid"));
             }

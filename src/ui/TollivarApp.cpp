@@ -50,7 +50,7 @@ TollivarApp::TollivarApp(const QString& workingFolder)
     window_->setColor(QColor::fromRgbF(30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1.0f));
 
     Master_Password.clear();
-    Master_Password_key.reset();
+    tollivar::ui::signedInVault().reset();
 
     tollivar::ui::registerQmlTypes();
 }

@@ -15,7 +15,7 @@ public:
     static constexpr int Width = 800;
     static constexpr int Height = 600;
 
-    // Puts the window settings in force, empties Master_Password and drops the master key.
+    // Puts the window settings in force, empties Master_Password and signs out.
     // workingFolder holds tollivarGUI.qml, UI/ and Fonts/. Needs a QGuiApplication.
     explicit TollivarApp(const QString& workingFolder = QDir::currentPath());
     ~TollivarApp();

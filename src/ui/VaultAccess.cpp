@@ -33,11 +33,11 @@ Screen_Manager& shellOf(const QObject* where) {
 
 } // namespace
 
-const Key& masterKey() {
-    if (!Master_Password_key) {
+Vault& vault() {
+    if (!signedInVault()) {
         throw Error("Nobody is signed in. Sign in again to reach the vault.");
     }
-    return *Master_Password_key;
+    return *signedInVault();
 }
 
 bool vaultCall(const QObject* where, const std::function<void()>& body) {
@@ -56,14 +56,17 @@ bool vaultCall(const QObject* where, const std::function<void()>& body) {
 }
 
 bool storable(const QObject* where, const FieldList& entry) {
-    try {
-        requireStorable(entry);
-        return true;
-    } catch (const VaultError& refused) {
-        openResultDialog(shellOf(where), NotStorableDialog,
-                         markup::escape(QString::fromUtf8(refused.what())));
-        return false;
+    const rules::Verdict verdict = rules::storableEntryRule(entry);
+    if (!verdict.ok()) {
+        reportNotStorable(where, verdict);
     }
+    return verdict.ok();
+}
+
+void reportNotStorable(const QObject* where, const rules::Verdict& verdict) {
+    openResultDialog(
+        shellOf(where), NotStorableDialog,
+        markup::escape(QString::fromStdString(rules::message(verdict) + " Nothing was changed.")));
 }
 
 } // namespace tollivar::ui

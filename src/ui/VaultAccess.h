@@ -1,7 +1,9 @@
 #pragma once
 
 #include "cipher/Key.h"
+#include "passgen/Rules.h"
 #include "vault/Entry.h"
+#include "vault/Vault.h"
 
 #include <QObject>
 
@@ -11,8 +13,8 @@
 // when it cannot be done.
 namespace tollivar::ui {
 
-// The key of the latest sign-in; throws Error when nobody is signed in.
-const Key& masterKey();
+// The vault signed in to; throws Error when nobody is signed in.
+Vault& vault();
 
 // Runs body; a failure of the vault or its cipher opens a result dialog that says what went
 // wrong and to sign in again, and gives false. Other failures go on up.
@@ -21,5 +23,8 @@ bool vaultCall(const QObject* where, const std::function<void()>& body);
 // False, with a result dialog naming the field and the character, when a text of the entry
 // holds a character the cipher cannot store.
 bool storable(const QObject* where, const FieldList& entry);
+
+// The same dialog for a refusal of that rule that the vault gave.
+void reportNotStorable(const QObject* where, const rules::Verdict& verdict);
 
 } // namespace tollivar::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vault/VaultPaths.h"
+
 // One backup set in the exchange folder's Backup folder: byte copies of the three vault
 // files, made and restored without opening them.
 namespace Password_Read_Write {
@@ -12,3 +14,12 @@ void Backup_Data();
 void ImportBackup();
 
 } // namespace Password_Read_Write
+
+namespace tollivar {
+
+// The same for the vault at paths, under the vault's lock; each set changes whole, also
+// across a kill.
+void copyVaultToBackup(const VaultPaths& paths);
+void copyBackupToVault(const VaultPaths& paths);
+
+} // namespace tollivar

@@ -1,7 +1,6 @@
 #include "vault/Entry.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Errors.h"
 #include "cipher/Text.h"
 
 namespace tollivar {
@@ -51,18 +50,6 @@ bool recordEquals(std::string_view record, const FieldList& fields) {
         at += fields[i].size();
     }
     return at == record.size();
-}
-
-void requireStorable(const FieldList& entry) {
-    static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
-        const bool secret = i == 2;
-        if (const std::string problem = unstorableTextMessage(name, entry[i], secret);
-            !problem.empty()) {
-            throw VaultError(problem + " Nothing was changed.");
-        }
-    }
 }
 
 } // namespace tollivar

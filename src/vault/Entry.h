@@ -21,8 +21,4 @@ std::string_view titleOf(std::string_view record);
 // Whether a record text, cut at every separator, equals the field list.
 bool recordEquals(std::string_view record, const FieldList& fields);
 
-// Throws VaultError naming the field and the character when a text of the entry holds a
-// character the cipher cannot store.
-void requireStorable(const FieldList& entry);
-
 } // namespace tollivar

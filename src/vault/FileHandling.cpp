@@ -1,7 +1,7 @@
 #include "vault/FileHandling.h"
 
 #include "cipher/Errors.h"
-#include "vault/HomeFolder.h"
+#include "vault/VaultPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +9,15 @@
 namespace tollivar {
 
 std::string dataFolder() {
-    return homeFolder() + "/AppData/Roaming/Tollivar";
+    return VaultPaths::current().dataFolder();
 }
 
 std::string exchangeFolder() {
-    return homeFolder() + "/Desktop/Tollivar Files";
+    return VaultPaths::current().exchangeFolder();
 }
 
 std::string backupPath(std::string_view filename) {
-    return exchangeFolder() + "/Backup/" + std::string(filename);
+    return VaultPaths::current().backupFolder() + "/" + std::string(filename);
 }
 
 } // namespace tollivar

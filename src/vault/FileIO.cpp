@@ -2,13 +2,13 @@
 
 #include "cipher/Errors.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace tollivar {
 
@@ -19,129 +19,219 @@ WriteFaultHook& faultHook() {
     return hook;
 }
 
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+[[noreturn]] void failWrite(const std::string& path, const std::string& reason) {
+    throw VaultError("The file \"" + path + "\" could not be written: " + reason +
+                     ". It was left as it was.");
+}
+
+[[noreturn]] void failRead(const std::string& path, int error) {
+    if (error == ENOENT) {
+        throw VaultError("The file \"" + path + "\" is missing.");
+    }
+    throw VaultError("The file \"" + path + "\" could not be read: " + systemReason(error) + ".");
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t modeOf(FileAccess access) {
+    return access == FileAccess::OwnerOnly ? 0600 : 0666;
+}
+
+// A file open for writing, closed when dropped.
+class WriteHandle {
+public:
+    WriteHandle(const std::string& path, const std::string& target, FileAccess access)
+        : target_(target) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                     modeOf(access));
+        if (fd_ < 0) {
+            failWrite(target, systemReason(errno));
+        }
+        // A leftover of the same name may have had other rights.
+        if (access == FileAccess::OwnerOnly && ::fchmod(fd_, 0600) != 0) {
+            failWrite(target, "its access could not be restricted to you");
+        }
+    }
+    ~WriteHandle() { close(); }
+    WriteHandle(const WriteHandle&) = delete;
+    WriteHandle& operator=(const WriteHandle&) = delete;
+
+    void write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                failWrite(target_, systemReason(errno));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    // Flushes to disk and closes.
+    void finish() {
+        if (::fsync(fd_) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+    }
+
+    void close() noexcept {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    std::string target_;
+    int fd_ = -1;
+};
+
+} // namespace
+
 bool injectedFault(const std::string& path, WriteStep step) {
     return faultHook() && faultHook()(path, step);
 }
 
-constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-[[noreturn]] void failWrite(const std::string& path, const QString& reason) {
-    throw VaultError("The file \"" + path + "\" could not be written: " + reason.toStdString() +
-                     ". It was left as it was.");
-}
-
-[[noreturn]] void failRead(const std::string& path, const QFile& file) {
-    if (!file.exists()) {
-        throw VaultError("The file \"" + path + "\" is missing.");
-    }
-    throw VaultError("The file \"" + path +
-                     "\" could not be read: " + file.errorString().toStdString() + ".");
-}
-
-// A save killed at the wrong moment leaves its finished temporary file beside the target,
-// named after it with a dot and six random letters: QSaveFile links it under that name just
-// before renaming it over the target (and on file systems without unnamed files, keeps it
-// under that name all along). Each is a whole copy of a vault file, so they must not pile up.
-void removeKilledSaves(const std::string& path) {
-    const QFileInfo target(QString::fromStdString(path));
-    const QString prefix = target.fileName() + ".";
-    const QDir folder = target.dir();
-    for (const QString& name : folder.entryList({prefix + "??????"}, QDir::Files | QDir::Hidden)) {
-        const QString tail = name.mid(prefix.size());
-        if (std::all_of(tail.begin(), tail.end(),
-                        [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); })) {
-            QFile::remove(folder.filePath(name));
-        }
-    }
-}
-
-} // namespace
-
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        failRead(path, file);
-    }
-    const qint64 size = file.size();
+    FileReader reader(path);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(size) + reserveExtra);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && file.read(bytes.data(), size) != size) {
-        failRead(path, file);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + reserveExtra);
+    }
+    char piece[64 * 1024];
+    while (const std::size_t n = reader.read(piece, sizeof piece)) {
+        bytes.append(piece, n);
     }
     return bytes;
 }
 
 bool isRegularFile(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).isFile();
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 struct FileReader::Impl {
-    explicit Impl(const std::string& p) : path(p), file(QString::fromStdString(p)) {}
     std::string path;
-    QFile file;
+    int fd = -1;
+    ~Impl() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 };
 
-FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>(path)) {
-    if (!impl_->file.open(QIODevice::ReadOnly)) {
-        failRead(path, impl_->file);
+FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (impl_->fd < 0) {
+        failRead(path, errno);
     }
 }
 
 FileReader::~FileReader() = default;
 
 std::size_t FileReader::read(char* data, std::size_t size) {
-    const qint64 got = impl_->file.read(data, static_cast<qint64>(size));
-    if (got < 0) {
-        failRead(impl_->path, impl_->file);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(impl_->fd, data + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failRead(impl_->path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
     }
-    return static_cast<std::size_t>(got);
+    return got;
+}
+
+bool isOwnLeftover(std::string_view name) noexcept {
+    return name.size() > 1 && name.front() == '.' &&
+           (name.ends_with(TemporarySuffix) || name.ends_with(StagedSuffix));
+}
+
+std::string stagedPath(const std::string& target) {
+    return folderOf(target) + "/." + nameOf(target) + std::string(StagedSuffix);
 }
 
 struct AtomicFileWriter::Impl {
-    explicit Impl(const std::string& p) : path(p), file(QString::fromStdString(p)) {}
     std::string path;
-    QSaveFile file;
+    std::string temporary;
+    std::unique_ptr<WriteHandle> file;
+    bool committed = false;
+
+    ~Impl() {
+        file.reset();
+        if (!committed && !temporary.empty()) {
+            ::unlink(temporary.c_str());
+        }
+    }
 };
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access)
-    : impl_(std::make_unique<Impl>(path)) {
+    : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
     if (injectedFault(path, WriteStep::Open)) {
         failWrite(path, "opening failed");
     }
-    // The vault's own files only: elsewhere such a name may be one the user chose.
-    if (access == FileAccess::OwnerOnly) {
-        removeKilledSaves(path);
-    }
-    if (!impl_->file.open(QIODevice::WriteOnly)) {
-        failWrite(path, impl_->file.errorString());
-    }
-    if (access == FileAccess::OwnerOnly && !impl_->file.setPermissions(OwnerOnlyFile)) {
-        failWrite(path, "its access could not be restricted to you");
-    }
+    // Named by process, so that two processes writing the same file at once never meet.
+    const std::string temporary = folderOf(path) + "/." + nameOf(path) + "." +
+                                  std::to_string(::getpid()) + std::string(TemporarySuffix);
+    impl_->file = std::make_unique<WriteHandle>(temporary, path, access);
+    impl_->temporary = temporary;
 }
 
-// An uncommitted QSaveFile removes its temporary file.
 AtomicFileWriter::~AtomicFileWriter() = default;
 
 void AtomicFileWriter::write(std::string_view bytes) {
     if (injectedFault(impl_->path, WriteStep::Write)) {
         failWrite(impl_->path, "writing failed");
     }
-    if (impl_->file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        failWrite(impl_->path, impl_->file.errorString());
-    }
+    impl_->file->write(bytes);
 }
 
 void AtomicFileWriter::commit() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
     }
-    // Flushes to disk, then renames over the target.
-    if (!impl_->file.commit()) {
-        failWrite(impl_->path, impl_->file.errorString());
+    impl_->file->finish();
+    if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
+        failWrite(impl_->path, systemReason(errno));
     }
+    impl_->committed = true;
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
@@ -150,41 +240,56 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, FileAc
     writer.commit();
 }
 
-void writeFilesTogether(const std::vector<FileWrite>& writes) {
-    std::vector<std::optional<std::string>> before;
-    before.reserve(writes.size());
-    for (const FileWrite& w : writes) {
-        before.push_back(isRegularFile(w.path) ? std::optional(readWholeFile(w.path))
-                                               : std::nullopt);
+void writeStaged(const FileWrite& write) {
+    if (injectedFault(write.path, WriteStep::Open)) {
+        failWrite(write.path, "opening failed");
     }
-    std::size_t done = 0;
+    const std::string staged = stagedPath(write.path);
     try {
-        for (; done < writes.size(); ++done) {
-            writeFileAtomically(writes[done].path, writes[done].bytes, writes[done].access);
+        WriteHandle file(staged, write.path, write.access);
+        if (injectedFault(write.path, WriteStep::Write)) {
+            failWrite(write.path, "writing failed");
         }
+        file.write(write.bytes);
+        if (injectedFault(write.path, WriteStep::Commit)) {
+            failWrite(write.path, "saving failed");
+        }
+        file.finish();
     } catch (...) {
-        for (std::size_t i = done; i-- > 0;) {
-            if (before[i]) {
-                writeFileAtomically(writes[i].path, *before[i], writes[i].access);
-            } else {
-                QFile::remove(QString::fromStdString(writes[i].path));
-            }
-        }
+        ::unlink(staged.c_str());
         throw;
     }
 }
 
+void renameFile(const std::string& from, const std::string& to) {
+    if (injectedFault(to, WriteStep::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        throw VaultError("The file \"" + to +
+                         "\" could not be put in place: " + systemReason(error) + ".");
+    }
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Where a folder cannot be flushed, the rename itself is still atomic.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 void createFolder(const std::string& path, FileAccess access) {
-    const QString qPath = QString::fromStdString(path);
-    if (QFileInfo(qPath).isDir()) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
         return;
     }
-    if (!QDir().mkpath(qPath)) {
-        throw VaultError("The folder \"" + path + "\" could not be created.");
+    fs::create_directories(path, error);
+    if (error || !fs::is_directory(path)) {
+        throw VaultError("The folder \"" + path + "\" could not be created" +
+                         (error ? ": " + error.message() : std::string()) + ".");
     }
-    if (access == FileAccess::OwnerOnly &&
-        !QFile::setPermissions(qPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner)) {
+    if (access == FileAccess::OwnerOnly && ::chmod(path.c_str(), 0700) != 0) {
         throw VaultError("The folder \"" + path + "\" could not be made private to you.");
     }
 }

@@ -14,6 +14,9 @@ namespace tollivar {
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra = 0);
 
 bool isRegularFile(const std::string& path);
+bool isFolder(const std::string& path);
+// Whether anything, a dangling link included, stands at path.
+bool pathExists(const std::string& path);
 
 enum class FileAccess { Default, OwnerOnly };
 
@@ -34,8 +37,23 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The program's own temporary files carry these in their names, so that what a killed write
+// left behind is told without guessing from anything a user or another program named:
+//   ".Data3.dat.4711.tollivar-tmp"  a write under way, by process 4711;
+//   ".Data1.dat.tollivar-new"       a file of a change to several files (see FileSet.h).
+inline constexpr std::string_view TemporarySuffix = ".tollivar-tmp";
+inline constexpr std::string_view StagedSuffix = ".tollivar-new";
+
+// Whether a file name is one of the program's temporary or staged files.
+bool isOwnLeftover(std::string_view fileName) noexcept;
+
+// Where the file of a change to several files waits beside its target.
+std::string stagedPath(const std::string& target);
+
 // Writes a file through a temporary file in the same folder, flushed to disk and renamed
-// over the target by commit(). Dropped without commit(), it leaves the target as it was.
+// over the target by commit(). Dropped without commit(), it leaves the target as it was. A
+// link at the target is replaced by the file, never written through. The folder is not
+// flushed: after a power cut the file is the old one or the new one, either whole.
 class AtomicFileWriter {
 public:
     AtomicFileWriter(const std::string& path, FileAccess access);
@@ -62,16 +80,27 @@ struct FileWrite {
     FileAccess access = FileAccess::Default;
 };
 
-// Writes several files so that all change or none does: should one write fail, the files
-// already written get their old bytes back (or are removed if they were new).
-void writeFilesTogether(const std::vector<FileWrite>& writes);
+// Writes the file at stagedPath(write.path), flushed to disk; the target is not touched.
+void writeStaged(const FileWrite& write);
+
+// Renames a file over another in the same folder; throws VaultError naming the target.
+void renameFile(const std::string& from, const std::string& to);
+
+// Flushes a folder's entries (new names, renames, removals) to disk.
+void syncFolder(const std::string& folder);
 
 // Creates a folder and its missing parents; owner-only where the platform has that.
 void createFolder(const std::string& path, FileAccess access);
 
 // Seam for tests: called before each step of every write; returning true fails that step.
-enum class WriteStep { Open, Write, Commit };
+// Open, Write and Commit belong to every file written; Rename comes before each file of a
+// change to several files takes its target's place, Finish once all have, before the
+// change's record is removed (failing it changes nothing: it is a place to stop at).
+enum class WriteStep { Open, Write, Commit, Rename, Finish };
 using WriteFaultHook = std::function<bool(const std::string& path, WriteStep step)>;
+
+// Asks the installed hook; false when there is none.
+bool injectedFault(const std::string& path, WriteStep step);
 
 class ScopedWriteFault {
 public:

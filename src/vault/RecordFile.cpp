@@ -7,8 +7,9 @@
 #include "cipher/Sealing.h"
 #include "cipher/Text.h"
 #include "vault/Entry.h"
-#include "vault/FileHandling.h"
 #include "vault/FileIO.h"
+#include "vault/VaultLock.h"
+#include "vault/VaultPaths.h"
 
 #include <QFileInfo>
 
@@ -96,48 +97,78 @@ auto openLine(std::string_view line, KeyListCiphers& keys, Open open) {
     }
 }
 
+// Cuts the opened text of a record file into lines as it comes, piece by piece: a line may
+// run across two pieces, and its start waits until the rest arrives.
+class LineCutter {
+public:
+    ~LineCutter() { crypto::wipe(partial_); }
+
+    template <class OnLine>
+    void add(std::string_view opened, OnLine& onLine) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = opened.find('\n', start)) != std::string_view::npos;
+             start = end + 1) {
+            if (partial_.empty()) {
+                onLine(opened.substr(start, end - start));
+            } else {
+                partial_.append(opened.substr(start, end - start));
+                onLine(std::string_view(partial_));
+                crypto::wipe(partial_);
+            }
+        }
+        partial_.append(opened.substr(start));
+    }
+
+    // The last line; a file of any bytes has one.
+    template <class OnLine>
+    void end(OnLine& onLine) {
+        onLine(std::string_view(partial_));
+    }
+
+private:
+    std::string partial_;
+};
+
+// Runs open(line, keys) on each line of a record file, naming the record that fails.
+template <class Open>
+class LineOpener {
+public:
+    LineOpener(const std::string& path, KeyListCiphers& keys, Open open)
+        : path_(path), keys_(keys), open_(std::move(open)) {}
+
+    void operator()(std::string_view line) {
+        try {
+            open_(line, keys_);
+        } catch (const Error& e) {
+            throw VaultError("The file " + fileLabel(path_) + " is damaged: record " +
+                             std::to_string(count_ + 1) + " cannot be opened (" + e.what() + ")");
+        }
+        ++count_;
+    }
+
+private:
+    const std::string& path_;
+    KeyListCiphers& keys_;
+    Open open_;
+    std::size_t count_ = 0;
+};
+
 // Opens every record of a record file in turn, piece by piece; open(line, keys) gives what
 // to keep of each.
 template <class Open>
-auto readRecords(const std::string& filename, const Key& key, Open open) {
-    std::string keyListBytes = readWholeFile(FileHandling::HomeDir("Data2.dat"));
+auto readRecords(const std::string& filename, const Key& key, KeyListCiphers& keys, Open open) {
     FileReader reader(filename);
-    std::string keyListText = UnsealText(key, std::move(keyListBytes));
-    const crypto::WipeOnExit wipeKeyList(keyListText);
-    KeyListCiphers keys(parseUserKeyList(keyListText));
     SealStream stream(key);
-
     std::vector<decltype(open(std::string_view(), keys))> kept;
-    auto keep = [&](std::string_view line) {
-        try {
-            kept.push_back(open(line, keys));
-        } catch (const Error& e) {
-            throw VaultError("The file " + fileLabel(filename) + " is damaged: record " +
-                             std::to_string(kept.size() + 1) + " cannot be opened (" + e.what() +
-                             ")");
-        }
-    };
-    // A line may run across two pieces: its start waits in partial.
-    std::string partial;
-    const crypto::WipeOnExit wipePartial(partial);
+    LineOpener onLine(filename, keys, [&](std::string_view line, KeyListCiphers& k) {
+        kept.push_back(open(line, k));
+    });
+    LineCutter lines;
     const std::size_t size = readSealed(
         reader, stream, [](std::string_view) {},
-        [&](std::string_view opened) {
-            std::size_t start = 0;
-            for (std::size_t end; (end = opened.find('\n', start)) != std::string_view::npos;
-                 start = end + 1) {
-                if (partial.empty()) {
-                    keep(opened.substr(start, end - start));
-                } else {
-                    partial.append(opened.substr(start, end - start));
-                    keep(partial);
-                    crypto::wipe(partial);
-                }
-            }
-            partial.append(opened.substr(start));
-        });
+        [&](std::string_view opened) { lines.add(opened, onLine); });
     if (size > 0) {
-        keep(partial);
+        lines.end(onLine);
     }
     return kept;
 }
@@ -166,8 +197,14 @@ std::string openRecordTitle(std::string_view line, KeyListCiphers& keys) {
     });
 }
 
-std::vector<std::string> readTitles(const std::string& path, const Key& key) {
-    return readRecords(path, key, openRecordTitle);
+std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
+                                         KeyListCiphers& keys) {
+    return readRecords(path, key, keys, openRecordLine);
+}
+
+std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
+                                          KeyListCiphers& keys) {
+    return readRecords(path, key, keys, openRecordTitle);
 }
 
 bool holdsNoRecords(const std::string& path) {
@@ -175,35 +212,64 @@ bool holdsNoRecords(const std::string& path) {
     return !file.exists() || file.size() == 0;
 }
 
-void appendRecords(const std::string& path, const std::vector<std::string>& records,
-                   const Key& key) {
-    KeyListCiphers keys(Password_Read_Write::ReadUserKeyList(key));
-    std::string tail;
-    for (const std::string& record : records) {
-        tail += '\n';
-        appendRecordLine(tail, record, keys);
-    }
+namespace {
 
-    // The stored lines keep their sealed bytes: the keystream is fixed by position, so
-    // sealing the whole text again would give the same bytes. They are still opened, to
-    // refuse a damaged file as a full read would.
+// The stored lines keep their sealed bytes: the keystream is fixed by position, so sealing
+// the whole text again would give the same bytes. They are still opened, as far as onLine
+// needs, to refuse a damaged file as a full read would; without onLine, no line is cut.
+void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& keys,
+                    const std::function<void(std::string_view)>* onLine, const TailMaker& tail) {
     FileReader reader(path);
     AtomicFileWriter writer(path, FileAccess::OwnerOnly);
     SealStream stream(key);
+    LineCutter lines;
     const std::size_t stored = readSealed(
         reader, stream, [&](std::string_view sealed) { writer.write(sealed); },
-        [](std::string_view) {});
-    if (stored == 0 && !tail.empty()) {
-        tail.erase(0, 1); // the first line of a file has no newline before it
+        [&](std::string_view opened) {
+            if (onLine != nullptr) {
+                lines.add(opened, *onLine);
+            }
+        });
+    if (stored > 0 && onLine != nullptr) {
+        lines.end(*onLine);
     }
-    stream.apply(tail.data(), tail.size());
-    writer.write(tail);
+    std::vector<std::string> records = tail();
+    if (records.empty()) {
+        return;
+    }
+    std::string added;
+    const crypto::WipeOnExit wipeAdded(added);
+    for (const std::string& record : records) {
+        if (stored > 0 || !added.empty()) {
+            added += '\n'; // the first line of a file has no newline before it
+        }
+        appendRecordLine(added, record, keys);
+    }
+    stream.apply(added.data(), added.size());
+    writer.write(added);
     writer.commit();
 }
 
+} // namespace
+
+void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const TitleVisitor& onTitle, const TailMaker& tail) {
+    const std::function<void(std::string_view)> onLine =
+        LineOpener(path, keys, [&](std::string_view line, KeyListCiphers& k) {
+            std::string title = openRecordTitle(line, k);
+            onTitle(title);
+            crypto::wipe(title);
+        });
+    copyThenAppend(path, key, keys, &onLine, tail);
+}
+
+void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
+                   KeyListCiphers& keys) {
+    copyThenAppend(path, key, keys, nullptr, [&] { return records; });
+}
+
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
-                    const Key& key) {
-    KeyListCiphers keys(Password_Read_Write::ReadUserKeyList(key));
+                    const Key& key, KeyListCiphers& keys) {
     AtomicFileWriter writer(path, FileAccess::OwnerOnly);
     SealStream stream(key);
     std::string piece;
@@ -226,17 +292,40 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
     writer.commit();
 }
 
+std::vector<std::string> readTitles(const std::string& path, const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    return readRecordTitles(path, key, keys);
+}
+
+void appendRecords(const std::string& path, const std::vector<std::string>& records,
+                   const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    appendRecords(path, records, key, keys);
+}
+
+void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                    const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    rewriteRecords(path, records, key, keys);
+}
+
 } // namespace tollivar
 
 namespace Password_Read_Write {
 
 void WriteEncrypt(const std::string& fileName, std::string_view message,
                   const tollivar::Key& AESkey) {
-    tollivar::appendRecords(fileName, {std::string(message)}, AESkey);
+    const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
+    const tollivar::VaultLock lock(paths, tollivar::LockMode::Exclusive);
+    tollivar::KeyListCiphers keys = tollivar::openKeyList(paths.keyList(), AESkey);
+    tollivar::appendRecords(fileName, {std::string(message)}, AESkey, keys);
 }
 
 std::vector<std::string> ReadDecrypt(const std::string& filename, const tollivar::Key& AESkey) {
-    return tollivar::readRecords(filename, AESkey, tollivar::openRecordLine);
+    const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
+    const tollivar::VaultLock lock(paths, tollivar::LockMode::Shared);
+    tollivar::KeyListCiphers keys = tollivar::openKeyList(paths.keyList(), AESkey);
+    return tollivar::readRecordTexts(filename, AESkey, keys);
 }
 
 } // namespace Password_Read_Write

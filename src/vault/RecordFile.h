@@ -3,6 +3,7 @@
 #include "cipher/Key.h"
 #include "vault/UserKeyList.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ std::vector<std::string> ReadDecrypt(const std::string& filename, const tollivar
 
 } // namespace Password_Read_Write
 
+// The record layer. Each function takes the key list opened once for the whole operation;
+// none takes the vault's lock, which is the caller's to hold.
 namespace tollivar {
 
 // A record line: the enciphered text, its setting enciphered under key number n, the key
@@ -30,19 +33,41 @@ std::string openRecordLine(std::string_view line, KeyListCiphers& keys);
 // The title of one line's record, deciphering no more of it than that needs.
 std::string openRecordTitle(std::string_view line, KeyListCiphers& keys);
 
-// Every record's title, in file order: the same as cutting ReadDecrypt's texts, cheaper.
-std::vector<std::string> readTitles(const std::string& path, const Key& key);
+// Every record of a record file, opened, in file order.
+std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
+                                         KeyListCiphers& keys);
+
+// Every record's title, in file order: the same as cutting the texts, cheaper.
+std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
+                                          KeyListCiphers& keys);
 
 // Whether the record file is missing or holds no record. Opens nothing: a file without
 // records is empty, since an empty text seals to no bytes.
 bool holdsNoRecords(const std::string& path);
 
-// Appends records to a record file in one rewrite: all are added, or on failure none.
-void appendRecords(const std::string& path, const std::vector<std::string>& records,
-                   const Key& key);
+using TitleVisitor = std::function<void(std::string_view title)>;
+using TailMaker = std::function<std::vector<std::string>()>;
+
+// Appends records to a record file in one rewrite that reads the file once: each stored
+// record's title goes to onTitle while the file is copied, then tail() gives the records to
+// append. When it gives none, or anything throws, the file is left as it was.
+void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const TitleVisitor& onTitle, const TailMaker& tail);
+
+// Appends records without looking at the stored ones beyond refusing a file that does not
+// open: all are added, or on failure none.
+void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
+                   KeyListCiphers& keys);
 
 // Replaces a record file's records in one rewrite; each gets a fresh setting and key
 // number, as if appended one by one to an empty file.
+void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                    const Key& key, KeyListCiphers& keys);
+
+// The same, with the key list of the current home folder's vault: for tests and tools.
+std::vector<std::string> readTitles(const std::string& path, const Key& key);
+void appendRecords(const std::string& path, const std::vector<std::string>& records,
+                   const Key& key);
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
                     const Key& key);
 

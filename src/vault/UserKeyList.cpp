@@ -5,8 +5,9 @@
 #include "cipher/Errors.h"
 #include "cipher/Sealing.h"
 #include "cipher/Text.h"
-#include "vault/FileHandling.h"
 #include "vault/FileIO.h"
+#include "vault/VaultLock.h"
+#include "vault/VaultPaths.h"
 
 namespace tollivar {
 
@@ -47,6 +48,16 @@ UserKeyList parseUserKeyList(std::string_view text) {
     return UserKeyList(pieces.begin(), pieces.end());
 }
 
+UserKeyList readUserKeyList(const std::string& path, const Key& key) {
+    std::string text = UnsealText(key, readWholeFile(path));
+    const crypto::WipeOnExit wipeText(text);
+    return parseUserKeyList(text);
+}
+
+KeyListCiphers openKeyList(const std::string& path, const Key& key) {
+    return KeyListCiphers(readUserKeyList(path, key));
+}
+
 std::string newUserKeyListText() {
     std::string text;
     text.reserve(UserKeyCount * (SettingLength + 1));
@@ -65,8 +76,9 @@ namespace EnigmaModule {
 
 void Default_Unique_User_EnigmaSettings(const tollivar::Key& master_password) {
     const std::string sealed = tollivar::SealText(master_password, tollivar::newUserKeyListText());
-    tollivar::writeFileAtomically(FileHandling::HomeDir("Data2.dat"), sealed,
-                                  tollivar::FileAccess::OwnerOnly);
+    const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
+    const tollivar::VaultLock lock(paths, tollivar::LockMode::Exclusive);
+    tollivar::writeFileAtomically(paths.keyList(), sealed, tollivar::FileAccess::OwnerOnly);
 }
 
 } // namespace EnigmaModule
@@ -89,10 +101,7 @@ int MapAlphaNum(char ch) {
 }
 
 tollivar::UserKeyList ReadUserKeyList(const tollivar::Key& AESkey) {
-    std::string text =
-        tollivar::UnsealText(AESkey, tollivar::readWholeFile(FileHandling::HomeDir("Data2.dat")));
-    const tollivar::crypto::WipeOnExit wipeText(text);
-    return tollivar::parseUserKeyList(text);
+    return tollivar::readUserKeyList(tollivar::VaultPaths::current().keyList(), AESkey);
 }
 
 } // namespace Password_Read_Write

@@ -21,6 +21,8 @@ class KeyListCiphers {
 public:
     explicit KeyListCiphers(UserKeyList settings);
     ~KeyListCiphers();
+    KeyListCiphers(KeyListCiphers&&) noexcept = default;
+    KeyListCiphers& operator=(KeyListCiphers&&) noexcept = default;
 
     // Throws VaultError when the list has no setting of that number.
     const EnigmaSetting& at(int keyNumber);
@@ -33,6 +35,10 @@ private:
 
 // The opened text of Data2.dat, cut at every newline.
 UserKeyList parseUserKeyList(std::string_view text);
+
+// Reads the key list file at path and opens it with the master key.
+UserKeyList readUserKeyList(const std::string& path, const Key& key);
+KeyListCiphers openKeyList(const std::string& path, const Key& key);
 
 // The text of a new key list: 50 fresh settings, one a line.
 std::string newUserKeyListText();

@@ -3,6 +3,7 @@
 #include "cipher/Errors.h"
 #include "support/TempVault.h"
 #include "vault/UserKeyList.h"
+#include "vault/Vault.h"
 
 #include <QFileInfo>
 
@@ -82,7 +83,7 @@ TEST(SignUp, UnstorableCharactersAreRefusedBeforeAnythingIsCreated) {
                                                          {"user name", "master\tpassword"}};
     for (const auto& [user, password] : cases) {
         TempHome home;
-        EXPECT_THROW(account::signUp(user, password, password), VaultError);
+        EXPECT_EQ(account::signUp(user, password, password).reason, rules::Reason::NotStorable);
         EXPECT_FALSE(exists(home.path() + "/AppData"));
         EXPECT_FALSE(CheckUser());
     }
@@ -160,19 +161,21 @@ TEST(Credentials_, ANameHoldingTheSeparatorNeverSignsIn) {
     EXPECT_FALSE(CheckCredentials(user, "master password", DeriveKey("master password")));
 }
 
-TEST(SignIn, DerivesTheKeyFirstAndReportsWhatItFound) {
+TEST(SignIn, ReportsWhatItFoundAndHandsOutAVaultOnlyWhenSignedIn) {
     TempHome home;
-    std::optional<Key> masterKey;
-    EXPECT_EQ(account::signIn("new user", "master password", masterKey),
-              account::SignInResult::NoAccount);
-    ASSERT_TRUE(masterKey.has_value());
-    EXPECT_EQ(*masterKey, DeriveKey("master password"));
+    const SignInAttempt none = Vault::signIn("new user", "master password");
+    EXPECT_EQ(none.result, SignInResult::NoAccount);
+    EXPECT_FALSE(none.vault.has_value());
 
     ASSERT_TRUE(account::signUp("new user", "master password", "master password"));
-    EXPECT_EQ(account::signIn("new user", "wrong password", masterKey),
-              account::SignInResult::Refused);
-    EXPECT_EQ(*masterKey, DeriveKey("wrong password"));
-    EXPECT_EQ(account::signIn("new user", "master password", masterKey),
-              account::SignInResult::SignedIn);
-    EXPECT_EQ(*masterKey, DeriveKey("master password"));
+    const SignInAttempt wrong = Vault::signIn("new user", "wrong password");
+    EXPECT_EQ(wrong.result, SignInResult::Refused);
+    EXPECT_FALSE(wrong.vault.has_value());
+
+    const SignInAttempt right = Vault::signIn("new user", "master password");
+    EXPECT_EQ(right.result, SignInResult::SignedIn);
+    ASSERT_TRUE(right.vault.has_value());
+    EXPECT_EQ(right.vault->key(), DeriveKey("master password"));
+    EXPECT_EQ(right.vault->user(), "new user");
+    EXPECT_EQ(right.vault->paths().home(), home.path());
 }

@@ -7,6 +7,7 @@
 #include "vault/FileHandling.h"
 #include "vault/HomeFolder.h"
 #include "vault/RecordFile.h"
+#include "vault/Vault.h"
 
 #include <QFile>
 
@@ -44,8 +45,9 @@ TEST(CliAndEngine, AVaultTheCliWroteOpensAsTheInterfaceOpensIt) {
     ASSERT_EQ(home.signedIn({"edit", "GITHUB", "-n", "changed"}).status, 0);
 
     const EngineAt engine(home);
-    std::optional<Key> key;
-    ASSERT_EQ(account::signIn(U, P, key), account::SignInResult::SignedIn);
+    const SignInAttempt signedIn = Vault::signIn(U, P);
+    ASSERT_EQ(signedIn.result, SignInResult::SignedIn);
+    const std::optional<Key> key = signedIn.vault->key();
     EXPECT_EQ(engineEntries(*key), (std::vector<FieldList>{{"github", "octo", "pw one", "changed"},
                                                            {"Mail", "", "pw two", ""}}));
     EXPECT_EQ(SearchFile("mail", *key), (FieldList{"Mail", "", "pw two", ""}));
@@ -104,7 +106,9 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
     EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\n");
     EXPECT_EQ(bob.signedIn({"show", " BETA", "-s"}).out,
               "Title:      beta\nUser name: \nPassword:  pw of beta\nNotes:     \n");
-    EXPECT_EQ(bob.signedIn({"import"}, {common}).out, "Imported 0 entries.\n");
+    EXPECT_EQ(bob.signedIn({"import"}, {common}).out,
+              "Imported 0 entries.\nLeft out 2 entries whose title the vault has already: "
+              "\"alpha\", \" beta\".\n");
 
     CliHome dave(true, "dave user");
     deliver(dave);
@@ -115,6 +119,8 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
 
     ASSERT_EQ(alice.signedIn({"export", "--to", "bob user", "--all"}, {common}).status, 0);
     deliver(bob);
-    EXPECT_EQ(bob.signedIn({"import"}, {common}).out, "Imported 1 entry.\n");
+    EXPECT_EQ(bob.signedIn({"import"}, {common}).out,
+              "Imported 1 entry.\nLeft out 2 entries whose title the vault has already: "
+              "\"alpha\", \" beta\".\n");
     EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\ngamma\n");
 }

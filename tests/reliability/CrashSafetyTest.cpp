@@ -149,26 +149,47 @@ TEST(CrashSafety, AVaultKilledWhileRewrittenHoldsTheOldOrTheNewEntries) {
     EXPECT_GE(generations.size(), 3u);
     std::printf("%d of %d kills in the middle of a rewrite; %zu generations seen\n", midWrite,
                 Kills, generations.size());
-    // A kill between the link and the rename of a save leaves a whole copy of the file
-    // beside it; the next save clears what the kills left behind.
+    // A kill before the rename of a save leaves its temporary file, a whole copy of the
+    // entries; the next change clears what the kills left behind.
     Password_Read_Write::WriteEncrypt(entries, "one more", key);
     const QStringList files =
         QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat"}));
+    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
 }
 
-TEST(CrashSafety, TheNextSaveClearsWhatAKilledSaveLeftBehind) {
+// Only files named as the program names its own temporary and staged files go: a user's
+// copies beside the vault files, whatever they are called, stay.
+TEST(CrashSafety, TheNextChangeClearsOnlyWhatAKilledSaveLeftBehind) {
     tollivar::testing::TempHome home;
     ASSERT_TRUE(account::signUp(crashtest::User, crashtest::Password, crashtest::Password));
-    const std::string folder = dataFolder() + "/";
-    for (const char* name : {"Data3.dat.cyPjPD", "Data3.dat.Ab12Cd", "Data3.dat.backup1",
-                             "Data3.dat.old", "Data1.dat.xYzAbC", "notes.txt"}) {
-        writeFileAtomically(folder + name, "left behind");
+    const struct {
+        std::string folder;
+        QStringList ours, users;
+    } folders[] = {
+        {dataFolder(),
+         {".Data3.dat.4242.tollivar-tmp", ".Data1.dat.tollivar-new", ".Data2.dat.tollivar-new"},
+         {"Data3.dat.backup", "Data1.dat.before", "Data2.dat.copy01", "Data3.dat.cyPjPD",
+          "notes.txt", "tollivar-tmp", ".Data3.dat.tollivar-tmp.txt"}},
+        {exchangeFolder() + "/Backup",
+         {".Data3_backup.dat.tollivar-new"},
+         {"Data3_backup.dat.old"}},
+        {exchangeFolder() + "/Export", {".ShareFile.dat.77.tollivar-tmp"}, {"ShareFile.dat.mine"}},
+    };
+    for (const auto& f : folders) {
+        for (const QString& name : f.ours + f.users) {
+            writeFileAtomically(f.folder + "/" + name.toStdString(), "left behind");
+        }
     }
     Password_Read_Write::WriteEncrypt(FileHandling::HomeDir("Data3.dat"), "an entry",
                                       DeriveKey(crashtest::Password));
-    const QStringList files =
-        QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data1.dat.xYzAbC", "Data2.dat", "Data3.dat",
-                                  "Data3.dat.backup1", "Data3.dat.old", "notes.txt"}));
+    for (const auto& f : folders) {
+        const QStringList files =
+            QDir(QString::fromStdString(f.folder)).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : f.ours) {
+            EXPECT_FALSE(files.contains(name)) << name.toStdString();
+        }
+        for (const QString& name : f.users) {
+            EXPECT_TRUE(files.contains(name)) << name.toStdString();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Every operation that writes, with each of its write steps (open, write, flush and
 // rename) failing in turn: the error must reach the caller, and the files must be exactly
-// as before or show the operation's whole effect, never something between.
+// as before or show the operation's whole effect, never something between, once the vault
+// is opened again (a change to several files that was decided is finished then).
 #include "account/Account.h"
 #include "cipher/Errors.h"
 #include "sharing/ShareFile.h"
@@ -8,6 +9,7 @@
 #include "support/TempVault.h"
 #include "vault/Backup.h"
 #include "vault/EntryOperations.h"
+#include "vault/VaultLock.h"
 
 #include <QDirIterator>
 
@@ -24,13 +26,16 @@ namespace {
 // Every regular file under a folder, by path, with its bytes.
 using Files = std::map<std::string, std::string>;
 
+// The lock file holds nothing and stays once made, so it is left out.
 Files filesUnder(const std::string& root) {
     Files files;
     QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const std::string path = it.next().toStdString();
-        files[path] = readWholeFile(path);
+        if (!path.ends_with("/tollivar.lock")) {
+            files[path] = readWholeFile(path);
+        }
     }
     return files;
 }
@@ -56,13 +61,14 @@ bool restUnchanged(const Files& before, const Files& now, const std::vector<std:
     return a == b;
 }
 
-// Fails the write step numbered failAt, counting from 0, and counts every step.
+// Fails the write step numbered failAt, counting from 0, and counts every step that can
+// fail (Finish is only a place to stop at).
 class FailingStep {
 public:
     explicit FailingStep(int failAt)
         : count_(std::make_shared<int>(0)),
-          guard_([count = count_, failAt](const std::string&, WriteStep) {
-              return (*count)++ == failAt;
+          guard_([count = count_, failAt](const std::string&, WriteStep step) {
+              return step != WriteStep::Finish && (*count)++ == failAt;
           }) {}
 
     int steps() const { return *count_; }
@@ -292,6 +298,7 @@ TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
             FailingStep fault(n);
             EXPECT_THROW(op.run(), VaultError);
         }
+        { const VaultLock reopen(VaultPaths::current(), LockMode::Exclusive); }
         const Files now = filesUnder(home.path());
         if (now == before) {
             continue;

@@ -84,7 +84,7 @@ TEST_F(ErrorMessages, NeverHoldAPasswordOrKeyTheEngineWasGiven) {
     };
     const std::pair<const char*, std::function<void()>> failures[] = {
         {"sign-up with an unstorable master password",
-         [] { account::signUp(User, Master, Master); }},
+         [] { throw Error(rules::message(account::signUp(User, Master, Master))); }},
         {"add of an unstorable password",
          [&] { WriteEncrypt(data3(), joinFields(unstorable), key); }},
         {"edit to an unstorable password",

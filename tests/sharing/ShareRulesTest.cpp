@@ -1,4 +1,5 @@
 #include "sharing/ShareRules.h"
+#include "passgen/Rules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <vector>
 
 using tollivar::sharing::cutAtCommas;
-using tollivar::sharing::longEnoughCommonPassword;
 
 TEST(ShareRules, ACommonPasswordIsCountedInCharactersNotBytes) {
     const std::string e = "\xC3\xA9"; // two bytes, one character
@@ -27,7 +27,8 @@ TEST(ShareRules, ACommonPasswordIsCountedInCharactersNotBytes) {
         {twelveWide, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(longEnoughCommonPassword(c.password), c.enough) << '"' << c.password << '"';
+        EXPECT_EQ(tollivar::rules::commonPasswordRule(c.password).ok(), c.enough)
+            << '"' << c.password << '"';
     }
 }
 

@@ -90,7 +90,7 @@ private slots:
         for (int i = 0; i < 500; ++i) {
             records.push_back(joinFields({"Entry " + std::to_string(i), "", "p", ""}));
         }
-        appendRecords(SignedIn::entriesFile(), records, *Master_Password_key);
+        appendRecords(SignedIn::entriesFile(), records, SignedIn::key());
         ui.press(widget(ui.main, "entries"));
         QQuickItem* view = widget(ui.list->listPanel(), "entrylist");
         QCOMPARE(view->property("count").toInt(), 500);

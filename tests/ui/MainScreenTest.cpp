@@ -193,11 +193,11 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
         ui.main->refresh();
         widget(ui.list, "searchbar")->setProperty("text", QStringLiteral("River"));
-        ui.main->p_size_popup();
+        ui.main->p_size_popup(rules::sizeRule(""));
 
         ui.main->sign_out();
         ui.root->setCurrent(QStringLiteral("login"));
-        QVERIFY(!Master_Password_key.has_value());
+        QVERIFY(!ui::signedInVault());
         QVERIFY(ui.top() == nullptr);
         for (const char* input : {"description", "username", "passw", "notes", "n", "passwgen"}) {
             QCOMPARE(text(widget(ui.main, input)), QString());
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(ui.showMain());
         ui.click(widget(ui.main, "signout"));
         QTRY_COMPARE(ui.root->current(), QStringLiteral("login"));
-        QVERIFY(!Master_Password_key.has_value());
+        QVERIFY(!ui::signedInVault());
     }
 
     void theClipboardIsClearedAfterItsDelayOnlyWhenUnchanged_data() {
@@ -250,7 +250,7 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store({"River Bank", "", "p", ""});
-        Master_Password_key = DeriveKey("another master password");
+        ui::signedInVault() = Vault::forKey(DeriveKey("another master password"));
         ui.click(widget(ui.main, "entries"));
         QVERIFY(ui.topIs("Vault Error"));
         QVERIFY(

@@ -400,7 +400,7 @@ private slots:
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         Password_Read_Write::ShareSelected({recipient.toStdString()}, Common.toStdString(),
-                                           {"Bank"}, *Master_Password_key);
+                                           {"Bank"}, SignedIn::key());
         QVERIFY(QFile::copy(exportPath(), importPath()));
 
         importThroughTheDialogs(ui, typed);

@@ -104,10 +104,10 @@ private slots:
 
     void startingDropsTheMasterKey() {
         Master_Password = "left over";
-        Master_Password_key = DeriveKey("left over");
+        ui::signedInVault() = Vault::forKey(DeriveKey("left over"));
         UiSession ui;
         QVERIFY(Master_Password.empty());
-        QVERIFY(!Master_Password_key.has_value());
+        QVERIFY(!ui::signedInVault());
     }
 
     void markupBecomesStyledText_data() {
@@ -299,16 +299,20 @@ private slots:
     void uncaughtFailuresOpenAResultDialog_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("desktopIsAFile");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("saying");
-        QTest::newRow("character outside the cipher alphabet")
-            << QStringLiteral("p\u00e4ssword") << false << "cannot be stored";
+        QTest::newRow("character outside the cipher alphabet, refused as a rule")
+            << QStringLiteral("p\u00e4ssword") << false << "Sign-Up Failed"
+            << "cannot be stored";
         QTest::newRow("folder that cannot be created")
-            << QStringLiteral("password") << true << "could not be created";
+            << QStringLiteral("password") << true << "Something Went Wrong"
+            << "could not be created";
     }
 
     void uncaughtFailuresOpenAResultDialog() {
         QFETCH(QString, password);
         QFETCH(bool, desktopIsAFile);
+        QFETCH(QString, title);
         QFETCH(QString, saying);
 
         UiSession ui;
@@ -325,12 +329,14 @@ private slots:
         UiSession::widget(form, "p2")->setProperty("text", password);
         ui.click(UiSession::widget(form, "signup"));
 
-        QVERIFY(ui.topIs("Something Went Wrong"));
-        auto* result = ui.topContent<resultpop>();
-        QVERIFY2(text(result->info()).contains(saying), qPrintable(text(result->info())));
+        QVERIFY(ui.topIs(qPrintable(title)));
+        const QString said = ui.topContent<resultpop>() != nullptr
+                                 ? text(ui.topContent<resultpop>()->info())
+                                 : ui.topContent<signup_error>()->reason();
+        QVERIFY2(said.contains(saying), qPrintable(said));
         QVERIFY(!LoginScreenResponse::CheckUser());
         // The sign-up dialog stays for another try.
-        ui.click(UiSession::widget(result, "close"));
+        ui.click(UiSession::widget(ui.top()->content(), "close"));
         QVERIFY(ui.topIs("Sign-Up Screen"));
     }
 

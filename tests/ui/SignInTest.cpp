@@ -134,7 +134,7 @@ private slots:
             QVERIFY2(vaultFileExists(file), file);
         }
         QVERIFY(LoginScreenResponse::CheckCredentials(User, Password, DeriveKey(Password)));
-        QVERIFY2(!Master_Password_key.has_value(), "signing up does not sign in");
+        QVERIFY2(!ui::signedInVault(), "signing up does not sign in");
 
         QTRY_VERIFY(ui.topIs("Success!"));
         QVERIFY(since.elapsed() >= 800);
@@ -173,8 +173,7 @@ private slots:
         QCOMPARE(text(p), password);
         QCOMPARE(ui.root->current(), ui.login->name());
         QVERIFY(ui.top() == nullptr);
-        QVERIFY2(Master_Password_key == DeriveKey(password.toStdString()),
-                 "every press derives the key");
+        QVERIFY2(!ui::signedInVault(), "a refused sign-in keeps no key");
         QVERIFY(Master_Password.empty());
     }
 
@@ -202,7 +201,8 @@ private slots:
         QCOMPARE(text(widget(ui.login, "errortext")), QString());
         QCOMPARE(colour(widget(ui.login, "errortext"), "color"), colour(1, 1, 1));
         QCOMPARE(text(widget(ui.login, "user_check")), QString());
-        QVERIFY(Master_Password_key == DeriveKey(Password));
+        QVERIFY(ui::signedInVault() && ui::signedInVault()->key() == DeriveKey(Password));
+        QCOMPARE(ui::signedInVault()->user(), std::string(User));
         QVERIFY(Master_Password.empty());
     }
 
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(text(widget(ui.login, "p")), QString());
         QCOMPARE(text(widget(ui.login, "errortext")), QString());
         QCOMPARE(ui.root->current(), ui.login->name());
-        QVERIFY(Master_Password_key == DeriveKey(Password));
+        QVERIFY(!ui::signedInVault());
     }
 
     void theSignUpButtonWithAnAccountOpensUserError() {

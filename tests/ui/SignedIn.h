@@ -26,12 +26,12 @@ class SignedIn : public UiSession {
 public:
     explicit SignedIn(const std::string& user = SignedInUser,
                       const std::string& password = SignedInPassword) {
-        signedUp_ = account::signUp(user, password, password);
-        Master_Password_key = DeriveKey(password);
+        signedUp_ = account::signUp(user, password, password).ok();
+        ui::signedInVault() = Vault::signIn(user, password).vault;
         main = qobject_cast<MainWindow*>(root->get_screen(QStringLiteral("Main")));
         list = qobject_cast<Password_Screen*>(root->get_screen(QStringLiteral("PassDisp")));
     }
-    ~SignedIn() { Master_Password_key.reset(); }
+    ~SignedIn() { ui::signedInVault().reset(); }
 
     // Shows the window on the main screen.
     bool showMain() {
@@ -52,14 +52,15 @@ public:
     }
 
     static std::string entriesFile() { return FileHandling::HomeDir("Data3.dat"); }
+    // The master key of the vault signed in to.
+    static const Key& key() { return ui::signedInVault()->key(); }
 
     static void store(const FieldList& entry) {
-        Password_Read_Write::WriteEncrypt(entriesFile(), joinFields(entry), *Master_Password_key);
+        Password_Read_Write::WriteEncrypt(entriesFile(), joinFields(entry), key());
     }
     static std::vector<FieldList> stored() {
         std::vector<FieldList> entries;
-        for (const std::string& record :
-             Password_Read_Write::ReadDecrypt(entriesFile(), *Master_Password_key)) {
+        for (const std::string& record : Password_Read_Write::ReadDecrypt(entriesFile(), key())) {
             entries.push_back(splitFields(record));
         }
         return entries;

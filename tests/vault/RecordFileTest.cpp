@@ -111,5 +111,5 @@ TEST_F(RecordFile, AFailedWriteAtAnyStepLeavesTheOldBytesAndNoStrayFile) {
         EXPECT_EQ(fileBytes(data3()), before);
     }
     const QStringList files = QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files);
-    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat"}));
+    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
 }

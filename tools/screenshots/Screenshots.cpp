@@ -3,6 +3,7 @@
 // Usage: tollivar_screenshots RUNTIME_FOLDER OUTPUT_FOLDER
 
 #include "account/Account.h"
+#include "cipher/Errors.h"
 #include "ui/Dialog.h"
 #include "ui/Guard.h"
 #include "ui/LoginWindow.h"
@@ -135,12 +136,10 @@ int main(int argc, char* argv[]) {
         shoot("help", top("Help"));
         root->topDialog()->dismiss();
 
-        // The report of a failure that no handler catches, as a refused character gives it.
-        try {
-            tollivar::account::signUp("river otter", "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait");
-        } catch (const std::exception& failure) {
-            tollivar::ui::reportFailure(root, failure);
-        }
+        // The report of a failure that no handler catches.
+        tollivar::ui::reportFailure(
+            root, tollivar::VaultError("The file \"Data3.dat\" could not be read: Input/output "
+                                       "error."));
         shoot("result", top("Something Went Wrong"));
         root->topDialog()->dismiss();
 

@@ -1,0 +1,150 @@
+#include "passgen/Rules.h"
+
+#include "cipher/Alphabet.h"
+#include "cipher/Text.h"
+
+#include <QChar>
+
+namespace tollivar::rules {
+
+namespace {
+
+Verdict refused(Reason reason, std::string subject = {}, std::string detail = {}) {
+    return Verdict{reason, std::move(subject), std::move(detail)};
+}
+
+// Decodes the code point at i of valid UTF-8 and moves i past it.
+char32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t point = lead & (0x3F >> continuations);
+    for (int k = 0; k < continuations; ++k) {
+        point = (point << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
+    }
+    return point;
+}
+
+} // namespace
+
+Verdict signUpRule(std::string_view user, std::string_view password,
+                   std::string_view confirmation) {
+    const std::size_t nameLength = text::codePointCount(user);
+    if (nameLength < UserNameMinimum || nameLength > UserNameMaximum) {
+        return refused(Reason::UserNameLength);
+    }
+    if (user.find(',') != std::string_view::npos) {
+        return refused(Reason::UserNameComma);
+    }
+    if (text::codePointCount(password) < MasterPasswordMinimum) {
+        return refused(Reason::MasterPasswordShort);
+    }
+    if (password == user) {
+        return refused(Reason::MasterPasswordIsUserName);
+    }
+    if (password != confirmation) {
+        return refused(Reason::ConfirmationDiffers);
+    }
+    return {};
+}
+
+Verdict titleLengthRule(std::string_view title) {
+    const std::size_t length = text::codePointCount(title);
+    if (length < TitleMinimum || length > TitleMaximum) {
+        return refused(Reason::TitleLength);
+    }
+    return {};
+}
+
+Verdict passwordPresentRule(std::string_view password) {
+    return password.empty() ? refused(Reason::PasswordEmpty) : Verdict{};
+}
+
+Verdict sizeRule(std::string_view text, int* size) noexcept {
+    if (text.empty() || !text::isValidUtf8(text)) {
+        return Verdict{Reason::SizeInvalid, {}, {}};
+    }
+    // Any value past the maximum is refused alike, so it stops growing there: a long run of
+    // digits cannot overflow.
+    int value = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t point = nextCodePoint(text, i);
+        if (!QChar::isDigit(point)) {
+            return Verdict{Reason::SizeInvalid, {}, {}};
+        }
+        if (value <= SizeMaximum) {
+            value = value * 10 + QChar::digitValue(point);
+        }
+    }
+    if (value < SizeMinimum || value > SizeMaximum) {
+        return Verdict{Reason::SizeInvalid, {}, {}};
+    }
+    if (size != nullptr) {
+        *size = value;
+    }
+    return {};
+}
+
+Verdict commonPasswordRule(std::string_view commonPassword) noexcept {
+    if (text::codePointCount(commonPassword) < CommonPasswordMinimum) {
+        return Verdict{Reason::CommonPasswordShort, {}, {}};
+    }
+    return {};
+}
+
+Verdict storableRule(std::string_view what, std::string_view text, bool secret) {
+    std::string sentence = unstorableTextMessage(what, text, secret);
+    if (sentence.empty()) {
+        return {};
+    }
+    return refused(Reason::NotStorable, std::string(what), std::move(sentence));
+}
+
+Verdict storableEntryRule(const FieldList& entry) {
+    static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
+        if (Verdict verdict = storableRule(name, entry[i], i == 2); !verdict.ok()) {
+            return verdict;
+        }
+    }
+    return {};
+}
+
+std::string message(const Verdict& verdict) {
+    const auto n = [](auto value) { return std::to_string(value); };
+    switch (verdict.reason) {
+    case Reason::Ok:
+        return {};
+    case Reason::UserNameLength:
+        return "The user name must have " + n(UserNameMinimum) + " to " + n(UserNameMaximum) +
+               " characters.";
+    case Reason::UserNameComma:
+        return "The user name must not hold a comma.";
+    case Reason::MasterPasswordShort:
+        return "The master password must have " + n(MasterPasswordMinimum) + " characters or more.";
+    case Reason::MasterPasswordIsUserName:
+        return "The master password must differ from the user name.";
+    case Reason::ConfirmationDiffers:
+        return "The two master passwords differ.";
+    case Reason::TitleLength:
+        return "The title must have " + n(TitleMinimum) + " to " + n(TitleMaximum) + " characters.";
+    case Reason::TitleTaken:
+        return "An entry titled \"" + verdict.subject +
+               "\" exists already, whatever the letter case.";
+    case Reason::PasswordEmpty:
+        return "The password must not be empty.";
+    case Reason::SizeInvalid:
+        return "The password size must be a whole number from " + n(SizeMinimum) + " to " +
+               n(SizeMaximum) + ".";
+    case Reason::CommonPasswordShort:
+        return "The common password must have " + n(CommonPasswordMinimum) + " characters or more.";
+    case Reason::NotStorable:
+        return verdict.detail;
+    }
+    return {};
+}
+
+} // namespace tollivar::rules

@@ -1,0 +1,158 @@
+#include "vault/FileSet.h"
+
+#include "cipher/Errors.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace tollivar {
+
+namespace {
+
+constexpr std::string_view JournalHeading = "Tollivar file set 1";
+constexpr std::string_view JournalEnd = "end";
+
+struct Move {
+    std::string staged;
+    std::string target;
+};
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// Paths in the journal are relative to the home folder, which the set never leaves.
+std::string relative(const VaultPaths& paths, const std::string& path) {
+    const std::string prefix = paths.home() + "/";
+    if (path.rfind(prefix, 0) != 0) {
+        throw VaultError("The file \"" + path + "\" is outside the home folder.");
+    }
+    return path.substr(prefix.size());
+}
+
+std::string journalText(const VaultPaths& paths, const std::vector<Move>& moves) {
+    std::string text(JournalHeading);
+    text += '\n';
+    for (const Move& move : moves) {
+        text += relative(paths, move.staged) + '\t' + relative(paths, move.target) + '\n';
+    }
+    text += JournalEnd;
+    text += '\n';
+    return text;
+}
+
+// The moves of a whole journal; none for one that is not whole, which can only be a journal
+// that was never written completely, so that no rename was made under it.
+std::vector<Move> readJournal(const VaultPaths& paths, const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || line != JournalHeading) {
+        return {};
+    }
+    std::vector<Move> moves;
+    while (std::getline(lines, line)) {
+        if (line == JournalEnd) {
+            return moves;
+        }
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            return {};
+        }
+        moves.push_back(
+            {paths.home() + "/" + line.substr(0, tab), paths.home() + "/" + line.substr(tab + 1)});
+    }
+    return {};
+}
+
+
+// Steps 3 and 4: each staged file still there takes its target's place.
+void finish(const VaultPaths& paths, const std::vector<Move>& moves) {
+    std::set<std::string> folders;
+    for (const Move& move : moves) {
+        if (pathExists(move.staged)) {
+            renameFile(move.staged, move.target);
+        }
+        folders.insert(folderOf(move.target));
+    }
+    for (const std::string& folder : folders) {
+        syncFolder(folder);
+    }
+    if (injectedFault(paths.journal(), WriteStep::Finish)) {
+        return;
+    }
+    ::unlink(paths.journal().c_str());
+    syncFolder(paths.dataFolder());
+}
+
+} // namespace
+
+void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes) {
+    std::vector<Move> moves;
+    try {
+        std::set<std::string> folders;
+        for (const FileWrite& write : writes) {
+            writeStaged(write);
+            moves.push_back({stagedPath(write.path), write.path});
+            folders.insert(folderOf(write.path));
+        }
+        // The staged files, then the journal, are on disk before anything is renamed, so
+        // that even a power cut leaves a journal only beside every file it names.
+        for (const std::string& folder : folders) {
+            syncFolder(folder);
+        }
+        writeFileAtomically(paths.journal(), journalText(paths, moves), FileAccess::OwnerOnly);
+        syncFolder(paths.dataFolder());
+    } catch (...) {
+        for (const Move& move : moves) {
+            ::unlink(move.staged.c_str());
+        }
+        throw;
+    }
+    try {
+        finish(paths, moves);
+    } catch (const VaultError& failure) {
+        throw VaultError(std::string(failure.what()) +
+                         " The new files are all written; Tollivar puts the rest in place the "
+                         "next time it opens the vault.");
+    }
+}
+
+bool setUnderWay(const VaultPaths& paths) {
+    return pathExists(paths.journal());
+}
+
+void finishInterruptedSet(const VaultPaths& paths) {
+    if (!setUnderWay(paths)) {
+        return;
+    }
+    const std::vector<Move> moves = readJournal(paths, readWholeFile(paths.journal()));
+    try {
+        finish(paths, moves);
+    } catch (const VaultError& failure) {
+        throw VaultError("A change to the vault that was cut short could not be finished: " +
+                         std::string(failure.what()));
+    }
+}
+
+void removeLeftovers(const VaultPaths& paths) {
+    if (setUnderWay(paths)) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    for (const std::string& folder :
+         {paths.dataFolder(), paths.backupFolder(), paths.exportFolder()}) {
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (isOwnLeftover(name) && !it->is_directory(error)) {
+                ::unlink(it->path().c_str());
+            }
+        }
+    }
+}
+
+} // namespace tollivar

@@ -1,0 +1,212 @@
+#include "vault/Vault.h"
+
+#include "cipher/Alphabet.h"
+#include "cipher/Crypto.h"
+#include "cipher/Errors.h"
+#include "cipher/Sealing.h"
+#include "cipher/Text.h"
+#include "vault/FileIO.h"
+#include "vault/RecordFile.h"
+#include "vault/VaultLock.h"
+
+#include <algorithm>
+
+namespace tollivar {
+
+namespace {
+
+struct WipedTexts {
+    std::vector<std::string> texts;
+    ~WipedTexts() {
+        for (std::string& text : texts) {
+            crypto::wipe(text);
+        }
+    }
+};
+
+bool containsIgnoringCase(std::string_view field, const std::string& lowerTerm) {
+    std::string lower = text::lowerCase(field);
+    const bool found = lower.find(lowerTerm) != std::string::npos;
+    crypto::wipe(lower);
+    return found;
+}
+
+} // namespace
+
+Vault::Vault(VaultPaths paths, std::string user, const Key& key)
+    : paths_(std::move(paths)), user_(std::move(user)), Master_Password_key(key) {}
+
+SignInAttempt Vault::signIn(std::string_view user, std::string_view password) {
+    VaultPaths paths = VaultPaths::current();
+    const Key key = DeriveKey(password);
+    const VaultLock lock(paths, LockMode::Shared);
+    if (!isRegularFile(paths.credentials())) {
+        return {SignInResult::NoAccount, std::nullopt};
+    }
+    Vault vault(std::move(paths), std::string(user), key);
+    if (!vault.credentialsMatch(user, password)) {
+        return {SignInResult::Refused, std::nullopt};
+    }
+    return {SignInResult::SignedIn, std::move(vault)};
+}
+
+Vault Vault::forKey(const Key& key) {
+    return Vault(VaultPaths::current(), std::string(), key);
+}
+
+bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
+    WipedTexts records;
+    try {
+        const VaultLock lock(paths_, LockMode::Shared);
+        KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+        records.texts = readRecordTexts(paths_.credentials(), key(), keys);
+    } catch (const VaultBusy&) {
+        throw;
+    } catch (const std::exception&) {
+        // Above all a wrong key, under which the files do not open.
+        return false;
+    }
+    if (records.texts.empty()) {
+        return false;
+    }
+    const std::vector<std::string_view> pieces = text::split(records.texts.front(), FieldSeparator);
+    return pieces.size() >= 2 && pieces[0] == user && pieces[1] == password;
+}
+
+std::vector<std::string> Vault::records() const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    return readRecordTexts(paths_.entries(), key(), keys);
+}
+
+std::vector<std::string> Vault::titles() const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    return readRecordTitles(paths_.entries(), key(), keys);
+}
+
+bool Vault::hasEntriesFile() const {
+    return isRegularFile(paths_.entries());
+}
+
+bool Vault::holdsNoEntries() const {
+    return holdsNoRecords(paths_.entries());
+}
+
+FieldList Vault::find(std::string_view title) const {
+    const std::string wanted = text::lowerCase(title);
+    WipedTexts all{records()};
+    for (const std::string& record : all.texts) {
+        if (text::lowerCase(titleOf(record)) == wanted) {
+            return splitFields(record);
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> Vault::search(std::string_view term) const {
+    const std::string lowerTerm = text::lowerCase(term);
+    WipedTexts all{records()};
+    std::vector<std::string> found;
+    for (const std::string& record : all.texts) {
+        WipedTexts fields{splitFields(record)};
+        const std::vector<std::string>& f = fields.texts;
+        // The password (the third field) is never searched.
+        if (containsIgnoringCase(f[0], lowerTerm) ||
+            (f.size() > 1 && containsIgnoringCase(f[1], lowerTerm)) ||
+            (f.size() > 3 && containsIgnoringCase(f[3], lowerTerm))) {
+            found.push_back(f[0]);
+        }
+    }
+    return found;
+}
+
+rules::Verdict Vault::titleRule(std::string_view title) const {
+    if (!isRegularFile(paths_.entries())) {
+        throw VaultError("The file \"" + paths_.entries() + "\" is missing.");
+    }
+    if (rules::Verdict length = rules::titleLengthRule(title); !length.ok()) {
+        return length;
+    }
+    const std::string wanted = text::lowerCase(title);
+    for (const std::string& stored : titles()) {
+        if (text::lowerCase(stored) == wanted) {
+            return {rules::Reason::TitleTaken, std::string(title), {}};
+        }
+    }
+    return {};
+}
+
+AddResult Vault::add(const FieldList& entry) {
+    if (entry.size() != 4) {
+        throw Error("An entry has four fields.");
+    }
+    for (const rules::Verdict& verdict :
+         {rules::titleLengthRule(entry[0]), rules::passwordPresentRule(entry[2]),
+          rules::storableEntryRule(entry)}) {
+        if (!verdict.ok()) {
+            return {verdict, false};
+        }
+    }
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    AddResult result;
+    result.first = holdsNoRecords(paths_.entries());
+    const std::string wanted = text::lowerCase(entry[0]);
+    bool taken = false;
+    std::string record = joinFields(entry);
+    const crypto::WipeOnExit wipeRecord(record);
+    appendRecords(
+        paths_.entries(), key(), keys,
+        [&](std::string_view title) { taken = taken || text::lowerCase(title) == wanted; },
+        [&] { return taken ? std::vector<std::string>() : std::vector<std::string>{record}; });
+    if (taken) {
+        result.verdict = {rules::Reason::TitleTaken, entry[0], {}};
+    }
+    return result;
+}
+
+Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
+    using Password_Read_Write::EditOutcome;
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    WipedTexts all{readRecordTexts(paths_.entries(), key(), keys)};
+    std::vector<std::string>& records = all.texts;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const std::string& r) { return recordEquals(r, before); });
+    if (found == records.end()) {
+        return EditOutcome::NotFound;
+    }
+    const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
+    const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+        return &r != &*found && titleOf(r) == newTitle;
+    });
+    if (clash) {
+        return EditOutcome::Clash;
+    }
+    if (const rules::Verdict storable = rules::storableEntryRule(after); !storable.ok()) {
+        throw VaultError(rules::message(storable) + " Nothing was changed.");
+    }
+    crypto::wipe(*found);
+    *found = joinFields(after);
+    rewriteRecords(paths_.entries(), records, key(), keys);
+    return EditOutcome::Edited;
+}
+
+bool Vault::remove(const FieldList& entry) {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    WipedTexts all{readRecordTexts(paths_.entries(), key(), keys)};
+    std::vector<std::string>& records = all.texts;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const std::string& r) { return recordEquals(r, entry); });
+    if (found == records.end()) {
+        return false;
+    }
+    crypto::wipe(*found);
+    records.erase(found);
+    rewriteRecords(paths_.entries(), records, key(), keys);
+    return true;
+}
+
+} // namespace tollivar

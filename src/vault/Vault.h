@@ -1,0 +1,109 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "passgen/Rules.h"
+#include "vault/Entry.h"
+#include "vault/EntryOperations.h"
+#include "vault/VaultPaths.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollivar {
+
+enum class SignInResult { NoAccount, Refused, SignedIn };
+
+// What an add did: refused by a rule (nothing written), or added.
+struct AddResult {
+    rules::Verdict verdict;
+    // The vault held no entry before this one.
+    bool first = false;
+
+    bool added() const noexcept { return verdict.ok(); }
+};
+
+// What an import of a share file did. Not addressed: the user is not one of its recipients,
+// and nothing was added.
+struct ImportResult {
+    bool addressed = false;
+    std::size_t added = 0;
+    // Titles the vault had already, in the file's order; their entries were not added.
+    std::vector<std::string> skipped;
+};
+
+// The vault a user signed in to: the home folder, the user name and the master key, from
+// sign-in to sign-out. The one place that knows the vault's files and how they change: the
+// interface and the command line reach the vault only through it. It keeps no file content
+// between operations; each reads the files afresh under the vault's lock (VaultLock), so
+// that any number of windows and commands may use one vault at once.
+struct SignInAttempt;
+
+class Vault {
+public:
+    // Derives the master key first, whatever follows, then checks that an account exists and
+    // that the user name and master password are its own.
+    static SignInAttempt signIn(std::string_view user, std::string_view password);
+
+    // The current home folder's vault under a key it trusts, for the functions that are
+    // handed the key rather than signing in.
+    static Vault forKey(const Key& key);
+
+    const Key& key() const noexcept { return Master_Password_key; }
+    const std::string& user() const noexcept { return user_; }
+    const VaultPaths& paths() const noexcept { return paths_; }
+
+    // Whether the credentials record holds exactly this user name and master password.
+    bool credentialsMatch(std::string_view user, std::string_view password) const;
+
+    // Every entry's record text, in stored order.
+    std::vector<std::string> records() const;
+    std::vector<std::string> titles() const;
+    bool holdsNoEntries() const;
+    // Whether the entries file is there at all (a vault without one opens to no list).
+    bool hasEntriesFile() const;
+    // The first entry titled so, ignoring letter case; empty when none is.
+    FieldList find(std::string_view title) const;
+    // The titles of the entries whose title, user name or notes hold term, ignoring case.
+    std::vector<std::string> search(std::string_view term) const;
+
+    // The title rule of a new entry: its length, and no entry titled so, ignoring case.
+    rules::Verdict titleRule(std::string_view title) const;
+
+    // Adds an entry of four fields, after the rules for a new entry (title, a password, texts
+    // the cipher can store) and reading the vault once.
+    AddResult add(const FieldList& entry);
+    // Replaces the first entry equal to before, unless another has exactly the new title.
+    Password_Read_Write::EditOutcome edit(const FieldList& before, const FieldList& after);
+    // Deletes the first entry equal to entry; false when none is.
+    bool remove(const FieldList& entry);
+
+    // Writes the Export share file: the entries titled exactly as asked, in the order asked,
+    // or every entry.
+    void shareChosen(const std::vector<std::string>& recipients, std::string_view commonPassword,
+                     const std::vector<std::string>& titles) const;
+    void shareAll(const std::vector<std::string>& recipients,
+                  std::string_view commonPassword) const;
+    // Adds the entries of the Import share file whose titles the vault lacks, in one write.
+    ImportResult importShare(std::string_view commonPassword, std::string_view user);
+
+    // Copies the three vault files to the backup files, and back; each set changes whole.
+    void backup() const;
+    void restore();
+
+private:
+    Vault(VaultPaths paths, std::string user, const Key& key);
+
+    VaultPaths paths_;
+    std::string user_;
+    Key Master_Password_key;
+};
+
+struct SignInAttempt {
+    SignInResult result = SignInResult::NoAccount;
+    std::optional<Vault> vault; // only when signed in
+};
+
+} // namespace tollivar

@@ -1,0 +1,109 @@
+#include "vault/VaultLock.h"
+
+#include "vault/FileIO.h"
+#include "vault/FileSet.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+namespace tollivar {
+
+namespace {
+
+struct Held {
+    int fd = -1;
+    LockMode mode = LockMode::Shared;
+    int depth = 0;
+};
+
+// The takings of this process, by lock file. The engine runs on one thread.
+std::map<std::string, Held>& heldLocks() {
+    static std::map<std::string, Held> held;
+    return held;
+}
+
+// Waits for the lock until the deadline; false when it stayed taken.
+bool takeBefore(int fd, int operation, std::chrono::steady_clock::time_point deadline) {
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0) {
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            throw VaultError("The vault's lock file could not be locked: " +
+                             std::string(std::strerror(errno)) + ".");
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
+
+VaultLock::VaultLock(const VaultPaths& paths, LockMode mode) : file_(paths.lockFile()) {
+    auto& held = heldLocks();
+    if (const auto outer = held.find(file_); outer != held.end()) {
+        if (outer->second.mode == LockMode::Shared && mode == LockMode::Exclusive) {
+            throw std::logic_error("A change to the vault was started inside a read of it.");
+        }
+        ++outer->second.depth;
+        held_ = true;
+        return;
+    }
+    if (!isFolder(paths.dataFolder())) {
+        return;
+    }
+    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        throw VaultError("The vault's lock file \"" + file_ +
+                         "\" could not be opened: " + std::strerror(errno) + ".");
+    }
+    try {
+        const auto deadline = std::chrono::steady_clock::now() + LockWait;
+        if (!takeBefore(fd, mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH, deadline)) {
+            throw VaultBusy();
+        }
+        // A change cut short is finished before anything is read or changed; that needs the
+        // lock alone, so a reader that finds one holds it exclusively from then on.
+        if (mode == LockMode::Shared && setUnderWay(paths)) {
+            if (!takeBefore(fd, LOCK_EX, deadline)) {
+                throw VaultBusy();
+            }
+            mode = LockMode::Exclusive;
+        }
+        if (mode == LockMode::Exclusive) {
+            finishInterruptedSet(paths);
+            removeLeftovers(paths);
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    held.emplace(file_, Held{fd, mode, 1});
+    held_ = true;
+}
+
+VaultLock::~VaultLock() {
+    if (!held_) {
+        return;
+    }
+    auto& held = heldLocks();
+    const auto it = held.find(file_);
+    if (it == held.end() || --it->second.depth > 0) {
+        return;
+    }
+    ::close(it->second.fd); // closing the last descriptor lets go of the lock
+    held.erase(it);
+}
+
+} // namespace tollivar

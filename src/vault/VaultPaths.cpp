@@ -1,0 +1,43 @@
+#include "vault/VaultPaths.h"
+
+#include "vault/HomeFolder.h"
+
+namespace tollivar {
+
+VaultPaths VaultPaths::current() {
+    return VaultPaths(homeFolder());
+}
+
+std::string VaultPaths::dataFolder() const {
+    return home_ + "/AppData/Roaming/Tollivar";
+}
+
+std::string VaultPaths::dataFile(std::string_view name) const {
+    return dataFolder() + "/" + std::string(name);
+}
+
+std::array<std::string, 3> VaultPaths::vaultFiles() const {
+    return {credentials(), keyList(), entries()};
+}
+
+std::string VaultPaths::exchangeFolder() const {
+    return home_ + "/Desktop/Tollivar Files";
+}
+
+std::string VaultPaths::exportFile() const {
+    return exportFolder() + "/" + std::string(files::Share);
+}
+
+std::string VaultPaths::importFile() const {
+    return importFolder() + "/" + std::string(files::Share);
+}
+
+std::array<std::string, 3> VaultPaths::backupFiles() const {
+    std::array<std::string, 3> paths;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        paths[i] = backupFolder() + "/" + std::string(files::Backup[i]);
+    }
+    return paths;
+}
+
+} // namespace tollivar

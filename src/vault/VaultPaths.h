@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tollivar {
+
+// The names of the vault's files: the one place that knows them.
+namespace files {
+inline constexpr std::string_view Credentials = "Data1.dat";
+inline constexpr std::string_view KeyList = "Data2.dat";
+inline constexpr std::string_view Entries = "Data3.dat";
+inline constexpr std::array<std::string_view, 3> Vault{Credentials, KeyList, Entries};
+inline constexpr std::array<std::string_view, 3> Backup{"Data1_backup.dat", "Data2_backup.dat",
+                                                        "Data3_backup.dat"};
+inline constexpr std::string_view Share = "ShareFile.dat";
+// Beside the vault files: the lock every change holds, and the record of a change to several
+// files that is under way.
+inline constexpr std::string_view Lock = "tollivar.lock";
+inline constexpr std::string_view Journal = "tollivar.journal";
+} // namespace files
+
+// Where one home folder's vault and exchange files are. Every path is the home folder joined
+// with fixed parts by forward slashes.
+class VaultPaths {
+public:
+    explicit VaultPaths(std::string home) : home_(std::move(home)) {}
+
+    // The paths under the current home folder.
+    static VaultPaths current();
+
+    const std::string& home() const noexcept { return home_; }
+
+    // Home folder + "/AppData/Roaming/Tollivar".
+    std::string dataFolder() const;
+    std::string dataFile(std::string_view name) const;
+    std::string credentials() const { return dataFile(files::Credentials); }
+    std::string keyList() const { return dataFile(files::KeyList); }
+    std::string entries() const { return dataFile(files::Entries); }
+    std::array<std::string, 3> vaultFiles() const;
+    std::string lockFile() const { return dataFile(files::Lock); }
+    std::string journal() const { return dataFile(files::Journal); }
+
+    // Home folder + "/Desktop/Tollivar Files", and its Export, Import and Backup folders.
+    std::string exchangeFolder() const;
+    std::string exportFolder() const { return exchangeFolder() + "/Export"; }
+    std::string importFolder() const { return exchangeFolder() + "/Import"; }
+    std::string backupFolder() const { return exchangeFolder() + "/Backup"; }
+    std::string exportFile() const;
+    std::string importFile() const;
+    std::array<std::string, 3> backupFiles() const;
+
+private:
+    std::string home_;
+};
+
+} // namespace tollivar

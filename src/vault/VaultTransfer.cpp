@@ -1,0 +1,145 @@
+// What leaves the vault and comes into it: share files, and the backup set.
+#include "vault/Vault.h"
+
+#include "cipher/Crypto.h"
+#include "cipher/Errors.h"
+#include "cipher/Sealing.h"
+#include "sharing/ShareFile.h"
+#include "vault/Backup.h"
+#include "vault/FileIO.h"
+#include "vault/RecordFile.h"
+#include "vault/VaultLock.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tollivar {
+
+namespace {
+
+void wipeAll(std::vector<std::string>& texts) {
+    for (std::string& text : texts) {
+        crypto::wipe(text);
+    }
+}
+
+// The exchange folder is made when missing, its sub-folders only by sign-up.
+void requireExchangeFolder(const VaultPaths& paths) {
+    createFolder(paths.exchangeFolder(), FileAccess::Default);
+}
+
+void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& entries,
+                    const std::vector<std::string>& recipients, std::string_view commonPassword) {
+    requireExchangeFolder(paths);
+    if (!isFolder(paths.exportFolder())) {
+        throw VaultError("The Export folder \"" + paths.exportFolder() +
+                         "\" is missing. No share file was written.");
+    }
+    const Key shareKey = DeriveKey(commonPassword);
+    // Sealed and written piece by piece into a temporary file that replaces the old share
+    // file only once all of it is there.
+    AtomicFileWriter writer(paths.exportFile(), FileAccess::Default);
+    SealStream stream(shareKey);
+    share::emitShareText(entries, recipients, 256 * 1024, [&](std::string& piece) {
+        stream.apply(piece.data(), piece.size());
+        writer.write(piece);
+    });
+    writer.commit();
+}
+
+} // namespace
+
+void Vault::shareChosen(const std::vector<std::string>& recipients, std::string_view commonPassword,
+                        const std::vector<std::string>& titles) const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    std::vector<std::string> all = records();
+    // Records by title, in file order: one pass over the vault, whatever the requests.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byTitle;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        byTitle[titleOf(all[i])].push_back(i);
+    }
+    std::vector<std::string> selection;
+    for (const std::string& title : titles) {
+        if (const auto found = byTitle.find(title); found != byTitle.end()) {
+            for (std::size_t i : found->second) {
+                selection.push_back(all[i]);
+            }
+        }
+    }
+    try {
+        writeShareFile(paths_, selection, recipients, commonPassword);
+    } catch (...) {
+        wipeAll(selection);
+        wipeAll(all);
+        throw;
+    }
+    wipeAll(selection);
+    wipeAll(all);
+}
+
+void Vault::shareAll(const std::vector<std::string>& recipients,
+                     std::string_view commonPassword) const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    std::vector<std::string> all = records();
+    try {
+        writeShareFile(paths_, all, recipients, commonPassword);
+    } catch (...) {
+        wipeAll(all);
+        throw;
+    }
+    wipeAll(all);
+}
+
+ImportResult Vault::importShare(std::string_view commonPassword, std::string_view user) {
+    requireExchangeFolder(paths_);
+    std::string text = UnsealText(DeriveKey(commonPassword), readWholeFile(paths_.importFile()));
+    const crypto::WipeOnExit wipeText(text);
+    const share::ShareText share(text);
+    const std::vector<std::string> recipients = share.recipients();
+    ImportResult result;
+    if (std::find(recipients.begin(), recipients.end(), user) == recipients.end()) {
+        return result;
+    }
+    result.addressed = true;
+    std::vector<std::string> entries = share.entries();
+
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    // The titles present are taken once, as the file is read: entries repeating a title
+    // within the share file are all added.
+    std::unordered_set<std::string> present;
+    std::vector<std::string> added;
+    try {
+        appendRecords(
+            paths_.entries(), key(), keys, [&](std::string_view title) { present.emplace(title); },
+            [&] {
+                for (std::string& entry : entries) {
+                    if (present.contains(std::string(titleOf(entry)))) {
+                        result.skipped.emplace_back(titleOf(entry));
+                    } else {
+                        added.push_back(std::move(entry));
+                    }
+                }
+                return added;
+            });
+    } catch (...) {
+        wipeAll(added);
+        wipeAll(entries);
+        throw;
+    }
+    result.added = added.size();
+    wipeAll(added);
+    wipeAll(entries);
+    return result;
+}
+
+void Vault::backup() const {
+    copyVaultToBackup(paths_);
+}
+
+void Vault::restore() {
+    copyBackupToVault(paths_);
+}
+
+} // namespace tollivar
