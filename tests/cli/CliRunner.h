@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "vault/HomeFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -177,6 +179,15 @@ public:
 private:
     QTemporaryDir dir_;
     std::string user_;
+};
+
+// Points the engine in this process at a command line's home folder.
+class EngineAt {
+public:
+    explicit EngineAt(const CliHome& home) { setHomeFolderOverride(home.path()); }
+    ~EngineAt() { setHomeFolderOverride(std::nullopt); }
+    EngineAt(const EngineAt&) = delete;
+    EngineAt& operator=(const EngineAt&) = delete;
 };
 
 } // namespace tollivar::testing

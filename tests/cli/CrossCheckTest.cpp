@@ -15,18 +15,12 @@ using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::CliHome;
 using tollivar::testing::CliRun;
+using tollivar::testing::EngineAt;
 
 namespace {
 
 constexpr const char* U = CliHome::User;
 constexpr const char* P = CliHome::Password;
-
-// Points the engine in this process at a command line's home folder.
-class EngineAt {
-public:
-    explicit EngineAt(const CliHome& home) { setHomeFolderOverride(home.path()); }
-    ~EngineAt() { setHomeFolderOverride(std::nullopt); }
-};
 
 std::vector<FieldList> engineEntries(const Key& key) {
     std::vector<FieldList> all;

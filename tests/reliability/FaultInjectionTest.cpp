@@ -4,14 +4,13 @@
 // is opened again (a change to several files that was decided is finished then).
 #include "account/Account.h"
 #include "cipher/Errors.h"
+#include "reliability/FileSnapshot.h"
 #include "sharing/ShareFile.h"
 #include "sharing/Sharing.h"
 #include "support/TempVault.h"
 #include "vault/Backup.h"
 #include "vault/EntryOperations.h"
 #include "vault/VaultLock.h"
-
-#include <QDirIterator>
 
 #include <functional>
 #include <map>
@@ -20,36 +19,11 @@
 using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::data3;
+using tollivar::testing::Files;
+using tollivar::testing::filesUnder;
+using tollivar::testing::putBack;
 
 namespace {
-
-// Every regular file under a folder, by path, with its bytes.
-using Files = std::map<std::string, std::string>;
-
-// The lock file holds nothing and stays once made, so it is left out.
-Files filesUnder(const std::string& root) {
-    Files files;
-    QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const std::string path = it.next().toStdString();
-        if (!path.ends_with("/tollivar.lock")) {
-            files[path] = readWholeFile(path);
-        }
-    }
-    return files;
-}
-
-void putBack(const std::string& root, const Files& files) {
-    for (const auto& [path, bytes] : filesUnder(root)) {
-        if (!files.contains(path)) {
-            QFile::remove(QString::fromStdString(path));
-        }
-    }
-    for (const auto& [path, bytes] : files) {
-        writeFileAtomically(path, bytes);
-    }
-}
 
 // Whether the files other than the named ones are as they were.
 bool restUnchanged(const Files& before, const Files& now, const std::vector<std::string>& named) {

@@ -1,0 +1,12 @@
+#pragma once
+
+// What the kill-walk test and its helper process share.
+namespace tollivar::killwalk {
+
+inline constexpr const char* User = "walking user";
+inline constexpr const char* Password = "walking master password";
+
+// The helper's exit status when it ended itself at the asked step.
+inline constexpr int Killed = 99;
+
+} // namespace tollivar::killwalk
