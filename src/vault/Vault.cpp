@@ -166,47 +166,56 @@ AddResult Vault::add(const FieldList& entry) {
     return result;
 }
 
-Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
-    using Password_Read_Write::EditOutcome;
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
-    WipedTexts all{readRecordTexts(paths_.entries(), key(), keys)};
-    std::vector<std::string>& records = all.texts;
-    const auto found = std::find_if(records.begin(), records.end(),
-                                    [&](const std::string& r) { return recordEquals(r, before); });
-    if (found == records.end()) {
-        return EditOutcome::NotFound;
-    }
-    const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
-    const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
-        return &r != &*found && titleOf(r) == newTitle;
-    });
-    if (clash) {
-        return EditOutcome::Clash;
-    }
-    if (const rules::Verdict storable = rules::storableEntryRule(after); !storable.ok()) {
-        throw VaultError(rules::message(storable) + " Nothing was changed.");
-    }
-    crypto::wipe(*found);
-    *found = joinFields(after);
-    rewriteRecords(paths_.entries(), records, key(), keys);
-    return EditOutcome::Edited;
-}
+namespace {
 
-bool Vault::remove(const FieldList& entry) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
-    WipedTexts all{readRecordTexts(paths_.entries(), key(), keys)};
+// Opens every entry for a change, under the exclusive lock, and hands change the records,
+// the first one equal to entry (or end) and a way to write the records back.
+template <class Change>
+auto changeEntry(const VaultPaths& paths, const Key& key, const FieldList& entry, Change change) {
+    const VaultLock lock(paths, LockMode::Exclusive);
+    KeyListCiphers keys = openKeyList(paths.keyList(), key);
+    WipedTexts all{readRecordTexts(paths.entries(), key, keys)};
     std::vector<std::string>& records = all.texts;
     const auto found = std::find_if(records.begin(), records.end(),
                                     [&](const std::string& r) { return recordEquals(r, entry); });
-    if (found == records.end()) {
-        return false;
-    }
-    crypto::wipe(*found);
-    records.erase(found);
-    rewriteRecords(paths_.entries(), records, key(), keys);
-    return true;
+    return change(records, found, [&] { rewriteRecords(paths.entries(), records, key, keys); });
+}
+
+} // namespace
+
+Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
+    using Password_Read_Write::EditOutcome;
+    return changeEntry(paths_, key(), before, [&](auto& records, auto found, auto rewrite) {
+        if (found == records.end()) {
+            return EditOutcome::NotFound;
+        }
+        const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
+        const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+            return &r != &*found && titleOf(r) == newTitle;
+        });
+        if (clash) {
+            return EditOutcome::Clash;
+        }
+        if (const rules::Verdict storable = rules::storableEntryRule(after); !storable.ok()) {
+            throw VaultError(rules::message(storable) + " Nothing was changed.");
+        }
+        crypto::wipe(*found);
+        *found = joinFields(after);
+        rewrite();
+        return EditOutcome::Edited;
+    });
+}
+
+bool Vault::remove(const FieldList& entry) {
+    return changeEntry(paths_, key(), entry, [](auto& records, auto found, auto rewrite) {
+        if (found == records.end()) {
+            return false;
+        }
+        crypto::wipe(*found);
+        records.erase(found);
+        rewrite();
+        return true;
+    });
 }
 
 } // namespace tollivar
