@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Status.h"
+#include "passgen/Rules.h"
 
 #include <cstdio>
 #include <exception>
@@ -36,13 +37,34 @@ void printOverview() {
     write(stdout, text);
 }
 
+// The help text with the rules' limits written in, so that a number is kept in one place.
+std::string withLimits(std::string_view details) {
+    const auto range = [](auto lo, auto hi) {
+        return std::to_string(lo) + " to " + std::to_string(hi);
+    };
+    const std::pair<std::string_view, std::string> limits[] = {
+        {"{user name length}", range(rules::UserNameMinimum, rules::UserNameMaximum)},
+        {"{master password minimum}", std::to_string(rules::MasterPasswordMinimum)},
+        {"{title length}", range(rules::TitleMinimum, rules::TitleMaximum)},
+        {"{size range}", range(rules::SizeMinimum, rules::SizeMaximum)},
+        {"{common password minimum}", std::to_string(rules::CommonPasswordMinimum)},
+    };
+    std::string text(details);
+    for (const auto& [token, value] : limits) {
+        for (std::size_t at; (at = text.find(token)) != std::string::npos;) {
+            text.replace(at, token.size(), value);
+        }
+    }
+    return text;
+}
+
 void printHelp(const Command& command) {
     std::string text = "Usage: tollivar-cli " + std::string(command.name);
     if (!command.synopsis.empty()) {
         text += ' ';
         text += command.synopsis;
     }
-    text += "\n\n" + std::string(command.details) + "\n" + std::string(ExitStatuses);
+    text += "\n\n" + withLimits(command.details) + "\n" + std::string(ExitStatuses);
     write(stdout, text);
 }
 

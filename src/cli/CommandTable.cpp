@@ -15,8 +15,9 @@ constexpr std::span<const OptionSpec> none;
 
 constexpr std::array Commands{
     Command{"signup", "", "create the account and an empty vault",
-            "Asks for a user name (8 to 50 characters, no comma), a master password (8\n"
-            "characters or more, not the user name) and the master password again.\n"
+            "Asks for a user name ({user name length} characters, no comma), a master\n"
+            "password ({master password minimum} characters or more, not the user name)\n"
+            "and the master password again.\n"
             "Refused when an account exists already.\n\n"
             "Input: user name, master password, master password again.\n",
             none, 0, &signupCommand},
@@ -31,11 +32,12 @@ constexpr std::array Commands{
             "Input: user name, master password.\n",
             ShowOptions, 1, &showCommand},
     Command{"add", "TITLE [-u USER] [-n NOTES] [-g SIZE]", "add an entry",
-            "Adds an entry. The title needs 3 to 30 characters that no other entry has as\n"
-            "its title, whatever the letter case; the password must not be empty.\n\n"
+            "Adds an entry. The title needs {title length} characters that no other entry has\n"
+            "as its title, whatever the letter case; the password must not be empty.\n\n"
             "  -u USER    the entry's user name\n"
             "  -n NOTES   the entry's notes\n"
-            "  -g SIZE    generate a password of SIZE characters (8 to 50) and print it once\n\n"
+            "  -g SIZE    generate a password of SIZE characters ({size range}) and print it\n"
+            "             once\n\n"
             "Input: user name, master password, then the entry's password unless -g.\n",
             AddOptions, 1, &addCommand},
     Command{"edit", "TITLE [-t NEW_TITLE] [-u USER] [-n NOTES] [-p]", "change an entry",
@@ -57,7 +59,7 @@ constexpr std::array Commands{
             "Input: user name, master password.\n",
             none, 1, &searchCommand},
     Command{"generate", "SIZE", "print a random password",
-            "Prints a random password of SIZE characters (8 to 50) with an upper-case\n"
+            "Prints a random password of SIZE characters ({size range}) with an upper-case\n"
             "letter, a digit, a symbol and a lower-case letter. Needs no vault.\n",
             none, 1, &generateCommand},
     Command{"export", "--to NAMES (--titles TITLES | --all)", "write a share file",
@@ -67,8 +69,8 @@ constexpr std::array Commands{
             "  --to NAMES       the recipients' user names\n"
             "  --titles TITLES  the titles of the entries to share\n"
             "  --all            share every entry\n\n"
-            "Input: user name, master password, then the common password (12 characters or\n"
-            "more).\n",
+            "Input: user name, master password, then the common password\n"
+            "({common password minimum} characters or more).\n",
             ExportOptions, 0, &exportCommand},
     Command{"import", "", "import a share file",
             "Adds the entries of Desktop/Tollivar Files/Import/ShareFile.dat whose titles the\n"
