@@ -55,9 +55,9 @@ void useFuzzHome() {
     require(home->isValid(), "a temporary home folder can be made");
     setHomeFolderOverride(home->path().toStdString());
 
-    createFolder(dataFolder(), FileAccess::OwnerOnly);
+    createFolder(dataFolder());
     for (const char* sub : {"/Export", "/Import", "/Backup"}) {
-        createFolder(exchangeFolder() + sub, FileAccess::Default);
+        createFolder(exchangeFolder() + sub);
     }
     const std::string credentials =
         std::string(User) + std::string(FieldSeparator) + MasterPassword;

@@ -23,7 +23,7 @@ namespace {
 std::string folder;
 
 void seed(const std::string& target, const std::string& name, std::string_view bytes) {
-    createFolder(folder + "/" + target, FileAccess::Default);
+    createFolder(folder + "/" + target);
     writeFileAtomically(folder + "/" + target + "/" + name, bytes);
 }
 

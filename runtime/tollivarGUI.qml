@@ -1036,13 +1036,14 @@ Screen_Manager {
                 anchors.right: parent.right
                 fontSize: 13
                 text: "Your account was not created: [color=c30101]"
-                      + Markup.escape(signUpRefusal.reason) + "[/color]\nCheck that:\n"
+                      + Markup.escape(signUpRefusal.reason) + "[/color]"
+                      + (!signUpRefusal.aboutTheRules ? "" : "\nCheck that:\n"
                       + "\u2022 the user name has [color=00abae]" + Rules.userNameMinimum + " to "
                       + Rules.userNameMaximum + " characters[/color] and no comma\n"
                       + "\u2022 the master password has [color=00abae]at least "
                       + Rules.masterPasswordMinimum + " characters[/color]\n"
                       + "\u2022 the master password differs from the user name\n"
-                      + "\u2022 both master passwords match"
+                      + "\u2022 both master passwords match")
             }
             ActionButton {
                 id: signUpErrorClose

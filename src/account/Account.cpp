@@ -41,6 +41,20 @@ bool CheckCredentials(std::string_view usrName, std::string_view paswrd, const t
 
 namespace tollivar::account {
 
+rules::Verdict signUpPossible() {
+    const VaultPaths paths = VaultPaths::current();
+    std::string found;
+    for (std::size_t i = 0; i < files::Vault.size(); ++i) {
+        if (pathExists(paths.vaultFiles()[i])) {
+            found += (found.empty() ? "" : ", ") + std::string(files::Vault[i]);
+        }
+    }
+    if (found.empty()) {
+        return {};
+    }
+    return {rules::Reason::VaultFilesExist, found, paths.dataFolder()};
+}
+
 rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_view p2) {
     // Checked before anything is created, so that a refusal leaves no trace.
     for (const rules::Verdict& verdict :
@@ -52,12 +66,19 @@ rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_vi
     }
 
     const VaultPaths paths = VaultPaths::current();
-    createFolder(paths.dataFolder(), FileAccess::OwnerOnly);
+    if (rules::Verdict possible = signUpPossible(); !possible.ok()) {
+        return possible;
+    }
+    createFolder(paths.dataFolder());
+    const VaultLock lock(paths, LockMode::Exclusive);
+    // Asked again under the lock: another window or command may have signed up meanwhile.
+    if (rules::Verdict possible = signUpPossible(); !possible.ok()) {
+        return possible;
+    }
     for (const std::string& folder :
          {paths.exportFolder(), paths.importFolder(), paths.backupFolder()}) {
-        createFolder(folder, FileAccess::Default);
+        createFolder(folder);
     }
-    const VaultLock lock(paths, LockMode::Exclusive);
 
     const Key key = DeriveKey(p1);
     std::string keyListText = newUserKeyListText();
@@ -68,9 +89,9 @@ rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_vi
     crypto::wipe(credentials);
 
     const std::vector<FileWrite> vault = {
-        {paths.keyList(), SealText(key, keyListText), FileAccess::OwnerOnly},
-        {paths.entries(), std::string(), FileAccess::OwnerOnly},
-        {paths.credentials(), SealText(key, credentialsLine), FileAccess::OwnerOnly},
+        {paths.keyList(), SealText(key, keyListText)},
+        {paths.entries(), std::string()},
+        {paths.credentials(), SealText(key, credentialsLine)},
     };
     crypto::wipe(keyListText);
     crypto::wipe(credentialsLine);

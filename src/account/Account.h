@@ -28,9 +28,14 @@ bool CheckCredentials(std::string_view usrName, std::string_view paswrd, const t
 
 namespace tollivar::account {
 
+// Whether a sign-up may make a vault here: refused, naming them, while any of the three vault
+// files is in the data folder, since a sign-up would replace it.
+rules::Verdict signUpPossible();
+
 // Creates the folders and a new, empty vault, its three files as one change. Refused by a
-// rule (a sign-up rule, or a text the cipher cannot store), it touches nothing and says
-// why. Throws Error, leaving no vault file behind, when the disk refuses.
+// rule (a sign-up rule, a text that cannot be stored, or vault files already there), it
+// touches no file and says why. Throws Error, leaving no vault file behind, when the disk
+// refuses.
 rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_view p2);
 
 } // namespace tollivar::account

@@ -32,13 +32,4 @@ std::string secretOutsideAlphabetMessage(std::string_view what, std::string_view
            "space can.";
 }
 
-std::string unstorableTextMessage(std::string_view what, std::string_view text, bool secret) {
-    const std::size_t bad = findOutsideAlphabet(text);
-    if (bad == std::string_view::npos) {
-        return {};
-    }
-    return secret ? secretOutsideAlphabetMessage(what, text, bad)
-                  : outsideAlphabetMessage(what, text, bad);
-}
-
 } // namespace tollivar

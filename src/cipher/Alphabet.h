@@ -53,8 +53,4 @@ std::string outsideAlphabetMessage(std::string_view what, std::string_view text,
 std::string secretOutsideAlphabetMessage(std::string_view what, std::string_view text,
                                          std::size_t byteIndex);
 
-// The message for the first character of text that the cipher cannot take, in the secret
-// form when secret; empty when every character can be stored.
-std::string unstorableTextMessage(std::string_view what, std::string_view text, bool secret);
-
 } // namespace tollivar

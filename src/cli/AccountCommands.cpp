@@ -12,6 +12,7 @@ int signupCommand(const Arguments&, Input& input) {
     if (LoginScreenResponse::CheckUser()) {
         throw Refusal("An account exists in this home folder already, and there can be only one.");
     }
+    require(account::signUpPossible());
     const std::string user = input.line("user name");
     const Secret p1 = input.secret("master password");
     const Secret p2 = input.secret("master password again");
@@ -31,10 +32,6 @@ int restoreCommand(const Arguments&, Input& input) {
     Session session = signIn(input);
     session.vault.restore();
     say("Restored the vault from \"" + session.vault.paths().backupFolder() + "\".");
-    // A backup of another account's vault replaces the credentials too.
-    if (!session.vault.credentialsMatch(session.user(), session.password.view())) {
-        say("The restored vault opens only with the credentials it was backed up with.");
-    }
     return Success;
 }
 

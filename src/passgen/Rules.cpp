@@ -2,8 +2,11 @@
 
 #include "cipher/Alphabet.h"
 #include "cipher/Text.h"
+#include "vault/VaultPaths.h"
 
 #include <QChar>
+
+#include <algorithm>
 
 namespace tollivar::rules {
 
@@ -94,19 +97,41 @@ Verdict commonPasswordRule(std::string_view commonPassword) noexcept {
     return {};
 }
 
-Verdict storableRule(std::string_view what, std::string_view text, bool secret) {
-    std::string sentence = unstorableTextMessage(what, text, secret);
-    if (sentence.empty()) {
-        return {};
-    }
-    return refused(Reason::NotStorable, std::string(what), std::move(sentence));
+namespace {
+
+// The first character the cipher cannot take, or else the first unit separator.
+std::size_t firstUnstorable(std::string_view text, bool unitSeparatorAllowed) {
+    const std::size_t outside = findOutsideAlphabet(text);
+    const std::size_t unit = unitSeparatorAllowed ? std::string_view::npos : text.find('\x1F');
+    return std::min(outside, unit);
 }
 
-Verdict storableEntryRule(const FieldList& entry) {
+Verdict storable(std::string_view what, std::string_view text, bool secret,
+                 bool unitSeparatorAllowed) {
+    if (const std::size_t bad = firstUnstorable(text, unitSeparatorAllowed);
+        bad != std::string_view::npos) {
+        return refused(Reason::NotStorable, std::string(what),
+                       secret ? secretOutsideAlphabetMessage(what, text, bad)
+                              : outsideAlphabetMessage(what, text, bad));
+    }
+    if (text.find(FieldSeparator) != std::string_view::npos) {
+        return refused(Reason::HoldsFieldSeparator, std::string(what));
+    }
+    return {};
+}
+
+} // namespace
+
+Verdict storableRule(std::string_view what, std::string_view text, bool secret) {
+    return storable(what, text, secret, false);
+}
+
+Verdict storableEntryRule(const FieldList& entry, const FieldList* stored) {
     static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
     for (std::size_t i = 0; i < entry.size(); ++i) {
         const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
-        if (Verdict verdict = storableRule(name, entry[i], i == 2); !verdict.ok()) {
+        const bool kept = stored != nullptr && i < stored->size() && (*stored)[i] == entry[i];
+        if (Verdict verdict = storable(name, entry[i], i == 2, kept); !verdict.ok()) {
             return verdict;
         }
     }
@@ -143,6 +168,17 @@ std::string message(const Verdict& verdict) {
         return "The common password must have " + n(CommonPasswordMinimum) + " characters or more.";
     case Reason::NotStorable:
         return verdict.detail;
+    case Reason::HoldsFieldSeparator:
+        return "The " + verdict.subject + " holds \"" + std::string(FieldSeparator) +
+               "\", the text that Tollivar puts between the fields of a record, so it cannot "
+               "be stored.";
+    case Reason::VaultFilesExist:
+        return "Vault files of an earlier account are still in " + verdict.detail + ": " +
+               verdict.subject +
+               ". A new account would replace them, so none was made. To start afresh, move "
+               "them out of that folder first. To keep them, copy " +
+               std::string(files::Backup[0]) + " from your backup folder into it as " +
+               std::string(files::Credentials) + ", then sign in.";
     }
     return {};
 }

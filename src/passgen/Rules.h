@@ -38,6 +38,9 @@ enum class Reason {
     CommonPasswordShort,
     // any text that is stored or enciphered
     NotStorable,
+    HoldsFieldSeparator,
+    // sign-up over what an earlier account left
+    VaultFilesExist,
 };
 
 // What a rule answered. subject names what the sentence is about where it needs one: the
@@ -68,11 +71,16 @@ Verdict sizeRule(std::string_view text, int* size = nullptr) noexcept;
 
 Verdict commonPasswordRule(std::string_view commonPassword) noexcept;
 
-// Whether the cipher can store every character; what names the text in the sentence.
+// Whether a typed text can be stored and read back as typed: every character one the cipher
+// takes, but the unit separator (U+001F), which only the program itself stores, and no field
+// separator, at which a stored record is cut into fields. what names the text in the
+// sentence.
 Verdict storableRule(std::string_view what, std::string_view text, bool secret);
 
-// The same for an entry's fields, named title, user name, password (secret) and notes.
-Verdict storableEntryRule(const FieldList& entry);
+// The same for an entry's fields, named title, user name, password (secret) and notes. A
+// field equal to the one stored (when stored is given) was stored by the program and may
+// keep a unit separator.
+Verdict storableEntryRule(const FieldList& entry, const FieldList* stored = nullptr);
 
 // The program's sentence for a refusal; empty for Ok.
 std::string message(const Verdict& verdict);

@@ -47,8 +47,10 @@ void Backup::import_backup() {
     guarded(this, [this] {
         try {
             vault().restore();
-        } catch (const std::exception&) {
-            openResultDialog(requireManager(), RestoreFailedDialog, RestoreFailed);
+        } catch (const std::exception& failure) {
+            openResultDialog(requireManager(), RestoreFailedDialog,
+                             RestoreFailed + QStringLiteral("\n") +
+                                 markup::escape(QString::fromUtf8(failure.what())));
             return;
         }
         openResultDialog(requireManager(), RestoreDoneDialog, RestoreDone);

@@ -56,10 +56,18 @@ void LoginWindow::on_enter() {
 }
 
 void LoginWindow::welcome_screen() {
-    if (LoginScreenResponse::CheckUser()) {
-        return;
-    }
-    openWelcome()->onDismiss(this, [this] { signup_pop(); });
+    tollivar::ui::guarded(this, [this] {
+        if (LoginScreenResponse::CheckUser()) {
+            return;
+        }
+        // Vault files without an account: a sign-up would replace them, so it is not offered.
+        if (const tollivar::rules::Verdict possible = tollivar::account::signUpPossible();
+            !possible.ok()) {
+            SignUp_Pop::signUpFailed(requireManager(), possible);
+            return;
+        }
+        openWelcome()->onDismiss(this, [this] { signup_pop(); });
+    });
 }
 
 void LoginWindow::welcome_screen1() {
@@ -73,6 +81,11 @@ Dialog* LoginWindow::openWelcome() {
 }
 
 void LoginWindow::signup_pop() {
+    if (const tollivar::rules::Verdict possible = tollivar::account::signUpPossible();
+        !possible.ok()) {
+        SignUp_Pop::signUpFailed(requireManager(), possible);
+        return;
+    }
     win_ = Dialog::open(requireManager().create<SignUp_Pop>(), SignUpDialog);
 }
 

@@ -29,9 +29,17 @@ public:
     using Content::Content;
 };
 
-// "Sign-Up Failed": which sign-up rule was broken.
+// "Sign-Up Failed": which sign-up rule was broken, or which vault files a sign-up would
+// replace (and then the rules are not what to check).
 class signup_error : public tollivar::ui::RefusalContent {
     Q_OBJECT
+    Q_PROPERTY(bool aboutTheRules READ aboutTheRules CONSTANT)
 public:
     using RefusalContent::RefusalContent;
+
+    bool aboutTheRules() const { return aboutTheRules_; }
+    void setAboutTheRules(bool rules) { aboutTheRules_ = rules; }
+
+private:
+    bool aboutTheRules_ = true;
 };

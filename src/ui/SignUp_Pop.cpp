@@ -48,9 +48,7 @@ bool SignUp_Pop::check() {
         tollivar::crypto::wipe(confirmation);
 
         if (!verdict.ok()) {
-            auto* refusal = requireManager().create<signup_error>();
-            refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
-            Dialog::open(refusal, SignUpFailedDialog)->connectClose();
+            signUpFailed(requireManager(), verdict);
             for (QQuickItem* input : {&user, &p1, &p2}) {
                 colorChange(*input, true, QStringLiteral("Invalid"));
             }
@@ -72,6 +70,13 @@ void SignUp_Pop::check_and_disp() {
         shell.clock().once(
             &shell, [&shell] { successpop(shell); }, SuccessDelaySeconds);
     });
+}
+
+void SignUp_Pop::signUpFailed(Screen_Manager& manager, const tollivar::rules::Verdict& verdict) {
+    auto* refusal = manager.create<signup_error>();
+    refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
+    refusal->setAboutTheRules(verdict.reason != tollivar::rules::Reason::VaultFilesExist);
+    Dialog::open(refusal, SignUpFailedDialog)->connectClose();
 }
 
 void SignUp_Pop::successpop(Screen_Manager& manager) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "passgen/Rules.h"
 #include "ui/Content.h"
 
 class Screen_Manager;
@@ -24,6 +25,8 @@ public:
 
     // The content is gone by the time "Success!" opens, so this needs only the manager.
     static void successpop(Screen_Manager& manager);
+    // "Sign-Up Failed", saying why: a rule, or the vault files a sign-up would replace.
+    static void signUpFailed(Screen_Manager& manager, const tollivar::rules::Verdict& verdict);
 
 private:
     QQuickItem* user_ = nullptr;

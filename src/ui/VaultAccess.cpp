@@ -44,13 +44,18 @@ bool vaultCall(const QObject* where, const std::function<void()>& body) {
     try {
         body();
         return true;
-    } catch (const Error& failure) {
-        // Most often files sealed under another master password, after a restore.
+    } catch (const CipherError& failure) {
+        // Files this key does not open at all: sealed under another master password.
         const QString message =
             markup::escape(QString::fromUtf8(failure.what())) +
             QStringLiteral("\n\nSign out and sign in again with the master password these "
                            "files were sealed under.");
         openResultDialog(shellOf(where), VaultErrorDialog, message);
+        return false;
+    } catch (const Error& failure) {
+        // The message names the file and what to do.
+        openResultDialog(shellOf(where), VaultErrorDialog,
+                         markup::escape(QString::fromUtf8(failure.what())));
         return false;
     }
 }

@@ -10,10 +10,10 @@ namespace tollivar {
 namespace {
 
 std::vector<FileWrite> copies(const std::array<std::string, 3>& from,
-                              const std::array<std::string, 3>& to, FileAccess access) {
+                              const std::array<std::string, 3>& to) {
     std::vector<FileWrite> writes;
     for (std::size_t i = 0; i < from.size(); ++i) {
-        writes.push_back({to[i], readWholeFile(from[i]), access});
+        writes.push_back({to[i], readWholeFile(from[i])});
     }
     return writes;
 }
@@ -22,9 +22,9 @@ std::vector<FileWrite> copies(const std::array<std::string, 3>& from,
 
 void copyVaultToBackup(const VaultPaths& paths) {
     const VaultLock lock(paths, LockMode::Exclusive);
+    refuseLinkedFolder(paths.backupFolder(), "Backup");
     // Every vault file must be there before any backup file is touched.
-    std::vector<FileWrite> writes =
-        copies(paths.vaultFiles(), paths.backupFiles(), FileAccess::Default);
+    std::vector<FileWrite> writes = copies(paths.vaultFiles(), paths.backupFiles());
     if (!isFolder(paths.backupFolder())) {
         throw VaultError("The backup folder \"" + paths.backupFolder() + "/\" is missing.");
     }
@@ -33,7 +33,8 @@ void copyVaultToBackup(const VaultPaths& paths) {
 
 void copyBackupToVault(const VaultPaths& paths) {
     const VaultLock lock(paths, LockMode::Exclusive);
-    writeFileSet(paths, copies(paths.backupFiles(), paths.vaultFiles(), FileAccess::OwnerOnly));
+    refuseLinkedFolder(paths.backupFolder(), "Backup");
+    writeFileSet(paths, copies(paths.backupFiles(), paths.vaultFiles()));
 }
 
 } // namespace tollivar

@@ -1,10 +1,8 @@
 #include "vault/FileHandling.h"
 
 #include "cipher/Errors.h"
+#include "vault/FileIO.h"
 #include "vault/VaultPaths.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace tollivar {
 
@@ -30,10 +28,7 @@ std::string HomeDir(std::string_view filename) {
 
 std::string TollivarFiles_Dir(std::string_view filename) {
     const std::string folder = tollivar::exchangeFolder();
-    const QString qFolder = QString::fromStdString(folder);
-    if (!QFileInfo(qFolder).isDir() && !QDir().mkpath(qFolder)) {
-        throw tollivar::VaultError("The folder \"" + folder + "\" could not be created.");
-    }
+    tollivar::createFolder(folder);
     return folder + "/" + std::string(filename);
 }
 

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace tollivar {
 
@@ -45,22 +44,45 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t modeOf(FileAccess access) {
-    return access == FileAccess::OwnerOnly ? 0600 : 0666;
+// What stands at path, for a message; empty for an ordinary file or nothing at all.
+std::string specialKind(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return "a socket";
+    }
+    return {};
+}
+
+[[noreturn]] void refuseSpecial(const std::string& path, const std::string& kind) {
+    throw VaultError("\"" + path + "\" is " + kind +
+                     ", not an ordinary file; Tollivar reads and writes only ordinary files "
+                     "there.");
 }
 
 // A file open for writing, closed when dropped.
 class WriteHandle {
 public:
-    WriteHandle(const std::string& path, const std::string& target, FileAccess access)
-        : target_(target) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                     modeOf(access));
+    WriteHandle(const std::string& path, const std::string& target) : target_(target) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+            if (const std::string kind = specialKind(info); !kind.empty()) {
+                refuseSpecial(target, kind);
+            }
+        }
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0) {
             failWrite(target, systemReason(errno));
         }
         // A leftover of the same name may have had other rights.
-        if (access == FileAccess::OwnerOnly && ::fchmod(fd_, 0600) != 0) {
+        if (::fchmod(fd_, 0600) != 0) {
             failWrite(target, "its access could not be restricted to you");
         }
     }
@@ -152,10 +174,19 @@ struct FileReader::Impl {
 
 FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
-    impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, so that a FIFO in a file's place is refused, not waited on.
+    impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (impl_->fd < 0) {
         failRead(path, errno);
     }
+    struct stat info {};
+    if (::fstat(impl_->fd, &info) != 0) {
+        failRead(path, errno);
+    }
+    if (const std::string kind = specialKind(info); !kind.empty()) {
+        refuseSpecial(path, kind);
+    }
+    ::fcntl(impl_->fd, F_SETFL, ::fcntl(impl_->fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 FileReader::~FileReader() = default;
@@ -201,8 +232,7 @@ struct AtomicFileWriter::Impl {
     }
 };
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access)
-    : impl_(std::make_unique<Impl>()) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
     if (injectedFault(path, WriteStep::Open)) {
         failWrite(path, "opening failed");
@@ -210,7 +240,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access)
     // Named by process, so that two processes writing the same file at once never meet.
     const std::string temporary = folderOf(path) + "/." + nameOf(path) + "." +
                                   std::to_string(::getpid()) + std::string(TemporarySuffix);
-    impl_->file = std::make_unique<WriteHandle>(temporary, path, access);
+    impl_->file = std::make_unique<WriteHandle>(temporary, path);
     impl_->temporary = temporary;
 }
 
@@ -234,8 +264,8 @@ void AtomicFileWriter::commit() {
     impl_->committed = true;
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
-    AtomicFileWriter writer(path, access);
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
     writer.write(bytes);
     writer.commit();
 }
@@ -246,7 +276,7 @@ void writeStaged(const FileWrite& write) {
     }
     const std::string staged = stagedPath(write.path);
     try {
-        WriteHandle file(staged, write.path, write.access);
+        WriteHandle file(staged, write.path);
         if (injectedFault(write.path, WriteStep::Write)) {
             failWrite(write.path, "writing failed");
         }
@@ -278,19 +308,38 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-void createFolder(const std::string& path, FileAccess access) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
+void createFolder(const std::string& path) {
+    if (isFolder(path)) {
         return;
     }
-    fs::create_directories(path, error);
-    if (error || !fs::is_directory(path)) {
-        throw VaultError("The folder \"" + path + "\" could not be created" +
-                         (error ? ": " + error.message() : std::string()) + ".");
+    // Each missing folder from the top down, so that every one made is the owner's alone.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && !isFolder(part)) {
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                throw VaultError("The folder \"" + part +
+                                 "\" could not be created: " + systemReason(errno) + ".");
+            }
+            if (!isFolder(part)) {
+                throw VaultError("The folder \"" + part +
+                                 "\" could not be created: something else stands there.");
+            }
+            if (::chmod(part.c_str(), 0700) != 0) {
+                throw VaultError("The folder \"" + part + "\" could not be made private to you.");
+            }
+        }
+        if (end == std::string::npos) {
+            return;
+        }
     }
-    if (access == FileAccess::OwnerOnly && ::chmod(path.c_str(), 0700) != 0) {
-        throw VaultError("The folder \"" + path + "\" could not be made private to you.");
+}
+
+void refuseLinkedFolder(const std::string& folder, std::string_view what) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw VaultError("The " + std::string(what) + " folder \"" + folder +
+                         "\" is a link; Tollivar uses it only as a real folder. Put a folder "
+                         "there in place of the link.");
     }
 }
 

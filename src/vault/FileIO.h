@@ -10,15 +10,14 @@
 namespace tollivar {
 
 // Reads a whole file as bytes. reserveExtra leaves room to grow without a second copy.
-// Throws VaultError naming the file when it is missing or unreadable.
+// Throws VaultError naming the file when it is missing or unreadable, or is not an ordinary
+// file (a folder, a FIFO, a device), which is refused at once rather than waited on.
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra = 0);
 
 bool isRegularFile(const std::string& path);
 bool isFolder(const std::string& path);
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const std::string& path);
-
-enum class FileAccess { Default, OwnerOnly };
 
 // Reads a file piece by piece, for files too large to want in memory twice.
 class FileReader {
@@ -50,13 +49,16 @@ bool isOwnLeftover(std::string_view fileName) noexcept;
 // Where the file of a change to several files waits beside its target.
 std::string stagedPath(const std::string& target);
 
+// Every file the program writes is readable and writable by its owner alone (0600).
+//
 // Writes a file through a temporary file in the same folder, flushed to disk and renamed
 // over the target by commit(). Dropped without commit(), it leaves the target as it was. A
-// link at the target is replaced by the file, never written through. The folder is not
-// flushed: after a power cut the file is the old one or the new one, either whole.
+// link at the target is replaced by the file, never written through; a folder, FIFO or
+// device there is refused. The folder is not flushed: after a power cut the file is the old
+// one or the new one, either whole.
 class AtomicFileWriter {
 public:
-    AtomicFileWriter(const std::string& path, FileAccess access);
+    explicit AtomicFileWriter(const std::string& path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -71,13 +73,11 @@ private:
 
 // The one way the program writes a whole file at once, through AtomicFileWriter. A failure
 // at any step leaves the old file as it was and throws VaultError.
-void writeFileAtomically(const std::string& path, std::string_view bytes,
-                         FileAccess access = FileAccess::Default);
+void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 struct FileWrite {
     std::string path;
     std::string bytes;
-    FileAccess access = FileAccess::Default;
 };
 
 // Writes the file at stagedPath(write.path), flushed to disk; the target is not touched.
@@ -89,8 +89,13 @@ void renameFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (new names, renames, removals) to disk.
 void syncFolder(const std::string& folder);
 
-// Creates a folder and its missing parents; owner-only where the platform has that.
-void createFolder(const std::string& path, FileAccess access);
+// Creates a folder and its missing parents, each owner-only (0700) whatever the umask; those
+// there already are left as they are.
+void createFolder(const std::string& path);
+
+// Throws VaultError, naming the folder and what, when it is a link: the program writes into
+// and reads from its exchange folders only where they really are.
+void refuseLinkedFolder(const std::string& folder, std::string_view what);
 
 // Seam for tests: called before each step of every write; returning true fails that step.
 // Open, Write and Commit belong to every file written; Rename comes before each file of a

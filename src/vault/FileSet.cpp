@@ -67,7 +67,6 @@ std::vector<Move> readJournal(const VaultPaths& paths, const std::string& text) 
     return {};
 }
 
-
 // Steps 3 and 4: each staged file still there takes its target's place.
 void finish(const VaultPaths& paths, const std::vector<Move>& moves) {
     std::set<std::string> folders;
@@ -103,7 +102,7 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
         for (const std::string& folder : folders) {
             syncFolder(folder);
         }
-        writeFileAtomically(paths.journal(), journalText(paths, moves), FileAccess::OwnerOnly);
+        writeFileAtomically(paths.journal(), journalText(paths, moves));
         syncFolder(paths.dataFolder());
     } catch (...) {
         for (const Move& move : moves) {
@@ -145,6 +144,10 @@ void removeLeftovers(const VaultPaths& paths) {
     for (const std::string& folder :
          {paths.dataFolder(), paths.backupFolder(), paths.exportFolder()}) {
         std::error_code error;
+        // A linked exchange folder is refused, and nothing is cleared through it.
+        if (fs::is_symlink(folder, error)) {
+            continue;
+        }
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error)) {
             const std::string name = it->path().filename().string();

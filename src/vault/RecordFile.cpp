@@ -214,13 +214,73 @@ bool holdsNoRecords(const std::string& path) {
 
 namespace {
 
+// Whether every byte is a cipher symbol or a line break; no early exit, so that it vectorises.
+bool onlyRecordSymbols(std::string_view bytes) noexcept {
+    bool all = true;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        // 0x1F to 0x7E are the 96 cipher symbols.
+        all &= static_cast<unsigned char>(b - 0x1F) <= 0x5F || b == '\n';
+    }
+    return all;
+}
+
+// Refuses, cheaply, a record file whose lines could not all be opened: each line is cipher
+// symbols only, long enough for a setting and a key letter, and ends in a key letter. An
+// append that opens only the titles would otherwise add to a file that no longer reads.
+class LineShapeCheck {
+public:
+    explicit LineShapeCheck(const std::string& path) : path_(path) {}
+
+    void add(std::string_view opened) {
+        if (!onlyRecordSymbols(opened)) {
+            fail("it holds a character no record can hold");
+        }
+        for (std::size_t start = 0;;) {
+            const std::size_t end = opened.find('\n', start);
+            const std::string_view piece = opened.substr(start, end - start);
+            length_ += piece.size();
+            if (!piece.empty()) {
+                last_ = piece.back();
+            }
+            if (end == std::string_view::npos) {
+                return;
+            }
+            endLine();
+            start = end + 1;
+        }
+    }
+
+    void end() { endLine(); }
+
+private:
+    void endLine() {
+        if (length_ < LineOverhead || Password_Read_Write::Alpha.find(last_) >= UserKeyCount) {
+            fail("record " + std::to_string(line_) + " is not whole");
+        }
+        ++line_;
+        length_ = 0;
+        last_ = 0;
+    }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw VaultError("The file " + fileLabel(path_) + " is damaged: " + what +
+                         ". Nothing was added to it; restore the vault from a backup.");
+    }
+
+    const std::string& path_;
+    std::size_t length_ = 0;
+    char last_ = 0;
+    std::size_t line_ = 1;
+};
+
 // The stored lines keep their sealed bytes: the keystream is fixed by position, so sealing
 // the whole text again would give the same bytes. They are still opened, as far as onLine
 // needs, to refuse a damaged file as a full read would; without onLine, no line is cut.
 void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& keys,
                     const std::function<void(std::string_view)>* onLine, const TailMaker& tail) {
     FileReader reader(path);
-    AtomicFileWriter writer(path, FileAccess::OwnerOnly);
+    AtomicFileWriter writer(path);
     SealStream stream(key);
     LineCutter lines;
     const std::size_t stored = readSealed(
@@ -270,7 +330,7 @@ void appendRecords(const std::string& path, const std::vector<std::string>& reco
 
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
                     const Key& key, KeyListCiphers& keys) {
-    AtomicFileWriter writer(path, FileAccess::OwnerOnly);
+    AtomicFileWriter writer(path);
     SealStream stream(key);
     std::string piece;
     piece.reserve(PieceSize + 2 * LineOverhead);

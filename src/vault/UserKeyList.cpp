@@ -78,7 +78,7 @@ void Default_Unique_User_EnigmaSettings(const tollivar::Key& master_password) {
     const std::string sealed = tollivar::SealText(master_password, tollivar::newUserKeyListText());
     const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
     const tollivar::VaultLock lock(paths, tollivar::LockMode::Exclusive);
-    tollivar::writeFileAtomically(paths.keyList(), sealed, tollivar::FileAccess::OwnerOnly);
+    tollivar::writeFileAtomically(paths.keyList(), sealed);
 }
 
 } // namespace EnigmaModule

@@ -7,6 +7,7 @@
 #include "cipher/Text.h"
 #include "vault/FileIO.h"
 #include "vault/RecordFile.h"
+#include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
 #include <algorithm>
@@ -33,25 +34,31 @@ bool containsIgnoringCase(std::string_view field, const std::string& lowerTerm) 
 
 } // namespace
 
-Vault::Vault(VaultPaths paths, std::string user, const Key& key)
-    : paths_(std::move(paths)), user_(std::move(user)), Master_Password_key(key) {}
+Vault::Vault(VaultPaths paths, std::string user, const Key& key, bool verified)
+    : paths_(std::move(paths)), user_(std::move(user)), Master_Password_key(key),
+      verified_(verified) {}
 
 SignInAttempt Vault::signIn(std::string_view user, std::string_view password) {
     VaultPaths paths = VaultPaths::current();
     const Key key = DeriveKey(password);
     const VaultLock lock(paths, LockMode::Shared);
-    if (!isRegularFile(paths.credentials())) {
+    if (!pathExists(paths.credentials())) {
         return {SignInResult::NoAccount, std::nullopt};
     }
-    Vault vault(std::move(paths), std::string(user), key);
+    Vault vault(std::move(paths), std::string(user), key, true);
     if (!vault.credentialsMatch(user, password)) {
+        explainRefusedSignIn(vault.paths(), key);
         return {SignInResult::Refused, std::nullopt};
     }
     return {SignInResult::SignedIn, std::move(vault)};
 }
 
 Vault Vault::forKey(const Key& key) {
-    return Vault(VaultPaths::current(), std::string(), key);
+    return Vault(VaultPaths::current(), std::string(), key, false);
+}
+
+KeyListCiphers Vault::keyList() const {
+    return opening(paths_.keyList(), [&] { return openKeyList(paths_.keyList(), key()); });
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
@@ -75,14 +82,16 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password) c
 
 std::vector<std::string> Vault::records() const {
     const VaultLock lock(paths_, LockMode::Shared);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
-    return readRecordTexts(paths_.entries(), key(), keys);
+    KeyListCiphers keys = keyList();
+    return opening(paths_.entries(),
+                   [&] { return readRecordTexts(paths_.entries(), key(), keys); });
 }
 
 std::vector<std::string> Vault::titles() const {
     const VaultLock lock(paths_, LockMode::Shared);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
-    return readRecordTitles(paths_.entries(), key(), keys);
+    KeyListCiphers keys = keyList();
+    return opening(paths_.entries(),
+                   [&] { return readRecordTitles(paths_.entries(), key(), keys); });
 }
 
 bool Vault::hasEntriesFile() const {
@@ -149,43 +158,40 @@ AddResult Vault::add(const FieldList& entry) {
         }
     }
     const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    KeyListCiphers keys = keyList();
     AddResult result;
     result.first = holdsNoRecords(paths_.entries());
     const std::string wanted = text::lowerCase(entry[0]);
     bool taken = false;
     std::string record = joinFields(entry);
     const crypto::WipeOnExit wipeRecord(record);
-    appendRecords(
-        paths_.entries(), key(), keys,
-        [&](std::string_view title) { taken = taken || text::lowerCase(title) == wanted; },
-        [&] { return taken ? std::vector<std::string>() : std::vector<std::string>{record}; });
+    opening(paths_.entries(), [&] {
+        appendRecords(
+            paths_.entries(), key(), keys,
+            [&](std::string_view title) { taken = taken || text::lowerCase(title) == wanted; },
+            [&] { return taken ? std::vector<std::string>() : std::vector<std::string>{record}; });
+    });
     if (taken) {
         result.verdict = {rules::Reason::TitleTaken, entry[0], {}};
     }
     return result;
 }
 
-namespace {
-
-// Opens every entry for a change, under the exclusive lock, and hands change the records,
-// the first one equal to entry (or end) and a way to write the records back.
 template <class Change>
-auto changeEntry(const VaultPaths& paths, const Key& key, const FieldList& entry, Change change) {
-    const VaultLock lock(paths, LockMode::Exclusive);
-    KeyListCiphers keys = openKeyList(paths.keyList(), key);
-    WipedTexts all{readRecordTexts(paths.entries(), key, keys)};
+auto Vault::changeEntry(const FieldList& entry, Change change) {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    KeyListCiphers keys = keyList();
+    WipedTexts all{
+        opening(paths_.entries(), [&] { return readRecordTexts(paths_.entries(), key(), keys); })};
     std::vector<std::string>& records = all.texts;
     const auto found = std::find_if(records.begin(), records.end(),
                                     [&](const std::string& r) { return recordEquals(r, entry); });
-    return change(records, found, [&] { rewriteRecords(paths.entries(), records, key, keys); });
+    return change(records, found, [&] { rewriteRecords(paths_.entries(), records, key(), keys); });
 }
-
-} // namespace
 
 Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
     using Password_Read_Write::EditOutcome;
-    return changeEntry(paths_, key(), before, [&](auto& records, auto found, auto rewrite) {
+    return changeEntry(before, [&](auto& records, auto found, auto rewrite) {
         if (found == records.end()) {
             return EditOutcome::NotFound;
         }
@@ -196,7 +202,10 @@ Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const Fiel
         if (clash) {
             return EditOutcome::Clash;
         }
-        if (const rules::Verdict storable = rules::storableEntryRule(after); !storable.ok()) {
+        // What the program stored itself may stay as it is.
+        const FieldList stored = splitFields(*found);
+        if (const rules::Verdict storable = rules::storableEntryRule(after, &stored);
+            !storable.ok()) {
             throw VaultError(rules::message(storable) + " Nothing was changed.");
         }
         crypto::wipe(*found);
@@ -207,7 +216,7 @@ Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const Fiel
 }
 
 bool Vault::remove(const FieldList& entry) {
-    return changeEntry(paths_, key(), entry, [](auto& records, auto found, auto rewrite) {
+    return changeEntry(entry, [](auto& records, auto found, auto rewrite) {
         if (found == records.end()) {
             return false;
         }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "cipher/Errors.h"
 #include "cipher/Key.h"
 #include "passgen/Rules.h"
 #include "vault/Entry.h"
 #include "vault/EntryOperations.h"
+#include "vault/UserKeyList.h"
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
@@ -94,12 +96,39 @@ public:
     void restore();
 
 private:
-    Vault(VaultPaths paths, std::string user, const Key& key);
+    Vault(VaultPaths paths, std::string user, const Key& key, bool verified);
+
+    // The key list, opened for one operation.
+    KeyListCiphers keyList() const;
+    // Runs read, which opens the file at path; see verified_.
+    template <class Read>
+    auto opening(const std::string& path, Read read) const;
+    // Opens every entry for a change, under the exclusive lock, and hands change the records,
+    // the first one equal to entry (or end) and a way to write the records back.
+    template <class Change>
+    auto changeEntry(const FieldList& entry, Change change);
 
     VaultPaths paths_;
     std::string user_;
     Key Master_Password_key;
+    // The key opened the credentials at sign-in, so a file of this vault that does not open
+    // under it is damaged: it is named as such rather than blamed on the password.
+    bool verified_ = false;
 };
+
+template <class Read>
+auto Vault::opening(const std::string& path, Read read) const {
+    try {
+        return read();
+    } catch (const CipherError&) {
+        if (!verified_) {
+            throw;
+        }
+        throw VaultError("The file " + path +
+                         " is damaged: it does not open under the master password that opens "
+                         "your account. Restore the vault from a backup.");
+    }
+}
 
 struct SignInAttempt {
     SignInResult result = SignInResult::NoAccount;

@@ -8,6 +8,7 @@
 #include "vault/Backup.h"
 #include "vault/FileIO.h"
 #include "vault/RecordFile.h"
+#include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
 #include <algorithm>
@@ -26,12 +27,13 @@ void wipeAll(std::vector<std::string>& texts) {
 
 // The exchange folder is made when missing, its sub-folders only by sign-up.
 void requireExchangeFolder(const VaultPaths& paths) {
-    createFolder(paths.exchangeFolder(), FileAccess::Default);
+    createFolder(paths.exchangeFolder());
 }
 
 void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& entries,
                     const std::vector<std::string>& recipients, std::string_view commonPassword) {
     requireExchangeFolder(paths);
+    refuseLinkedFolder(paths.exportFolder(), "Export");
     if (!isFolder(paths.exportFolder())) {
         throw VaultError("The Export folder \"" + paths.exportFolder() +
                          "\" is missing. No share file was written.");
@@ -39,7 +41,7 @@ void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& ent
     const Key shareKey = DeriveKey(commonPassword);
     // Sealed and written piece by piece into a temporary file that replaces the old share
     // file only once all of it is there.
-    AtomicFileWriter writer(paths.exportFile(), FileAccess::Default);
+    AtomicFileWriter writer(paths.exportFile());
     SealStream stream(shareKey);
     share::emitShareText(entries, recipients, 256 * 1024, [&](std::string& piece) {
         stream.apply(piece.data(), piece.size());
@@ -93,6 +95,7 @@ void Vault::shareAll(const std::vector<std::string>& recipients,
 
 ImportResult Vault::importShare(std::string_view commonPassword, std::string_view user) {
     requireExchangeFolder(paths_);
+    refuseLinkedFolder(paths_.importFolder(), "Import");
     std::string text = UnsealText(DeriveKey(commonPassword), readWholeFile(paths_.importFile()));
     const crypto::WipeOnExit wipeText(text);
     const share::ShareText share(text);
@@ -105,24 +108,27 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
     std::vector<std::string> entries = share.entries();
 
     const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = openKeyList(paths_.keyList(), key());
+    KeyListCiphers keys = keyList();
     // The titles present are taken once, as the file is read: entries repeating a title
     // within the share file are all added.
     std::unordered_set<std::string> present;
     std::vector<std::string> added;
     try {
-        appendRecords(
-            paths_.entries(), key(), keys, [&](std::string_view title) { present.emplace(title); },
-            [&] {
-                for (std::string& entry : entries) {
-                    if (present.contains(std::string(titleOf(entry)))) {
-                        result.skipped.emplace_back(titleOf(entry));
-                    } else {
-                        added.push_back(std::move(entry));
+        opening(paths_.entries(), [&] {
+            appendRecords(
+                paths_.entries(), key(), keys,
+                [&](std::string_view title) { present.emplace(title); },
+                [&] {
+                    for (std::string& entry : entries) {
+                        if (present.contains(std::string(titleOf(entry)))) {
+                            result.skipped.emplace_back(titleOf(entry));
+                        } else {
+                            added.push_back(std::move(entry));
+                        }
                     }
-                }
-                return added;
-            });
+                    return added;
+                });
+        });
     } catch (...) {
         wipeAll(added);
         wipeAll(entries);
@@ -134,11 +140,27 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
     return result;
 }
 
+// Only a vault that opens is worth keeping, and only a backup that opens is worth putting
+// in its place: each is checked whole first, under the lock, so that nothing changes between.
 void Vault::backup() const {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    try {
+        requireOpens(paths_.vaultFiles(), key(), user_, "The vault");
+    } catch (const VaultError& fault) {
+        throw VaultError(std::string(fault.what()) +
+                         " No backup was made; the backup folder is as it was.");
+    }
     copyVaultToBackup(paths_);
 }
 
 void Vault::restore() {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    try {
+        requireOpens(paths_.backupFiles(), key(), user_, "The backup");
+    } catch (const VaultError& fault) {
+        throw VaultError(std::string(fault.what()) +
+                         " Nothing was restored; the vault is as it was.");
+    }
     copyBackupToVault(paths_);
 }
 

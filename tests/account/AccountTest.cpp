@@ -7,7 +7,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 using namespace tollivar;
 using namespace LoginScreenResponse;
@@ -89,13 +91,39 @@ TEST(SignUp, UnstorableCharactersAreRefusedBeforeAnythingIsCreated) {
     }
 }
 
-TEST(SignUp, OverAnOldVaultReplacesItsFiles) {
-    TempHome home;
-    ASSERT_TRUE(account::signUp("first user", "first password", "first password"));
-    Password_Read_Write::WriteEncrypt(data3(), "an entry", DeriveKey("first password"));
-    ASSERT_TRUE(account::signUp("second user", "second password", "second password"));
-    EXPECT_EQ(fileBytes(data3()).size(), 0u);
-    EXPECT_TRUE(CheckCredentials("second user", "second password", DeriveKey("second password")));
+// A sign-up never replaces a vault: with any of its files there (Data1.dat deleted by
+// mistake, say), it is refused, naming them, and every file stays as it was.
+TEST(SignUp, IsRefusedWhileAnyVaultFileIsThere) {
+    const std::vector<std::vector<std::string>> kept = {{"Data1.dat", "Data2.dat", "Data3.dat"},
+                                                        {"Data2.dat", "Data3.dat"},
+                                                        {"Data2.dat"},
+                                                        {"Data3.dat"},
+                                                        {"Data1.dat"}};
+    for (const std::vector<std::string>& files : kept) {
+        TempHome home;
+        ASSERT_TRUE(account::signUp("first user", "first password", "first password"));
+        Password_Read_Write::WriteEncrypt(data3(), "an entry", DeriveKey("first password"));
+        std::map<std::string, std::string> before;
+        for (const std::string& name : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
+            const std::string path = FileHandling::HomeDir(name);
+            if (std::find(files.begin(), files.end(), name) == files.end()) {
+                QFile::remove(QString::fromStdString(path));
+            } else {
+                before[path] = fileBytes(path);
+            }
+        }
+        const rules::Verdict refused =
+            account::signUp("second user", "second password", "second password");
+        EXPECT_EQ(refused.reason, rules::Reason::VaultFilesExist);
+        const std::string sentence = rules::message(refused);
+        for (const std::string& name : files) {
+            EXPECT_NE(sentence.find(name), std::string::npos) << sentence;
+        }
+        EXPECT_FALSE(account::signUpPossible().ok());
+        for (const auto& [path, bytes] : before) {
+            EXPECT_EQ(fileBytes(path), bytes) << path;
+        }
+    }
 }
 
 TEST(SignUp, AFailedWriteLeavesNoHalfMadeVault) {
@@ -154,11 +182,17 @@ TEST_F(Credentials, AnEmptyOrMissingCredentialsFileAnswersFalse) {
     EXPECT_FALSE(CheckCredentials(User, Password, key));
 }
 
-TEST(Credentials_, ANameHoldingTheSeparatorNeverSignsIn) {
-    TempHome home;
-    const std::string user = "odd" + std::string(FieldSeparator) + "name";
-    ASSERT_TRUE(account::signUp(user, "master password", "master password"));
-    EXPECT_FALSE(CheckCredentials(user, "master password", DeriveKey("master password")));
+// Such an account could never sign in, nor be made again: the separator is refused.
+TEST(SignUp, AUserNameOrMasterPasswordHoldingTheFieldSeparatorIsRefused) {
+    const std::string separator(FieldSeparator);
+    for (const auto& [user, password] :
+         {std::pair{"odd" + separator + "name", std::string("master password")},
+          std::pair{std::string("plain name"), "master" + separator}}) {
+        TempHome home;
+        EXPECT_EQ(account::signUp(user, password, password).reason,
+                  rules::Reason::HoldsFieldSeparator);
+        EXPECT_FALSE(exists(home.path() + "/AppData"));
+    }
 }
 
 TEST(SignIn, ReportsWhatItFoundAndHandsOutAVaultOnlyWhenSignedIn) {

@@ -127,19 +127,6 @@ protected:
                                                               DeriveKey(Password)) &&
                         ReadDecrypt(data3(), DeriveKey(Password)).empty();
              }},
-            {"SignUpOverAnOldVault",
-             [=, this] {
-                 signUp();
-                 store(three);
-             },
-             [] { account::signUp("second user", "second password", "second password"); },
-             [](const Files&, const Files& now) {
-                 const Key second = DeriveKey("second password");
-                 return now.size() == 3 &&
-                        LoginScreenResponse::CheckCredentials("second user", "second password",
-                                                              second) &&
-                        ReadDecrypt(data3(), second).empty();
-             }},
             {"Add",
              [=, this] {
                  signUp();
@@ -286,9 +273,9 @@ TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWritingOperation, WriteFaults,
-                         ::testing::Values("SignUp", "SignUpOverAnOldVault", "Add",
-                                           "AddToALargeVault", "Delete", "DeleteFromALargeVault",
-                                           "Edit", "Import", "Export", "Backup", "Restore"),
+                         ::testing::Values("SignUp", "Add", "AddToALargeVault", "Delete",
+                                           "DeleteFromALargeVault", "Edit", "Import", "Export",
+                                           "Backup", "Restore"),
                          [](const ::testing::TestParamInfo<const char*>& operation) {
                              return std::string(operation.param);
                          });

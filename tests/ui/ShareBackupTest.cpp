@@ -482,9 +482,12 @@ private slots:
                 QCOMPARE(describe(ui.top()),
                          QStringLiteral("Backup Not Restored! | centre | 400x200 | "
                                         "UI/popup400x200.png | stays"));
-                QCOMPARE(info(ui), QStringLiteral("Backup was not imported! Check "
-                                                  "[color=c30101]Desktop/Tollivar "
-                                                  "Files/Backup![/color]"));
+                QVERIFY2(info(ui).startsWith(QStringLiteral("Backup was not imported! Check "
+                                                            "[color=c30101]Desktop/Tollivar "
+                                                            "Files/Backup![/color]\n")),
+                         qPrintable(info(ui)));
+                QVERIFY2(info(ui).contains(QStringLiteral("Data2_backup.dat")),
+                         qPrintable(info(ui)));
             } else {
                 QVERIFY(ui.topIs("Backup Failed!"));
                 QVERIFY2(info(ui).startsWith("No backup was made.\n"), qPrintable(info(ui)));
@@ -493,7 +496,7 @@ private slots:
         }
     }
 
-    void aRestoredVaultThisKeyCannotOpenIsReportedAtTheRebuild() {
+    void aBackupOfAnotherAccountIsNotRestored() {
         SignedIn ui;
         QVERIFY(ui.showMain());
         {
@@ -510,13 +513,14 @@ private slots:
                 QVERIFY(QFile::copy(backups + file, target));
             }
         }
+        SignedIn::store(Bank);
         showList(ui);
         ui.press(widget(ui.list, "backup"));
         ui.press(widget(ui.topContent<Backup>(), "import_backup"));
-        QVERIFY(ui.topIs("Imported Successfully"));
-        ui.press(widget(ui.top()->content(), "close"));
-        ui.press(widget(ui.top()->content(), "close"));
-        QTRY_VERIFY(ui.topIs("Vault Error"));
+        QVERIFY(ui.topIs("Backup Not Restored!"));
+        QVERIFY2(info(ui).contains(QStringLiteral("Data1_backup.dat cannot be used")),
+                 qPrintable(info(ui)));
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/SignUp_Pop.h"
 #include "vault/FileHandling.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -266,6 +267,8 @@ private slots:
         QTest::keyClick(&ui.window(), Qt::Key_Tab);
         QVERIFY(username->hasActiveFocus());
 
+        // The sign-up form is offered only where no vault files are.
+        QVERIFY(QDir(QString::fromStdString(dataFolder())).removeRecursively());
         ui.login->signup_pop();
         auto* form = ui.topContent<SignUp_Pop>();
         QVERIFY(form != nullptr);

@@ -9,7 +9,7 @@ using tollivar::testing::TempHome;
 
 TEST(UserKeyList, NewListIsFiftySettingsSealedIn32749Bytes) {
     TempHome home;
-    createFolder(dataFolder(), FileAccess::OwnerOnly);
+    createFolder(dataFolder());
     const Key key = DeriveKey("new master password");
     EnigmaModule::Default_Unique_User_EnigmaSettings(key);
     EXPECT_EQ(readWholeFile(FileHandling::HomeDir("Data2.dat")).size(), 32749u);

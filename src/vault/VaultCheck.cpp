@@ -1,0 +1,136 @@
+#include "vault/VaultCheck.h"
+
+#include "cipher/Alphabet.h"
+#include "cipher/Crypto.h"
+#include "cipher/EnigmaSetting.h"
+#include "cipher/Errors.h"
+#include "cipher/Sealing.h"
+#include "cipher/Text.h"
+#include "vault/Entry.h"
+#include "vault/FileIO.h"
+#include "vault/RecordFile.h"
+#include "vault/UserKeyList.h"
+
+namespace tollivar {
+
+namespace {
+
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The key list, whole: fifty settings, each one the cipher can use. Throws the reason.
+KeyListCiphers wholeKeyList(const std::string& path, const Key& key) {
+    UserKeyList settings = readUserKeyList(path, key);
+    if (settings.size() != UserKeyCount) {
+        throw VaultError("It holds " + std::to_string(settings.size()) + " settings, not " +
+                         std::to_string(UserKeyCount) + ".");
+    }
+    for (const std::string& setting : settings) {
+        const EnigmaSetting usable(setting);
+    }
+    return KeyListCiphers(std::move(settings));
+}
+
+// Under the right key a record file opens to cipher symbols and line breaks only; under
+// another, to bytes that are almost surely not.
+bool opensToCipherSymbols(const std::string& sealed, const Key& key) {
+    std::string opened;
+    try {
+        opened = UnsealText(key, sealed);
+    } catch (const CipherError&) {
+        return false;
+    }
+    const crypto::WipeOnExit wipe(opened);
+    for (const char c : opened) {
+        if (c != '\n' && alphabetPosition(c) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
+                  std::string_view what) {
+    const auto fault = [&](const std::string& path, const std::string& reason) {
+        return VaultError(std::string(what) + " file " + nameOf(path) + " cannot be used. " +
+                          reason);
+    };
+    for (const std::string& path : files) {
+        try {
+            const FileReader there(path);
+        } catch (const Error& e) {
+            throw fault(path, e.what());
+        }
+    }
+    if (!opensToCipherSymbols(readWholeFile(files[0]), key)) {
+        throw fault(files[0], "It does not open under your master password: it belongs to "
+                              "another account, or it is damaged.");
+    }
+    std::optional<KeyListCiphers> keys;
+    try {
+        keys.emplace(wholeKeyList(files[1], key));
+    } catch (const Error& e) {
+        throw fault(files[1], e.what());
+    }
+    try {
+        std::vector<std::string> records = readRecordTexts(files[0], key, *keys);
+        // The credentials record begins with the user name, up to the first separator.
+        const bool named = !records.empty() && titleOf(records.front()) == user;
+        for (std::string& record : records) {
+            crypto::wipe(record);
+        }
+        if (!named) {
+            throw VaultError("It is not the account of \"" + std::string(user) + "\".");
+        }
+    } catch (const Error& e) {
+        throw fault(files[0], e.what());
+    }
+    try {
+        std::vector<std::string> records = readRecordTexts(files[2], key, *keys);
+        for (std::string& record : records) {
+            crypto::wipe(record);
+        }
+    } catch (const Error& e) {
+        throw fault(files[2], e.what());
+    }
+}
+
+void explainRefusedSignIn(const VaultPaths& paths, const Key& key) {
+    if (!opensToCipherSymbols(readWholeFile(paths.credentials()), key)) {
+        return; // another master password: the credentials are wrong
+    }
+    std::optional<KeyListCiphers> keys;
+    try {
+        keys.emplace(wholeKeyList(paths.keyList(), key));
+    } catch (const Error&) {
+        throw VaultError(
+            "The key list " + std::string(files::KeyList) + " in " + paths.dataFolder() +
+            " is missing or damaged, so the vault does not open, though your master password "
+            "opens " +
+            std::string(files::Credentials) +
+            ". The key list never changes after "
+            "sign-up: copy " +
+            std::string(files::Backup[1]) + " from " + paths.backupFolder() +
+            " into that folder as " + std::string(files::KeyList) + ", then sign in again.");
+    }
+    try {
+        std::vector<std::string> records = readRecordTexts(paths.credentials(), key, *keys);
+        const bool empty = records.empty();
+        for (std::string& record : records) {
+            crypto::wipe(record);
+        }
+        if (empty) {
+            throw VaultError("It holds no credentials record.");
+        }
+    } catch (const Error& e) {
+        throw VaultError("The credentials file " + paths.credentials() + " is damaged. " +
+                         e.what() + " Restore the vault from a backup: copy the three " +
+                         "backup files from " + paths.backupFolder() +
+                         " into the data folder under the names of the vault files.");
+    }
+}
+
+} // namespace tollivar
