@@ -2,11 +2,13 @@
 // would find in them.
 #include "cipher/Alphabet.h"
 #include "sharing/Sharing.h"
+#include "support/EnigmaFixtures.h"
 #include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 #include "vault/EntryOperations.h"
 
 #include <algorithm>
+#include <array>
 
 using namespace tollivar;
 using namespace Password_Read_Write;
@@ -14,6 +16,7 @@ namespace byHand = tollivar::testing::byHand;
 using tollivar::testing::data1;
 using tollivar::testing::data3;
 using tollivar::testing::fileBytes;
+using tollivar::testing::randomAlphabetText;
 
 namespace {
 
@@ -121,4 +124,29 @@ TEST_F(StoredFormat, RecordAndShareFilesOpenByHandWithEveryFieldInItsPlace) {
         EXPECT_EQ(texts, expected);
         EXPECT_EQ(recipients, c.recipients);
     }
+}
+
+// From its 32nd use within one operation a key list setting works through its folded
+// table, so a vault of more than about 1,600 entries is mostly written and read that way.
+TEST_F(StoredFormat, AVaultOfThousandsOfEntriesOpensRecordByRecordStepByStep) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        texts.push_back(randomAlphabetText(i % 250));
+    }
+    rewriteRecords(data3(), texts, key);
+
+    const std::vector<std::string> keys = byHand::keyList(key);
+    const std::vector<std::string> lines = byHand::lines(byHand::unsealFile(key, data3()));
+    ASSERT_EQ(lines.size(), texts.size());
+    std::array<int, 50> uses{};
+    int folded = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const byHand::Record record = byHand::openRecord(lines[i], keys);
+        ASSERT_EQ(record.text, texts[i]) << "record " << i + 1;
+        folded += ++uses.at(static_cast<std::size_t>(record.keyNumber)) >= 32;
+    }
+    EXPECT_GT(folded, 1000) << "too few records went through folded tables to show anything";
+    // The readers fold the same way.
+    EXPECT_EQ(ReadDecrypt(data3(), key), texts);
+    EXPECT_EQ(GetAllPasswordTitles(key), texts);
 }
