@@ -4,12 +4,16 @@
 #include "cipher/Errors.h"
 #include "sharing/ShareFile.h"
 #include "support/EnigmaFixtures.h"
+#include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 
 #include <QFile>
 
+#include <set>
+
 using namespace tollivar;
 using namespace Password_Read_Write;
+namespace byHand = tollivar::testing::byHand;
 using tollivar::testing::data3;
 using tollivar::testing::fileBytes;
 using tollivar::testing::TempHome;
@@ -111,6 +115,32 @@ TEST_F(Sharing, TitlesAreMatchedExactlyAndEveryRequestCounts) {
     EXPECT_TRUE(Import(Common, "bob user", bob.key));
     // "mail" twice in the file: both added, since the titles present are taken once.
     EXPECT_EQ(bob.entries(), (std::vector<FieldList>{mail, mail, {" mail", "spaced", "pw", ""}}));
+}
+
+TEST_F(Sharing, EveryShareLineHasASettingOfItsOwn) {
+    alice.home.use();
+    std::vector<std::string> sealed;
+    std::set<std::string> settings;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ShareSelected({"bob user", "bob user"}, Common, {"mail", "mail"}, alice.key);
+        sealed.push_back(fileBytes(alice.exportPath()));
+        const byHand::Share opened =
+            byHand::openShare(byHand::unseal(DeriveKey(Common), sealed.back()));
+        ASSERT_EQ(opened.entries.size(), 2u);
+        ASSERT_EQ(opened.recipients.size(), 2u);
+        EXPECT_EQ(opened.entries[0].text, joinFields(mail));
+        EXPECT_EQ(opened.recipients[0].text, "bob user");
+        for (const auto& lines : {opened.entries, opened.recipients}) {
+            EXPECT_EQ(lines[0].text, lines[1].text);
+            EXPECT_NE(lines[0].setting, lines[1].setting);
+            for (const byHand::ShareLine& line : lines) {
+                settings.insert(line.setting);
+            }
+        }
+    }
+    EXPECT_NE(sealed[0], sealed[1]);
+    EXPECT_EQ(settings.size(), 8u);
 }
 
 TEST_F(Sharing, OnlyANamedRecipientExactlyAsTypedMayImport) {
