@@ -49,6 +49,94 @@ std::optional<std::string> outcome(std::string_view text, std::string_view setti
     }
 }
 
+struct HandMadeSetting {
+    const char* name;
+    std::string setting;
+    bool closedForm;
+};
+
+// Settings the generator never makes but the rule accepts or refuses in its own way: the
+// corners where prepared tables could part from the rule.
+std::vector<HandMadeSetting> handMadeSettings() {
+    auto shuffled = [] {
+        std::string p(Ordered_List);
+        random::shuffle(p.begin(), p.end());
+        return p;
+    };
+    auto withRepeat = [](std::string piece, std::size_t from, std::size_t to) {
+        piece[to] = piece[from];
+        return piece;
+    };
+    const std::string p = shuffled(), r = shuffled(), r1 = shuffled(), r2 = shuffled(),
+                      r3 = shuffled();
+    return {
+        {"generated form",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
+         true},
+        {"plugboard repeats a symbol: first occurrence wins",
+         joinSetting({withRepeat(p.substr(0, 48), 3, 40), p.substr(48), r1, r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         true},
+        {"repeat across the plugboard halves",
+         joinSetting({p.substr(0, 48), withRepeat(p, 5, 60).substr(48), r1, r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         true},
+        {"plugboard halves of 40 and 56",
+         joinSetting({p.substr(0, 40), p.substr(40), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
+         true},
+        {"reflector halves of 60 and 36",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 60), r.substr(60)}),
+         true},
+        {"reflector lacks a symbol",
+         joinSetting(
+             {p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48, 47)}),
+         true},
+        {"rotor 2 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, withRepeat(r2, 10, 70), r3,
+                      r.substr(0, 48), r.substr(48)}),
+         true},
+        {"rotor 1 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 1), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"rotor 1 repeats a symbol at its ends",
+         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 95), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"rotor 3 repeats a symbol",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, withRepeat(r3, 20, 21),
+                      r.substr(0, 48), r.substr(48)}),
+         false},
+        {"short rotor 2",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2.substr(0, 50), r3, r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"one-symbol rotor 1",
+         joinSetting({p.substr(0, 48), p.substr(48), r1.substr(0, 1), r2, r3, r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"rotors longer than the alphabet",
+         joinSetting({p.substr(0, 48), p.substr(48), r1 + r2.substr(0, 1), r2 + r3 + r1,
+                      r3 + r3.substr(0, 104), r.substr(0, 48), r.substr(48)}),
+         false},
+        {"long plugboard halves",
+         joinSetting({p + p + p, p.substr(10) + p, r1, r2, r3, r.substr(0, 48), r.substr(48)}),
+         true},
+        {"short rotor 3",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3.substr(0, 95), r.substr(0, 48),
+                      r.substr(48)}),
+         false},
+        {"empty rotor 3",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, "", r.substr(0, 48), r.substr(48)}),
+         false},
+        {"pieces after the seventh are ignored",
+         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}) +
+             std::string(FieldSeparator) + "junk",
+         true},
+        {"identity-like", identityLikeSetting(), true},
+    };
+}
+
 } // namespace
 
 TEST(OneSettingGenerator, MakesSevenPiecesOfTheGeneratedForm) {
@@ -141,90 +229,7 @@ TEST(EnigmaMachine, TablesMatchTheStepwiseRuleOnGeneratedSettings) {
 }
 
 TEST(EnigmaMachine, PreparedSettingsMatchTheLiteralRuleOnHandMadeSettings) {
-    const std::string a(Ordered_List);
-    auto shuffled = [] {
-        std::string p(Ordered_List);
-        random::shuffle(p.begin(), p.end());
-        return p;
-    };
-    auto withRepeat = [](std::string piece, std::size_t from, std::size_t to) {
-        piece[to] = piece[from];
-        return piece;
-    };
-    struct Case {
-        const char* name;
-        std::string setting;
-        bool closedForm;
-    };
-    const std::string p = shuffled(), r = shuffled(), r1 = shuffled(), r2 = shuffled(),
-                      r3 = shuffled();
-    const Case cases[] = {
-        {"generated form",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
-         true},
-        {"plugboard repeats a symbol: first occurrence wins",
-         joinSetting({withRepeat(p.substr(0, 48), 3, 40), p.substr(48), r1, r2, r3, r.substr(0, 48),
-                      r.substr(48)}),
-         true},
-        {"repeat across the plugboard halves",
-         joinSetting({p.substr(0, 48), withRepeat(p, 5, 60).substr(48), r1, r2, r3, r.substr(0, 48),
-                      r.substr(48)}),
-         true},
-        {"plugboard halves of 40 and 56",
-         joinSetting({p.substr(0, 40), p.substr(40), r1, r2, r3, r.substr(0, 48), r.substr(48)}),
-         true},
-        {"reflector halves of 60 and 36",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 60), r.substr(60)}),
-         true},
-        {"reflector lacks a symbol",
-         joinSetting(
-             {p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48, 47)}),
-         true},
-        {"rotor 2 repeats a symbol",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, withRepeat(r2, 10, 70), r3,
-                      r.substr(0, 48), r.substr(48)}),
-         true},
-        {"rotor 1 repeats a symbol",
-         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 1), r2, r3, r.substr(0, 48),
-                      r.substr(48)}),
-         false},
-        {"rotor 1 repeats a symbol at its ends",
-         joinSetting({p.substr(0, 48), p.substr(48), withRepeat(r1, 0, 95), r2, r3, r.substr(0, 48),
-                      r.substr(48)}),
-         false},
-        {"rotor 3 repeats a symbol",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, withRepeat(r3, 20, 21),
-                      r.substr(0, 48), r.substr(48)}),
-         false},
-        {"short rotor 2",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2.substr(0, 50), r3, r.substr(0, 48),
-                      r.substr(48)}),
-         false},
-        {"one-symbol rotor 1",
-         joinSetting({p.substr(0, 48), p.substr(48), r1.substr(0, 1), r2, r3, r.substr(0, 48),
-                      r.substr(48)}),
-         false},
-        {"rotors longer than the alphabet",
-         joinSetting({p.substr(0, 48), p.substr(48), r1 + r2.substr(0, 1), r2 + r3 + r1,
-                      r3 + r3.substr(0, 104), r.substr(0, 48), r.substr(48)}),
-         false},
-        {"long plugboard halves",
-         joinSetting({p + p + p, p.substr(10) + p, r1, r2, r3, r.substr(0, 48), r.substr(48)}),
-         true},
-        {"short rotor 3",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3.substr(0, 95), r.substr(0, 48),
-                      r.substr(48)}),
-         false},
-        {"empty rotor 3",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, "", r.substr(0, 48), r.substr(48)}),
-         false},
-        {"pieces after the seventh are ignored",
-         joinSetting({p.substr(0, 48), p.substr(48), r1, r2, r3, r.substr(0, 48), r.substr(48)}) +
-             std::string(FieldSeparator) + "junk",
-         true},
-        {"identity-like", identityLikeSetting(), true},
-    };
-    for (const Case& c : cases) {
+    for (const HandMadeSetting& c : handMadeSettings()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(EnigmaSetting(c.setting).usesClosedForm(), c.closedForm);
         std::vector<std::string> texts = {"", randomAlphabetText(300), randomAlphabetText(700)};
@@ -234,6 +239,40 @@ TEST(EnigmaMachine, PreparedSettingsMatchTheLiteralRuleOnHandMadeSettings) {
         for (const std::string& text : texts) {
             ASSERT_EQ(outcome(text, c.setting, false), outcome(text, c.setting, true))
                 << "text of " << text.size();
+        }
+    }
+}
+
+// The folded tables are what a key list setting switches to once it serves many records in
+// one operation, so every large vault is written and read through them.
+TEST(EnigmaMachine, FoldedTablesMatchTheStepwiseRule) {
+    std::vector<std::string> settings;
+    for (int round = 0; round < 200; ++round) {
+        settings.push_back(EnigmaModule::One_Setting_Generator());
+    }
+    for (const HandMadeSetting& c : handMadeSettings()) {
+        settings.push_back(c.setting);
+    }
+    const std::string texts[] = {"",
+                                 randomAlphabetText(1),
+                                 randomAlphabetText(97),
+                                 randomAlphabetText(1000),
+                                 tollivar::testing::everySymbolAtEveryOffset(),
+                                 randomAlphabetText(300) + "\n",
+                                 randomAlphabetText(150) + "caf\xC3\xA9",
+                                 std::string("\0", 1),
+                                 "\x7F" + randomAlphabetText(5)};
+    for (const std::string& setting : settings) {
+        EnigmaSetting folded(setting);
+        folded.expand();
+        for (const std::string& text : texts) {
+            std::optional<std::string> out;
+            try {
+                out = folded.transform(text);
+            } catch (const CipherError&) {
+            }
+            ASSERT_EQ(out, outcome(text, setting, true))
+                << "text of " << text.size() << " under setting " << &setting - &settings[0];
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "cipher/Errors.h"
 #include "support/EnigmaFixtures.h"
 #include "support/Hex.h"
+#include "support/NonAsciiPassword.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ TEST(KeyDerivation, ReproducesThePublishedPbkdf2HmacSha1Vectors) {
             c.iterations, out);
         EXPECT_EQ(toHex(out), c.derived);
     }
+}
+
+// A common password may hold any character; its key comes from its UTF-8 bytes, checked
+// here against a value computed outside the program.
+TEST(KeyDerivation, APasswordBeyondAsciiDerivesFromItsUtf8Bytes) {
+    EXPECT_EQ(toHex(DeriveKey(tollivar::testing::NonAsciiCommonPassword).bytes()),
+              tollivar::testing::NonAsciiCommonPasswordKey);
 }
 
 // NIST SP 800-38A F.5.5 (encrypt) and F.5.6 (decrypt), CTR-AES256.

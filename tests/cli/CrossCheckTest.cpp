@@ -3,8 +3,11 @@
 #include "account/Account.h"
 #include "cipher/Sealing.h"
 #include "passgen/PassGen.h"
+#include "sharing/ShareFile.h"
+#include "support/NonAsciiPassword.h"
 #include "vault/EntryOperations.h"
 #include "vault/FileHandling.h"
+#include "vault/FileIO.h"
 #include "vault/HomeFolder.h"
 #include "vault/RecordFile.h"
 #include "vault/Vault.h"
@@ -117,4 +120,27 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
               "Imported 1 entry.\nLeft out 2 entries whose title the vault has already: "
               "\"alpha\", \" beta\".\n");
     EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\ngamma\n");
+}
+
+// Read from standard input as UTF-8, a common password beyond ASCII seals and opens with the
+// key of its UTF-8 bytes, computed outside the program.
+TEST(CliSharing, ACommonPasswordBeyondAsciiIsTakenAsItsUtf8Bytes) {
+    using tollivar::testing::NonAsciiCommonPassword;
+    CliHome alice;
+    ASSERT_EQ(alice.signedIn({"add", "alpha"}, {"pw of alpha"}).status, 0);
+    const CliRun exported =
+        alice.signedIn({"export", "--to", "bob user", "--all"}, {NonAsciiCommonPassword});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    std::string text;
+    ASSERT_NO_THROW(text = UnsealText(tollivar::testing::nonAsciiCommonKey(),
+                                      readWholeFile(alice.exchange("Export/ShareFile.dat"))));
+    const share::ShareText opened(text);
+    EXPECT_EQ(opened.recipients(), std::vector<std::string>{"bob user"});
+
+    CliHome bob(true, "bob user");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(alice.exchange("Export/ShareFile.dat")),
+                            QString::fromStdString(bob.exchange("Import/ShareFile.dat"))));
+    const CliRun imported = bob.signedIn({"import"}, {NonAsciiCommonPassword});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Imported 1 entry.\n");
 }

@@ -1,12 +1,19 @@
 #include "sharing/Sharing.h"
+#include "cipher/EnigmaModule.h"
+#include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
 #include "sharing/ShareFile.h"
+#include "support/EnigmaFixtures.h"
+#include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 
 #include <QFile>
 
+#include <set>
+
 using namespace tollivar;
 using namespace Password_Read_Write;
+namespace byHand = tollivar::testing::byHand;
 using tollivar::testing::data3;
 using tollivar::testing::fileBytes;
 using tollivar::testing::TempHome;
@@ -110,6 +117,32 @@ TEST_F(Sharing, TitlesAreMatchedExactlyAndEveryRequestCounts) {
     EXPECT_EQ(bob.entries(), (std::vector<FieldList>{mail, mail, {" mail", "spaced", "pw", ""}}));
 }
 
+TEST_F(Sharing, EveryShareLineHasASettingOfItsOwn) {
+    alice.home.use();
+    std::vector<std::string> sealed;
+    std::set<std::string> settings;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ShareSelected({"bob user", "bob user"}, Common, {"mail", "mail"}, alice.key);
+        sealed.push_back(fileBytes(alice.exportPath()));
+        const byHand::Share opened =
+            byHand::openShare(byHand::unseal(DeriveKey(Common), sealed.back()));
+        ASSERT_EQ(opened.entries.size(), 2u);
+        ASSERT_EQ(opened.recipients.size(), 2u);
+        EXPECT_EQ(opened.entries[0].text, joinFields(mail));
+        EXPECT_EQ(opened.recipients[0].text, "bob user");
+        for (const auto& lines : {opened.entries, opened.recipients}) {
+            EXPECT_EQ(lines[0].text, lines[1].text);
+            EXPECT_NE(lines[0].setting, lines[1].setting);
+            for (const byHand::ShareLine& line : lines) {
+                settings.insert(line.setting);
+            }
+        }
+    }
+    EXPECT_NE(sealed[0], sealed[1]);
+    EXPECT_EQ(settings.size(), 8u);
+}
+
 TEST_F(Sharing, OnlyANamedRecipientExactlyAsTypedMayImport) {
     alice.home.use();
     ShareAll({"bob user", " bob user", "Bob User"}, Common, alice.key);
@@ -206,35 +239,61 @@ TEST_F(Sharing, AFailedImportWriteAddsNothing) {
     EXPECT_EQ(fileBytes(data3()), before);
 }
 
-TEST_F(Sharing, DamagedShareFilesFailCleanlyAndTouchNothing) {
+// The interface answers a failed import and a file for someone else with different
+// dialogs, so each row says which of the two it is.
+TEST_F(Sharing, DamagedShareFilesFailAndAFileForOthersIsRefusedTouchingNothing) {
     alice.home.use();
+    ShareSelected({"carol user"}, Common, {"github"}, alice.key);
+    const std::string forCarol = UnsealText(DeriveKey(Common), fileBytes(alice.exportPath()));
     ShareSelected({"bob user"}, Common, {"github"}, alice.key);
     const std::string good = UnsealText(DeriveKey(Common), fileBytes(alice.exportPath()));
     const std::size_t blocks = good.find(share::BlockSeparator);
     const std::string entryLine = good.substr(0, blocks);
     const std::string recipientLine = good.substr(blocks + 5);
     const std::string sep(share::ShareSeparator);
-    const std::pair<const char*, std::string> cases[] = {
-        {"empty", ""},
-        {"no block separator", entryLine + "\n" + recipientLine},
-        {"both blocks empty", "\n\n\n\n\n"},
-        {"recipient line without separator", entryLine + "\n\n\n\n\nbob user"},
-        {"entries line without separator", "garbage\n\n\n\n\n" + recipientLine},
-        {"recipient setting of one piece", entryLine + "\n\n\n\n\nabc" + sep + "xyz"},
+    // A setting cut short fails only where the text looks up a symbol the cut took away; a
+    // short name may miss both and read as under the whole setting. This text has every
+    // symbol at every offset, so it cannot miss.
+    const std::string cutSetting =
+        tollivar::testing::everySymbolAtEveryOffset() + sep +
+        EnigmaModule::One_Setting_Generator().substr(0, SettingLength - 1);
+    enum class Outcome { Fails, NotARecipient };
+    struct Case {
+        const char* name;
+        std::string text;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"empty", "", Outcome::Fails},
+        {"no block separator", entryLine + "\n" + recipientLine, Outcome::Fails},
+        {"both blocks empty", "\n\n\n\n\n", Outcome::Fails},
+        {"recipient line without separator", entryLine + "\n\n\n\n\nbob user", Outcome::Fails},
+        {"own name, then a line without separator", good + "\nbob user", Outcome::Fails},
+        {"recipient setting cut short to 653 characters", entryLine + "\n\n\n\n\n" + cutSetting,
+         Outcome::Fails},
+        {"own name, then a setting cut short", good + "\n" + cutSetting, Outcome::Fails},
+        {"entries line without separator", "garbage\n\n\n\n\n" + recipientLine, Outcome::Fails},
+        {"recipient setting of one piece", entryLine + "\n\n\n\n\nabc" + sep + "xyz",
+         Outcome::Fails},
         {"setting with a line break's neighbour",
-         entryLine + "\n\n\n\n\nabc" + sep + recipientLine.substr(recipientLine.size() - 654, 300)},
-        {"enciphered name outside the alphabet", entryLine + "\n\n\n\n\n\x7F" + recipientLine},
+         entryLine + "\n\n\n\n\nabc" + sep + recipientLine.substr(recipientLine.size() - 654, 300),
+         Outcome::Fails},
+        {"enciphered name outside the alphabet", entryLine + "\n\n\n\n\n\x7F" + recipientLine,
+         Outcome::Fails},
         {"entries line cut short",
-         entryLine.substr(0, entryLine.size() - 700) + "\n\n\n\n\n" + recipientLine},
+         entryLine.substr(0, entryLine.size() - 700) + "\n\n\n\n\n" + recipientLine,
+         Outcome::Fails},
+        {"well formed, for someone else", forCarol, Outcome::NotARecipient},
     };
     bob.home.use();
     const std::string before = fileBytes(data3());
-    for (const auto& [name, text] : cases) {
-        SCOPED_TRACE(name);
-        giveBob(text);
-        try {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        giveBob(c.text);
+        if (c.outcome == Outcome::Fails) {
+            EXPECT_THROW(Import(Common, "bob user", bob.key), Error);
+        } else {
             EXPECT_FALSE(Import(Common, "bob user", bob.key));
-        } catch (const Error&) {
         }
         EXPECT_EQ(fileBytes(data3()), before);
     }

@@ -28,4 +28,18 @@ inline std::string randomAlphabetText(std::size_t length) {
     return text;
 }
 
+// 96 rounds of the alphabet, each turned one place further than the last: every symbol
+// stands at every offset of the 96-symbol period, so that a transform of this text reads
+// every entry of a setting's folded table.
+inline std::string everySymbolAtEveryOffset() {
+    std::string text;
+    text.reserve(AlphabetSize * AlphabetSize);
+    for (int round = 0; round < AlphabetSize; ++round) {
+        for (int offset = 0; offset < AlphabetSize; ++offset) {
+            text += EnigmaModule::Ordered_List[(round + offset) % AlphabetSize];
+        }
+    }
+    return text;
+}
+
 } // namespace tollivar::testing

@@ -3,6 +3,7 @@
 #include "cipher/Sealing.h"
 #include "sharing/ShareFile.h"
 #include "sharing/Sharing.h"
+#include "support/NonAsciiPassword.h"
 #include "ui/Backup.h"
 #include "ui/ResultPop.h"
 #include "ui/ShareContents.h"
@@ -379,6 +380,42 @@ private slots:
         QCOMPARE(info(heron), Imported);
         QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{ownLibrary, Mail}));
         QCOMPARE(heron.root->openDialogs().size(), 2);
+    }
+
+    // The common password is read from its input as UTF-8, on the way out and on the way
+    // in: the file opens with the key of those bytes, computed outside the program.
+    void aCommonPasswordBeyondAsciiIsTakenAsItsUtf8Bytes() {
+        const QString common = QString::fromUtf8(testing::NonAsciiCommonPassword);
+        QByteArray shareFile;
+        {
+            SignedIn alice;
+            QVERIFY(alice.showMain());
+            SignedIn::store(Bank);
+            Choose_Export* chooser = openChooser(alice);
+            setText(chooser, "target_username", QStringLiteral("lake heron"));
+            setText(chooser, "commonpassw", common);
+            alice.press(widget(chooser, "export_all"));
+            QVERIFY(alice.topIs("Share File Successfully Created!"));
+            shareFile = fileBytes(exportPath());
+        }
+        std::string opened;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            opened = UnsealText(testing::nonAsciiCommonKey(), shareFile.toStdString()));
+        QCOMPARE(share::ShareText(opened).recipients(), std::vector<std::string>{"lake heron"});
+
+        SignedIn heron("lake heron", "still water at dawn");
+        QVERIFY(heron.showMain());
+        QFile received(importPath());
+        QVERIFY(received.open(QIODevice::WriteOnly));
+        received.write(shareFile);
+        received.close();
+        heron.press(widget(heron.main, "import"));
+        signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
+        setText(heron.top()->content(), "commonpassw", common);
+        heron.press(widget(heron.top()->content(), "submit"));
+        QTRY_VERIFY(heron.topIs("Imported Successfully") || heron.topIs("Share Failed!"));
+        QCOMPARE(info(heron), Imported);
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 
     void importsThatFailOrAddNothing_data() {

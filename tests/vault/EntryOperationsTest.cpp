@@ -1,5 +1,6 @@
 #include "vault/EntryOperations.h"
 #include "cipher/Errors.h"
+#include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 
 using namespace tollivar;
@@ -72,6 +73,27 @@ TEST_F(EntryOperations, AnEditKeepsItsPlaceAndRenewsEveryLine) {
     for (std::size_t i = 0; i < linesAfter.size(); ++i) {
         EXPECT_NE(linesAfter[i], linesBefore[i]) << i;
     }
+}
+
+TEST_F(EntryOperations, ADeleteWritesEveryRemainingEntryWithAFreshSettingAndKeyNumber) {
+    std::vector<FieldList> stored;
+    for (int i = 0; i < 20; ++i) {
+        stored.push_back({"entry " + std::to_string(i), "user", "pw " + std::to_string(i), ""});
+        add(stored.back());
+    }
+    auto before = tollivar::testing::byHand::openRecordFile(key, data3());
+    DelPassword(stored[7], key);
+    before.erase(before.begin() + 7);
+    const auto after = tollivar::testing::byHand::openRecordFile(key, data3());
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t keptKeyNumbers = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].text, before[i].text) << i;
+        EXPECT_NE(after[i].setting, before[i].setting) << i;
+        keptKeyNumbers += after[i].keyNumber == before[i].keyNumber;
+    }
+    // Drawn again, a key number comes out the same one time in 50.
+    EXPECT_LT(keptKeyNumbers, after.size());
 }
 
 TEST_F(EntryOperations, EditOutcomesFollowTheExactTitleClashRule) {
