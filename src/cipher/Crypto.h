@@ -57,4 +57,17 @@ private:
     std::string& secret_;
 };
 
+// Overwrites a buffer when the scope ends, however it ends.
+class CleanseOnExit {
+public:
+    CleanseOnExit(void* data, std::size_t size) noexcept : data_(data), size_(size) {}
+    ~CleanseOnExit() { cleanse(data_, size_); }
+    CleanseOnExit(const CleanseOnExit&) = delete;
+    CleanseOnExit& operator=(const CleanseOnExit&) = delete;
+
+private:
+    void* data_;
+    std::size_t size_;
+};
+
 } // namespace tollivar::crypto

@@ -4,12 +4,14 @@
 #include "cipher/Text.h"
 #include "cli/Status.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,7 +80,7 @@ private:
 };
 
 // One byte of standard input, unbuffered, so that no secret lingers in a stdio buffer and
-// nothing past the lines asked for is taken.
+// nothing past the lines asked for is taken from a pipe.
 int readByte() {
     unsigned char c;
     for (;;) {
@@ -135,7 +137,54 @@ void Secret::pop_back() {
     text_.pop_back();
 }
 
-Input::Input() : terminal_(isatty(STDIN_FILENO) == 1) {}
+Input::Input() : terminal_(isatty(STDIN_FILENO) == 1) {
+    struct stat info {};
+    seekable_ = !terminal_ && fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) &&
+                lseek(STDIN_FILENO, 0, SEEK_CUR) >= 0;
+}
+
+bool Input::readLine(Secret& text, std::string_view what) {
+    const auto tooLong = [&] {
+        return UsageError("A line of standard input, the " + std::string(what) +
+                          ", is longer than 1 MiB; nothing was done.");
+    };
+    if (!seekable_) {
+        for (int c; (c = readByte()) != '\n';) {
+            if (c == EOF) {
+                return false;
+            }
+            if (text.view().size() == MaxLine) {
+                throw tooLong();
+            }
+            text.push_back(static_cast<char>(c));
+        }
+        return true;
+    }
+    // From a file: in blocks, then back to just after the line break.
+    char block[64 * 1024];
+    const crypto::CleanseOnExit wipeBlock(block, sizeof block);
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, block, sizeof block);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        const std::string_view piece(block, static_cast<std::size_t>(got));
+        const std::size_t end = std::min(piece.find('\n'), piece.size());
+        if (text.view().size() + end > MaxLine) {
+            throw tooLong();
+        }
+        for (const char c : piece.substr(0, end)) {
+            text.push_back(c);
+        }
+        if (end < piece.size()) {
+            lseek(STDIN_FILENO, static_cast<off_t>(end + 1) - got, SEEK_CUR);
+            return true;
+        }
+    }
+}
 
 std::string Input::line(std::string_view what) {
     const Secret text = read(what, true);
@@ -160,13 +209,7 @@ Secret Input::read(std::string_view what, bool echo) {
             std::fputs(prompt.c_str(), stderr);
             std::fflush(stderr);
         }
-        for (int c; (c = readByte()) != '\n';) {
-            if (c == EOF) {
-                ended = true;
-                break;
-            }
-            text.push_back(static_cast<char>(c));
-        }
+        ended = !readLine(text, what);
     }
     if (terminal_ && !echo) {
         std::fputc('\n', stderr); // the Enter that was not echoed

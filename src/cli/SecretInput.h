@@ -31,8 +31,12 @@ private:
 
 // The lines the user gives: on a terminal they are prompted for on standard error, secrets
 // without echo; otherwise they are read from standard input, one a line, in the order asked.
+// Nothing past the lines asked for is taken, so that a script's pipe can feed commands in
+// turn. A line may have at most MaxLine bytes.
 class Input {
 public:
+    static constexpr std::size_t MaxLine = 1024 * 1024;
+
     Input();
 
     // what names the text, such as "user name": it makes the prompt and the message when
@@ -42,8 +46,12 @@ public:
 
 private:
     Secret read(std::string_view what, bool echo);
+    // One line into text, without its line break; false at the end of input.
+    bool readLine(Secret& text, std::string_view what);
 
     bool terminal_;
+    // A file can be read ahead and the rest given back, a pipe only byte by byte.
+    bool seekable_;
 };
 
 } // namespace tollivar::cli

@@ -169,7 +169,8 @@ std::string message(const Verdict& verdict) {
     case Reason::NotStorable:
         return verdict.detail;
     case Reason::HoldsFieldSeparator:
-        return "The " + verdict.subject + " holds \"" + std::string(FieldSeparator) +
+        return "The " + verdict.subject + (verdict.subject == "notes" ? " hold" : " holds") +
+               " \"" + std::string(FieldSeparator) +
                "\", the text that Tollivar puts between the fields of a record, so it cannot "
                "be stored.";
     case Reason::VaultFilesExist:

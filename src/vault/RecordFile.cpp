@@ -283,15 +283,20 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     AtomicFileWriter writer(path);
     SealStream stream(key);
     LineCutter lines;
+    LineShapeCheck shape(path);
     const std::size_t stored = readSealed(
         reader, stream, [&](std::string_view sealed) { writer.write(sealed); },
         [&](std::string_view opened) {
+            shape.add(opened);
             if (onLine != nullptr) {
                 lines.add(opened, *onLine);
             }
         });
-    if (stored > 0 && onLine != nullptr) {
-        lines.end(*onLine);
+    if (stored > 0) {
+        shape.end();
+        if (onLine != nullptr) {
+            lines.end(*onLine);
+        }
     }
     std::vector<std::string> records = tail();
     if (records.empty()) {

@@ -144,6 +144,7 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
 // in its place: each is checked whole first, under the lock, so that nothing changes between.
 void Vault::backup() const {
     const VaultLock lock(paths_, LockMode::Exclusive);
+    refuseLinkedFolder(paths_.backupFolder(), "Backup");
     try {
         requireOpens(paths_.vaultFiles(), key(), user_, "The vault");
     } catch (const VaultError& fault) {
@@ -155,6 +156,7 @@ void Vault::backup() const {
 
 void Vault::restore() {
     const VaultLock lock(paths_, LockMode::Exclusive);
+    refuseLinkedFolder(paths_.backupFolder(), "Backup");
     try {
         requireOpens(paths_.backupFiles(), key(), user_, "The backup");
     } catch (const VaultError& fault) {
