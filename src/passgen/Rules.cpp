@@ -174,12 +174,10 @@ std::string message(const Verdict& verdict) {
                "\", the text that Tollivar puts between the fields of a record, so it cannot "
                "be stored.";
     case Reason::VaultFilesExist:
-        return "Vault files of an earlier account are still in " + verdict.detail + ": " +
-               verdict.subject +
-               ". A new account would replace them, so none was made. To start afresh, move "
-               "them out of that folder first. To keep them, copy " +
-               std::string(files::Backup[0]) + " from your backup folder into it as " +
-               std::string(files::Credentials) + ", then sign in.";
+        return "Files of an earlier vault are in " + verdict.detail + ": " + verdict.subject +
+               ". Signing up would replace them. Move them away to start afresh, or copy " +
+               std::string(files::Backup[0]) + " from your backup there as " +
+               std::string(files::Credentials) + " and sign in.";
     }
     return {};
 }

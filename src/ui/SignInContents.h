@@ -33,12 +33,20 @@ public:
 // replace (and then the rules are not what to check).
 class signup_error : public tollivar::ui::RefusalContent {
     Q_OBJECT
-    Q_PROPERTY(bool aboutTheRules READ aboutTheRules CONSTANT)
+    Q_PROPERTY(bool aboutTheRules READ aboutTheRules NOTIFY aboutTheRulesChanged)
 public:
     using RefusalContent::RefusalContent;
 
     bool aboutTheRules() const { return aboutTheRules_; }
-    void setAboutTheRules(bool rules) { aboutTheRules_ = rules; }
+    void setAboutTheRules(bool rules) {
+        if (rules != aboutTheRules_) {
+            aboutTheRules_ = rules;
+            emit aboutTheRulesChanged();
+        }
+    }
+
+signals:
+    void aboutTheRulesChanged();
 
 private:
     bool aboutTheRules_ = true;

@@ -75,7 +75,7 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
          {"signup"},
          lines({"new user 1", "new password", "new password"}),
          1,
-         "Data2.dat, Data3.dat. A new account would replace them"},
+         "Data2.dat, Data3.dat. Signing up would replace them"},
         {"restore of a backup whose entries file was cut short",
          [](const CliHome& h) {
              const std::string cut = h.exchange("Backup/Data3_backup.dat");

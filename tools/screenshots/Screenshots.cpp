@@ -253,6 +253,12 @@ int main(int argc, char* argv[]) {
         press(widget(backup, "import_backup"));
         shoot("restore-failed", top("Backup Not Restored!"));
         dismissAll();
+
+        // Vault files without the credentials file: no sign-up is offered over them.
+        QFile::remove(QString::fromStdString(FileHandling::HomeDir("Data1.dat")));
+        login->signup_pop();
+        shoot("signup-refused-files", top("Sign-Up Failed"));
+        dismissAll();
         taken = true;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

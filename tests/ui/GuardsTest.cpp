@@ -1,0 +1,125 @@
+// The guards of the vault as the desktop program shows them: each refusal in its dialog,
+// with its sentence, and every file as it was.
+#include "SignedIn.h"
+
+#include "account/Account.h"
+#include "ui/Backup.h"
+#include "ui/ResultPop.h"
+#include "ui/SignInContents.h"
+#include "vault/VaultPaths.h"
+
+#include <QDirIterator>
+
+#include <map>
+
+using namespace tollivar;
+using tollivar::testing::setText;
+using tollivar::testing::SignedIn;
+using tollivar::testing::text;
+using tollivar::testing::UiSession;
+using tollivar::testing::widget;
+
+namespace {
+
+// Every file under the home folder but the lock, by path, with its bytes.
+std::map<QString, QByteArray> everyFile(const QString& home) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!path.endsWith(QStringLiteral("/tollivar.lock")) && file.open(QIODevice::ReadOnly)) {
+            files[path] = file.readAll();
+        }
+    }
+    return files;
+}
+
+QString resultText(const UiSession& ui) {
+    auto* result = ui.topContent<resultpop>();
+    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
+}
+
+void signIn(UiSession& ui) {
+    setText(ui.login, "username", QString::fromUtf8(tollivar::testing::SignedInUser));
+    setText(ui.login, "p", QString::fromUtf8(tollivar::testing::SignedInPassword));
+    ui.click(widget(ui.login, "signin"));
+}
+
+} // namespace
+
+class GuardsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Data1.dat deleted by mistake: a sign-up would replace the entries, so none is offered.
+    void vaultFilesWithoutAnAccountAreNotOfferedASignUp() {
+        UiSession ui;
+        QVERIFY(account::signUp(tollivar::testing::SignedInUser,
+                                tollivar::testing::SignedInPassword,
+                                tollivar::testing::SignedInPassword));
+        QVERIFY(QFile::remove(QString::fromStdString(VaultPaths::current().credentials())));
+        const auto before = everyFile(ui.home());
+        QVERIFY(ui.show());
+        ui.runTimers();
+
+        for (const char* step : {"at start", "sign-in", "sign-up button"}) {
+            if (QByteArray(step) == "sign-in") {
+                signIn(ui);
+            } else if (QByteArray(step) == "sign-up button") {
+                ui.click(widget(ui.login, "signup"));
+            }
+            QVERIFY2(ui.topIs("Sign-Up Failed"), step);
+            auto* refusal = ui.topContent<signup_error>();
+            QVERIFY2(refusal->reason().contains(QStringLiteral("Data2.dat, Data3.dat")),
+                     qPrintable(refusal->reason()));
+            QVERIFY(!refusal->aboutTheRules());
+            ui.top()->dismiss();
+            QVERIFY(ui.top() == nullptr);
+        }
+        QVERIFY(everyFile(ui.home()) == before);
+    }
+
+    void aMissingKeyListIsNamedAtSignInNotBlamedOnThePassword() {
+        UiSession ui;
+        QVERIFY(account::signUp(tollivar::testing::SignedInUser,
+                                tollivar::testing::SignedInPassword,
+                                tollivar::testing::SignedInPassword));
+        QVERIFY(QFile::remove(QString::fromStdString(VaultPaths::current().keyList())));
+        const auto before = everyFile(ui.home());
+        QVERIFY(ui.show());
+        ui.runTimers();
+        signIn(ui);
+        QVERIFY(ui.topIs("Something Went Wrong"));
+        QVERIFY2(resultText(ui).contains(QStringLiteral("The key list Data2.dat")),
+                 qPrintable(resultText(ui)));
+        QCOMPARE(text(widget(ui.login, "errortext")), QString());
+        QCOMPARE(ui.root->current(), ui.login->name());
+        QVERIFY(everyFile(ui.home()) == before);
+    }
+
+    void aVaultThatDoesNotOpenIsNotBackedUp() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "", "pw", ""});
+        ui::signedInVault()->backup();
+        QFile entries(QString::fromStdString(SignedIn::entriesFile()));
+        QVERIFY(entries.open(QIODevice::WriteOnly));
+        entries.write(QByteArray(5000, '\xEE'));
+        entries.close();
+        const auto before = everyFile(ui.home());
+
+        ui.main->refresh();
+        ui.top()->dismiss(); // the list could not be read either
+        ui.root->setCurrent(QStringLiteral("PassDisp"));
+        ui.press(widget(ui.list, "backup"));
+        ui.press(widget(ui.topContent<Backup>(), "backup"));
+        QVERIFY(ui.topIs("Backup Failed!"));
+        QVERIFY2(resultText(ui).contains(QStringLiteral("Data3.dat cannot be used")),
+                 qPrintable(resultText(ui)));
+        QVERIFY(everyFile(ui.home()) == before);
+    }
+};
+
+QTEST_MAIN(GuardsTest)
+#include "GuardsTest.moc"
