@@ -140,29 +140,33 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
     return result;
 }
 
-// Only a vault that opens is worth keeping, and only a backup that opens is worth putting
-// in its place: each is checked whole first, under the lock, so that nothing changes between.
+namespace {
+
+// Only a vault that opens is worth keeping, and only a backup that opens is worth putting in
+// its place: each is checked whole first, under the lock, so that nothing changes between.
+void requireWhole(const VaultPaths& paths, const VaultFileSet& files, const Key& key,
+                  std::string_view user, std::string_view what, std::string_view otherwise) {
+    refuseLinkedFolder(paths.backupFolder(), "Backup");
+    try {
+        requireOpens(files, key, user, what);
+    } catch (const VaultError& fault) {
+        throw VaultError(std::string(fault.what()) + " " + std::string(otherwise));
+    }
+}
+
+} // namespace
+
 void Vault::backup() const {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    refuseLinkedFolder(paths_.backupFolder(), "Backup");
-    try {
-        requireOpens(paths_.vaultFiles(), key(), user_, "The vault");
-    } catch (const VaultError& fault) {
-        throw VaultError(std::string(fault.what()) +
-                         " No backup was made; the backup folder is as it was.");
-    }
+    requireWhole(paths_, paths_.vaultFiles(), key(), user_, "The vault",
+                 "No backup was made; the backup folder is as it was.");
     copyVaultToBackup(paths_);
 }
 
 void Vault::restore() {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    refuseLinkedFolder(paths_.backupFolder(), "Backup");
-    try {
-        requireOpens(paths_.backupFiles(), key(), user_, "The backup");
-    } catch (const VaultError& fault) {
-        throw VaultError(std::string(fault.what()) +
-                         " Nothing was restored; the vault is as it was.");
-    }
+    requireWhole(paths_, paths_.backupFiles(), key(), user_, "The backup",
+                 "Nothing was restored; the vault is as it was.");
     copyBackupToVault(paths_);
 }
 

@@ -5,6 +5,7 @@
 
 #include "cipher/Alphabet.h"
 #include "cli/SecretInput.h"
+#include "support/FileSnapshot.h"
 #include "vault/FileIO.h"
 
 #include <sys/mount.h>
@@ -16,40 +17,15 @@
 #include <map>
 
 using namespace tollivar;
+using tollivar::testing::changed;
 using tollivar::testing::CliHome;
 using tollivar::testing::CliRun;
+using tollivar::testing::filesUnder;
 using tollivar::testing::lines;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> everyFile(const std::string& home) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        if (entry.is_regular_file() && !entry.is_symlink() &&
-            entry.path().filename() != "tollivar.lock") {
-            files[entry.path().string()] = readWholeFile(entry.path().string());
-        }
-    }
-    return files;
-}
-
-std::vector<std::string> changed(const std::map<std::string, std::string>& before,
-                                 const std::map<std::string, std::string>& after) {
-    std::vector<std::string> paths;
-    for (const auto& [path, bytes] : before) {
-        if (!after.contains(path) || after.at(path) != bytes) {
-            paths.push_back(path);
-        }
-    }
-    for (const auto& [path, bytes] : after) {
-        if (!before.contains(path)) {
-            paths.push_back(path);
-        }
-    }
-    return paths;
-}
 
 std::string data(const CliHome& home, const std::string& name) {
     return home.path() + "/AppData/Roaming/Tollivar/" + name;
@@ -188,12 +164,12 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
         CliHome home(false);
         home.copyFrom(start);
         c.prepare(home);
-        const auto before = everyFile(home.path());
+        const auto before = filesUnder(home.path());
         const CliRun run = home.run(c.args, c.input);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one sentence, one line";
-        EXPECT_EQ(changed(before, everyFile(home.path())), std::vector<std::string>{});
+        EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
     }
 }
 
@@ -232,9 +208,9 @@ TEST(CliGuards, AFullDiskSaysSo) {
         }
         std::fclose(file);
     }
-    const auto before = everyFile(home.path());
+    const auto before = filesUnder(home.path());
     const CliRun add = home.signedIn({"add", "an entry"}, {"a password"});
-    const auto after = everyFile(home.path());
+    const auto after = filesUnder(home.path());
     ::umount(home.path().c_str());
     EXPECT_EQ(add.status, 2);
     EXPECT_NE(add.err.find("No space left on device"), std::string::npos) << add.err;

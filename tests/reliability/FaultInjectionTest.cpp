@@ -4,9 +4,9 @@
 // is opened again (a change to several files that was decided is finished then).
 #include "account/Account.h"
 #include "cipher/Errors.h"
-#include "reliability/FileSnapshot.h"
 #include "sharing/ShareFile.h"
 #include "sharing/Sharing.h"
+#include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 #include "vault/Backup.h"
 #include "vault/EntryOperations.h"

@@ -2,7 +2,7 @@
 // and ends itself at every write step in turn; whatever step it died at, the next use of the
 // vault finds the old set of files or the new one, never a mix.
 #include "reliability/KillWalk.h"
-#include "reliability/FileSnapshot.h"
+#include "support/FileSnapshot.h"
 
 #include "account/Account.h"
 #include "support/TempVault.h"

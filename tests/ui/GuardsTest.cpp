@@ -1,6 +1,7 @@
 // The guards of the vault as the desktop program shows them: each refusal in its dialog,
 // with its sentence, and every file as it was.
 #include "SignedIn.h"
+#include "support/FileSnapshot.h"
 
 #include "account/Account.h"
 #include "ui/Backup.h"
@@ -8,11 +9,8 @@
 #include "ui/SignInContents.h"
 #include "vault/VaultPaths.h"
 
-#include <QDirIterator>
-
-#include <map>
-
 using namespace tollivar;
+using tollivar::testing::filesUnder;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
@@ -20,20 +18,6 @@ using tollivar::testing::UiSession;
 using tollivar::testing::widget;
 
 namespace {
-
-// Every file under the home folder but the lock, by path, with its bytes.
-std::map<QString, QByteArray> everyFile(const QString& home) {
-    std::map<QString, QByteArray> files;
-    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!path.endsWith(QStringLiteral("/tollivar.lock")) && file.open(QIODevice::ReadOnly)) {
-            files[path] = file.readAll();
-        }
-    }
-    return files;
-}
 
 QString resultText(const UiSession& ui) {
     auto* result = ui.topContent<resultpop>();
@@ -59,7 +43,7 @@ private slots:
                                 tollivar::testing::SignedInPassword,
                                 tollivar::testing::SignedInPassword));
         QVERIFY(QFile::remove(QString::fromStdString(VaultPaths::current().credentials())));
-        const auto before = everyFile(ui.home());
+        const auto before = filesUnder(ui.home().toStdString());
         QVERIFY(ui.show());
         ui.runTimers();
 
@@ -77,7 +61,7 @@ private slots:
             ui.top()->dismiss();
             QVERIFY(ui.top() == nullptr);
         }
-        QVERIFY(everyFile(ui.home()) == before);
+        QVERIFY(filesUnder(ui.home().toStdString()) == before);
     }
 
     void aMissingKeyListIsNamedAtSignInNotBlamedOnThePassword() {
@@ -86,7 +70,7 @@ private slots:
                                 tollivar::testing::SignedInPassword,
                                 tollivar::testing::SignedInPassword));
         QVERIFY(QFile::remove(QString::fromStdString(VaultPaths::current().keyList())));
-        const auto before = everyFile(ui.home());
+        const auto before = filesUnder(ui.home().toStdString());
         QVERIFY(ui.show());
         ui.runTimers();
         signIn(ui);
@@ -95,7 +79,7 @@ private slots:
                  qPrintable(resultText(ui)));
         QCOMPARE(text(widget(ui.login, "errortext")), QString());
         QCOMPARE(ui.root->current(), ui.login->name());
-        QVERIFY(everyFile(ui.home()) == before);
+        QVERIFY(filesUnder(ui.home().toStdString()) == before);
     }
 
     void aVaultThatDoesNotOpenIsNotBackedUp() {
@@ -107,7 +91,7 @@ private slots:
         QVERIFY(entries.open(QIODevice::WriteOnly));
         entries.write(QByteArray(5000, '\xEE'));
         entries.close();
-        const auto before = everyFile(ui.home());
+        const auto before = filesUnder(ui.home().toStdString());
 
         ui.main->refresh();
         ui.top()->dismiss(); // the list could not be read either
@@ -117,7 +101,7 @@ private slots:
         QVERIFY(ui.topIs("Backup Failed!"));
         QVERIFY2(resultText(ui).contains(QStringLiteral("Data3.dat cannot be used")),
                  qPrintable(resultText(ui)));
-        QVERIFY(everyFile(ui.home()) == before);
+        QVERIFY(filesUnder(ui.home().toStdString()) == before);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "cipher/Errors.h"
 #include "cipher/Sealing.h"
 #include "sharing/ShareFile.h"
+#include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 #include "vault/FileHandling.h"
 
@@ -20,43 +21,15 @@
 #include <map>
 
 using namespace tollivar;
+using tollivar::testing::changed;
 using tollivar::testing::fileBytes;
+using tollivar::testing::filesUnder;
 using tollivar::testing::sealedLines;
 using tollivar::testing::writeLines;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The bytes of every regular file under the home folder, by path; links are not followed.
-std::map<std::string, std::string> everyFile(const std::string& home) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-        if (entry.is_regular_file() && !entry.is_symlink() &&
-            entry.path().filename() != "tollivar.lock") {
-            files[entry.path().string()] = fileBytes(entry.path().string());
-        }
-    }
-    return files;
-}
-
-// The paths whose bytes differ, or that one side lacks: the bytes themselves are too many to
-// read in a failure.
-std::vector<std::string> changed(const std::map<std::string, std::string>& before,
-                                 const std::map<std::string, std::string>& after) {
-    std::vector<std::string> paths;
-    for (const auto& [path, bytes] : before) {
-        if (!after.contains(path) || after.at(path) != bytes) {
-            paths.push_back(path);
-        }
-    }
-    for (const auto& [path, bytes] : after) {
-        if (!before.contains(path)) {
-            paths.push_back(path);
-        }
-    }
-    return paths;
-}
 
 std::string message(const std::function<void()>& action) {
     try {
@@ -100,10 +73,10 @@ protected:
 
     // Runs a trial that must be refused with a sentence holding said, changing no file.
     void expectRefusedUnchanged(const std::function<void()>& trial, const std::string& said) {
-        const auto before = everyFile(home.path());
+        const auto before = filesUnder(home.path());
         const std::string sentence = message(trial);
         EXPECT_TRUE(contains(sentence, said)) << sentence << "\nwanted: " << said;
-        EXPECT_EQ(changed(before, everyFile(home.path())), std::vector<std::string>{});
+        EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
     }
 };
 
@@ -146,7 +119,7 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
          },
          false, "Data3.dat cannot be used"},
     };
-    const auto start = everyFile(home.path());
+    const auto start = filesUnder(home.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
         for (const auto& [path, bytes] : start) {
@@ -176,12 +149,12 @@ TEST_F(Guards, TheFieldSeparatorAndTheUnitSeparatorNeverEnterATypedField) {
             if (field == 0 && piece == separator) {
                 entry[0] = "x" + separator; // the title's room for it: thirty characters
             }
-            const auto before = everyFile(home.path());
+            const auto before = filesUnder(home.path());
             const AddResult added = vault().add(entry);
             EXPECT_EQ(added.verdict.reason, reason);
             EXPECT_TRUE(contains(rules::message(added.verdict), names[field]));
             EXPECT_THROW(vault().edit({"stored", "user", "pw", "notes"}, entry), VaultError);
-            EXPECT_EQ(changed(before, everyFile(home.path())), std::vector<std::string>{});
+            EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
         }
     }
     expectRefusedUnchanged([&] { vault().shareAll({"friend" + separator}, "common password"); },
@@ -221,12 +194,12 @@ TEST_F(Guards, FilesAndFoldersTheProgramMakesAreTheOwnersAlone) {
               p.backupFolder()}) {
             EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
         }
-        for (const auto& [path, bytes] : everyFile(fresh.path())) {
+        for (const auto& [path, bytes] : filesUnder(fresh.path())) {
             EXPECT_EQ(fs::status(path).permissions(),
                       fs::perms::owner_read | fs::perms::owner_write)
                 << path;
         }
-        EXPECT_EQ(everyFile(fresh.path()).size(), 3u + 3u + 1u);
+        EXPECT_EQ(filesUnder(fresh.path()).size(), 3u + 3u + 1u);
     }
     home.use();
 }
@@ -268,9 +241,9 @@ TEST_F(Guards, LinksAreReplacedNotWrittenThroughAndLinkedExchangeFoldersAreRefus
         const std::string aside = f.folder + ".aside";
         fs::rename(f.folder, aside);
         fs::create_directory_symlink(elsewhere, f.folder);
-        const auto before = everyFile(elsewhere);
+        const auto before = filesUnder(elsewhere);
         expectRefusedUnchanged(f.action, f.said);
-        EXPECT_EQ(changed(before, everyFile(elsewhere)), std::vector<std::string>{});
+        EXPECT_EQ(changed(before, filesUnder(elsewhere)), std::vector<std::string>{});
         fs::remove(f.folder);
         fs::rename(aside, f.folder);
     }
@@ -332,7 +305,7 @@ TEST_F(Guards, ASignInRefusedBecauseOfTheFilesSaysWhichFile) {
          },
          Password, "Data1.dat\" is a folder"},
     };
-    const auto start = everyFile(home.path());
+    const auto start = filesUnder(home.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
         std::error_code ignored;

@@ -2,36 +2,51 @@
 
 #include "vault/FileIO.h"
 
-#include <QDirIterator>
-#include <QFile>
-
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tollivar::testing {
 
 // Every regular file under a folder, by path, with its bytes.
 using Files = std::map<std::string, std::string>;
 
-// The lock file holds nothing and stays once made, so it is left out.
+// Links are not followed, and the lock file, which holds nothing and stays once made, is left
+// out.
 inline Files filesUnder(const std::string& root) {
     Files files;
-    QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const std::string path = it.next().toStdString();
-        if (!path.ends_with("/tollivar.lock")) {
-            files[path] = readWholeFile(path);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && !entry.is_symlink() &&
+            entry.path().filename() != "tollivar.lock") {
+            files[entry.path().string()] = readWholeFile(entry.path().string());
         }
     }
     return files;
+}
+
+// The paths whose bytes differ, or that one side lacks: the bytes themselves are too many to
+// read in a failure.
+inline std::vector<std::string> changed(const Files& before, const Files& after) {
+    std::vector<std::string> paths;
+    for (const auto& [path, bytes] : before) {
+        if (!after.contains(path) || after.at(path) != bytes) {
+            paths.push_back(path);
+        }
+    }
+    for (const auto& [path, bytes] : after) {
+        if (!before.contains(path)) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
 }
 
 // Makes the folder hold exactly these files again.
 inline void putBack(const std::string& root, const Files& files) {
     for (const auto& [path, bytes] : filesUnder(root)) {
         if (!files.contains(path)) {
-            QFile::remove(QString::fromStdString(path));
+            std::filesystem::remove(path);
         }
     }
     for (const auto& [path, bytes] : files) {
