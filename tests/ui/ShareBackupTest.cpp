@@ -142,6 +142,13 @@ void importThroughTheDialogs(SignedIn& ui, const QString& common) {
     ui.press(widget(ui.top()->content(), "submit"));
 }
 
+// Puts a share file where the import looks for it, as its recipient would.
+void receive(const QByteArray& shareFile) {
+    QFile received(importPath());
+    QVERIFY(received.open(QIODevice::WriteOnly));
+    received.write(shareFile);
+}
+
 } // namespace
 
 class ShareBackupTest : public QObject {
@@ -359,10 +366,7 @@ private slots:
         QVERIFY(heron.showMain());
         const FieldList ownLibrary{"Library", "heron", "reeds", ""};
         SignedIn::store(ownLibrary);
-        QFile received(importPath());
-        QVERIFY(received.open(QIODevice::WriteOnly));
-        received.write(shareFile);
-        received.close();
+        receive(shareFile);
 
         heron.press(widget(heron.main, "import"));
         signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
@@ -405,10 +409,7 @@ private slots:
 
         SignedIn heron("lake heron", "still water at dawn");
         QVERIFY(heron.showMain());
-        QFile received(importPath());
-        QVERIFY(received.open(QIODevice::WriteOnly));
-        received.write(shareFile);
-        received.close();
+        receive(shareFile);
         heron.press(widget(heron.main, "import"));
         signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
         setText(heron.top()->content(), "commonpassw", common);
