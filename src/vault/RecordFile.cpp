@@ -214,15 +214,18 @@ bool holdsNoRecords(const std::string& path) {
 
 namespace {
 
-// Whether every byte is a cipher symbol or a line break; no early exit, so that it vectorises.
+// Whether every byte is a cipher symbol (0x1F to 0x7E) or a line break. Plain byte
+// arithmetic and no early exit, so that the compiler vectorises it.
 bool onlyRecordSymbols(std::string_view bytes) noexcept {
-    bool all = true;
+    unsigned char bad = 0;
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        // 0x1F to 0x7E are the 96 cipher symbols.
-        all &= static_cast<unsigned char>(b - 0x1F) <= 0x5F || b == '\n';
+        const auto outside =
+            static_cast<unsigned char>(static_cast<unsigned char>(b - 0x1F) > 0x5F);
+        const auto lineBreak = static_cast<unsigned char>(b == '\n');
+        bad |= static_cast<unsigned char>(outside & (lineBreak ^ 1));
     }
-    return all;
+    return bad == 0;
 }
 
 // Refuses, cheaply, a record file whose lines could not all be opened: each line is cipher
