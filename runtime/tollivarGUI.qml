@@ -13,12 +13,32 @@ Screen_Manager {
     transitionDuration: 0.2
 
     // A text input whose looks the code switches: backgroundColor, placeholderTextColor,
-    // cursorColor and placeholderText.
+    // cursorColor and placeholderText. Enter moves on to nextInput, or in the last input of a
+    // form (submits) does what the form's main button does; otherwise it goes on to the
+    // dialog's default button.
     component Input: TextField {
         id: input
 
         property color backgroundColor: "#2d2d2d"
         property color cursorColor: "#00abae"
+        property Item nextInput: null
+        property bool submits: false
+        signal submitted
+
+        function enter(event) {
+            if (input.nextInput) {
+                input.nextInput.forceActiveFocus(Qt.TabFocusReason);
+            } else if (input.submits) {
+                input.submitted();
+            } else {
+                event.accepted = false;
+                return;
+            }
+            event.accepted = true;
+        }
+
+        Keys.onReturnPressed: (event) => input.enter(event)
+        Keys.onEnterPressed: (event) => input.enter(event)
 
         implicitHeight: 44
         leftPadding: 14
@@ -66,13 +86,20 @@ Screen_Manager {
         }
     }
 
-    // A master password input: hides what is typed until its Show button is checked.
+    // A master password input: hides what is typed until its Show button is checked, and
+    // hides it again whenever it is emptied and whenever the screen changes.
     component PasswordInput: Input {
         id: secret
 
         echoMode: reveal.checked ? TextInput.Normal : TextInput.Password
         passwordCharacter: "\u2022"
         rightPadding: 66
+        onTextChanged: if (text === "") reveal.checked = false
+
+        Connections {
+            target: manager
+            function onCurrentChanged() { reveal.checked = false; }
+        }
 
         Button {
             id: reveal
@@ -141,6 +168,7 @@ Screen_Manager {
         font.pixelSize: 14
     }
 
+    // Space, Enter and Return press a focused button alike.
     component ActionButton: Button {
         id: action
 
@@ -149,6 +177,8 @@ Screen_Manager {
         implicitWidth: 140
         implicitHeight: 42
         focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: action.clicked()
+        Keys.onEnterPressed: action.clicked()
         font.family: Qt.application.font.family
         font.pixelSize: 15
         font.bold: true
@@ -175,6 +205,8 @@ Screen_Manager {
         id: link
 
         focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: link.clicked()
+        Keys.onEnterPressed: link.clicked()
         font.family: Qt.application.font.family
         font.pixelSize: 14
         font.bold: true
@@ -237,7 +269,7 @@ Screen_Manager {
                 FieldLabel { text: "Title" }
                 FieldInput {
                     id: titleField
-                    readOnly: form.popup.viewing
+                    readOnly: form.popup.viewing || !form.popup.found
                     objectName: "title"
                     width: form.width - 86
                 }
@@ -247,12 +279,13 @@ Screen_Manager {
                 FieldLabel { text: "User name" }
                 FieldInput {
                     id: usernameField
-                    readOnly: form.popup.viewing
+                    readOnly: form.popup.viewing || !form.popup.found
                     objectName: "username"
-                    width: form.width - 152
+                    width: form.width - (form.popup.found ? 152 : 86)
                 }
                 SmallButton {
                     objectName: "copyusername"
+                    visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip1()
                 }
@@ -262,19 +295,22 @@ Screen_Manager {
                 FieldLabel { text: "Password" }
                 FieldInput {
                     id: passwordField
-                    readOnly: form.popup.viewing
+                    readOnly: form.popup.viewing || !form.popup.found
                     objectName: "password"
-                    width: form.width - 218
-                    echoMode: form.popup.mask ? TextInput.Password : TextInput.Normal
+                    width: form.width - (form.popup.found ? 218 : 86)
+                    echoMode: form.popup.mask && form.popup.found ? TextInput.Password
+                                                                  : TextInput.Normal
                     passwordCharacter: "\u2022"
                 }
                 SmallButton {
                     objectName: "reveal"
+                    visible: form.popup.found
                     text: form.popup.mask ? "Show" : "Hide"
                     onClicked: form.popup.mask = !form.popup.mask
                 }
                 SmallButton {
                     objectName: "copypassword"
+                    visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip2()
                 }
@@ -284,10 +320,17 @@ Screen_Manager {
                 FieldLabel { text: "Notes" }
                 FieldInput {
                     id: notesField
-                    readOnly: form.popup.viewing
+                    readOnly: form.popup.viewing || !form.popup.found
                     objectName: "notes"
                     width: form.width - 86
                 }
+            }
+            PlainLabel {
+                objectName: "status"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                color: "#5fd3d5"
+                text: form.popup.status
             }
         }
         Row {
@@ -299,13 +342,16 @@ Screen_Manager {
                 id: formToggle
                 objectName: "edittoggle"
                 width: (form.width - 24) / 4
+                visible: form.popup.found
                 checkable: true
                 text: checked ? "Editing" : "Edit"
+                onCheckedChanged: if (checked) titleField.forceActiveFocus()
             }
             ActionButton {
                 id: formEdit
                 objectName: "edit"
                 width: (form.width - 24) / 4
+                visible: form.popup.found
                 enabled: formToggle.checked
                 opacity: enabled ? 1 : 0.5
                 primary: true
@@ -315,6 +361,7 @@ Screen_Manager {
                 id: formDelete
                 objectName: "delete"
                 width: (form.width - 24) / 4
+                visible: form.popup.found
                 text: "Delete"
             }
             ActionButton {
@@ -368,6 +415,7 @@ Screen_Manager {
         property alias passwordInput: formPassword
         property alias statusLabel: formStatus
         property alias closeButton: formCloseButton
+        property alias continueButton: formContinue
         signal submitted
 
         anchors.fill: parent
@@ -386,7 +434,7 @@ Screen_Manager {
             focus: true
             KeyNavigation.tab: formPassword
             KeyNavigation.backtab: formPassword
-            onAccepted: signInForm.submitted()
+            nextInput: formPassword
         }
         PasswordInput {
             id: formPassword
@@ -396,7 +444,8 @@ Screen_Manager {
             placeholderText: "Master Password"
             KeyNavigation.tab: formUser
             KeyNavigation.backtab: formUser
-            onAccepted: signInForm.submitted()
+            submits: true
+            onSubmitted: signInForm.submitted()
         }
         PlainLabel {
             id: formStatus
@@ -419,6 +468,7 @@ Screen_Manager {
                 text: "Close"
             }
             ActionButton {
+                id: formContinue
                 objectName: "authenticate"
                 width: 170
                 primary: true
@@ -433,6 +483,7 @@ Screen_Manager {
         id: login
 
         name: "login"
+        firstInput: usernameInput
         username: usernameInput
         p: passwordInput
         errortext: errorLabel
@@ -538,7 +589,7 @@ Screen_Manager {
                 focus: true
                 KeyNavigation.tab: passwordInput
                 KeyNavigation.backtab: passwordInput
-                onAccepted: login.signIn()
+                nextInput: passwordInput
             }
             PasswordInput {
                 id: passwordInput
@@ -547,7 +598,8 @@ Screen_Manager {
                 placeholderText: "Master Password"
                 KeyNavigation.tab: usernameInput
                 KeyNavigation.backtab: usernameInput
-                onAccepted: login.signIn()
+                submits: true
+                onSubmitted: login.signIn()
             }
             MarkupLabel {
                 id: errorLabel
@@ -594,6 +646,7 @@ Screen_Manager {
         id: main
 
         name: "Main"
+        firstInput: descriptionInput
         description: descriptionInput
         username: entryUserInput
         passw: passwInput
@@ -638,24 +691,29 @@ Screen_Manager {
                 objectName: "description"
                 width: parent.width
                 placeholderText: "Entry Title"
+                nextInput: entryUserInput
             }
             Input {
                 id: entryUserInput
                 objectName: "username"
                 width: parent.width
                 placeholderText: "Username"
+                nextInput: passwInput
             }
             PasswordInput {
                 id: passwInput
                 objectName: "passw"
                 width: parent.width
                 placeholderText: "Password"
+                nextInput: notesInput
             }
             Input {
                 id: notesInput
                 objectName: "notes"
                 width: parent.width
                 placeholderText: "Notes"
+                submits: true
+                onSubmitted: main.Add_New_Password()
             }
             ActionButton {
                 objectName: "add"
@@ -697,7 +755,8 @@ Screen_Manager {
                     font.pixelSize: 13
                     placeholderText: "Password\nSize"
                     inputMethodHints: Qt.ImhDigitsOnly
-                    onAccepted: main.random_password()
+                    submits: true
+                    onSubmitted: main.random_password()
                 }
                 ActionButton {
                     objectName: "generate"
@@ -724,7 +783,7 @@ Screen_Manager {
                     radius: 6
                     color: "#232323"
                     border.width: 1
-                    border.color: "#404040"
+                    border.color: generatedText.activeFocus ? "#5fd3d5" : "#404040"
                 }
             }
             Row {
@@ -826,6 +885,7 @@ Screen_Manager {
 
         Welcome {
             close: welcomeClose
+            defaultButton: welcomeClose
 
             Column {
                 anchors.left: parent.left
@@ -875,6 +935,8 @@ Screen_Manager {
             p2: signUpP2
             signup: signUpSubmit
             cred_error: signUpRules
+            firstInput: signUpUser
+            defaultButton: signUpSubmit
 
             Column {
                 anchors.left: parent.left
@@ -894,6 +956,7 @@ Screen_Manager {
                     focus: true
                     KeyNavigation.tab: signUpP1
                     KeyNavigation.backtab: signUpP2
+                    nextInput: signUpP1
                 }
                 PasswordInput {
                     id: signUpP1
@@ -902,6 +965,7 @@ Screen_Manager {
                     placeholderText: "Master Password"
                     KeyNavigation.tab: signUpP2
                     KeyNavigation.backtab: signUpUser
+                    nextInput: signUpP2
                 }
                 PasswordInput {
                     id: signUpP2
@@ -910,7 +974,8 @@ Screen_Manager {
                     placeholderText: "Confirm Master Passwords"
                     KeyNavigation.tab: signUpUser
                     KeyNavigation.backtab: signUpP1
-                    onAccepted: signUpSubmit.clicked()
+                    submits: true
+                    onSubmitted: signUpSubmit.clicked()
                 }
                 PlainLabel {
                     id: signUpRules
@@ -957,6 +1022,7 @@ Screen_Manager {
 
         UserError {
             close: userErrorClose
+            defaultButton: userErrorClose
 
             PlainLabel {
                 anchors.left: parent.left
@@ -981,6 +1047,7 @@ Screen_Manager {
 
         Help1 {
             close: helpClose
+            defaultButton: helpClose
 
             PlainLabel {
                 anchors.left: parent.left
@@ -1006,6 +1073,7 @@ Screen_Manager {
 
         Success_Signup {
             close: successClose
+            defaultButton: successClose
 
             PlainLabel {
                 anchors.left: parent.left
@@ -1030,6 +1098,7 @@ Screen_Manager {
         Signup_error {
             id: signUpRefusal
             close: signUpErrorClose
+            defaultButton: signUpErrorClose
 
             MarkupLabel {
                 anchors.left: parent.left
@@ -1062,6 +1131,7 @@ Screen_Manager {
         Password_Size_Popup {
             id: entryRefusal
             close: sizeErrorClose
+            defaultButton: sizeErrorClose
 
             MarkupLabel {
                 anchors.left: parent.left
@@ -1091,6 +1161,7 @@ Screen_Manager {
 
         Password_Added {
             close: addedClose
+            defaultButton: addedClose
 
             PlainLabel {
                 anchors.left: parent.left
@@ -1124,6 +1195,7 @@ Screen_Manager {
             edit: listForm.editButton
             edittoggle: listForm.editToggle
             viewing: !listForm.editToggle.checked
+            defaultButton: listForm.editToggle.checked ? listForm.editButton : listForm.closeButton
 
             EntryForm {
                 id: listForm
@@ -1148,6 +1220,8 @@ Screen_Manager {
             edit: searchForm.editButton
             edittoggle: searchForm.editToggle
             viewing: !searchForm.editToggle.checked
+            defaultButton: searchForm.editToggle.checked ? searchForm.editButton
+                                                         : searchForm.closeButton
 
             EntryForm {
                 id: searchForm
@@ -1163,6 +1237,7 @@ Screen_Manager {
         Edit_Confirmation {
             close: editQuestion.noButton
             yes: editQuestion.yesButton
+            defaultButton: editQuestion.yesButton
 
             Question {
                 id: editQuestion
@@ -1177,6 +1252,7 @@ Screen_Manager {
         Delete_Confirmation {
             close: deleteQuestion.noButton
             yes: deleteQuestion.yesButton
+            defaultButton: deleteQuestion.yesButton
 
             Question {
                 id: deleteQuestion
@@ -1195,6 +1271,8 @@ Screen_Manager {
             p: shareSignInForm.passwordInput
             label: shareSignInForm.statusLabel
             close: shareSignInForm.closeButton
+            firstInput: shareSignInForm.userInput
+            defaultButton: shareSignInForm.continueButton
 
             SignInForm {
                 id: shareSignInForm
@@ -1213,6 +1291,8 @@ Screen_Manager {
             p: importSignInForm.passwordInput
             label: importSignInForm.statusLabel
             close: importSignInForm.closeButton
+            firstInput: importSignInForm.userInput
+            defaultButton: importSignInForm.continueButton
 
             SignInForm {
                 id: importSignInForm
@@ -1231,6 +1311,8 @@ Screen_Manager {
             chosenEntries: shareTitles
             commonpassw: shareCommon
             close: chooserClose
+            firstInput: shareTo
+            defaultButton: shareChosen
 
             Column {
                 anchors.left: parent.left
@@ -1251,6 +1333,7 @@ Screen_Manager {
                     focus: true
                     KeyNavigation.tab: shareTitles
                     KeyNavigation.backtab: shareCommon
+                    nextInput: shareTitles
                 }
                 Input {
                     id: shareTitles
@@ -1259,6 +1342,7 @@ Screen_Manager {
                     placeholderText: "Titles of the entries to share"
                     KeyNavigation.tab: shareCommon
                     KeyNavigation.backtab: shareTo
+                    nextInput: shareCommon
                 }
                 PasswordInput {
                     id: shareCommon
@@ -1267,6 +1351,8 @@ Screen_Manager {
                     placeholderText: "Common Password"
                     KeyNavigation.tab: shareTo
                     KeyNavigation.backtab: shareTitles
+                    submits: true
+                    onSubmitted: shareChosen.clicked()
                 }
                 PlainLabel {
                     width: parent.width
@@ -1284,6 +1370,7 @@ Screen_Manager {
                 spacing: 10
 
                 ActionButton {
+                    id: shareChosen
                     objectName: "export_selected"
                     width: parent.width
                     primary: true
@@ -1313,6 +1400,8 @@ Screen_Manager {
             commonpassw: importCommon
             close: importCommonClose
             submit: importCommonSubmit
+            firstInput: importCommon
+            defaultButton: importCommonSubmit
 
             PasswordInput {
                 id: importCommon
@@ -1321,7 +1410,8 @@ Screen_Manager {
                 anchors.right: parent.right
                 placeholderText: "Common Password of the share file"
                 focus: true
-                onAccepted: importCommonSubmit.clicked()
+                submits: true
+                onSubmitted: importCommonSubmit.clicked()
             }
             Row {
                 anchors.bottom: parent.bottom
@@ -1352,6 +1442,7 @@ Screen_Manager {
             id: backupForm
 
             close: backupClose
+            defaultButton: backupCreate
 
             PlainLabel {
                 anchors.left: parent.left
@@ -1369,6 +1460,7 @@ Screen_Manager {
                 spacing: 10
 
                 ActionButton {
+                    id: backupCreate
                     objectName: "backup"
                     width: parent.width
                     primary: true
@@ -1397,6 +1489,7 @@ Screen_Manager {
         Resultpop {
             info: resultInfo
             close: resultClose
+            defaultButton: resultClose
 
             MarkupLabel {
                 id: resultInfo

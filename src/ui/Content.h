@@ -11,6 +11,10 @@ namespace tollivar::ui {
 class Content : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* close MEMBER close_)
+    // The input that has the keyboard when the dialog opens; without one, the default button.
+    Q_PROPERTY(QQuickItem* firstInput MEMBER firstInput_ NOTIFY firstInputChanged)
+    // The button that Enter presses where no input or button takes it.
+    Q_PROPERTY(QQuickItem* defaultButton MEMBER defaultButton_ NOTIFY defaultButtonChanged)
 public:
     explicit Content(QQuickItem* parent = nullptr);
 
@@ -21,9 +25,17 @@ public:
 
     // The button that the opener connects to closing the dialog.
     QQuickItem& closeButton() const;
+    QQuickItem* firstInput() const { return firstInput_; }
+    QQuickItem* defaultButton() const { return defaultButton_; }
+
+signals:
+    void firstInputChanged();
+    void defaultButtonChanged();
 
 private:
     QQuickItem* close_ = nullptr;
+    QQuickItem* firstInput_ = nullptr;
+    QQuickItem* defaultButton_ = nullptr;
     QPointer<Screen_Manager> manager_;
 };
 

@@ -2,11 +2,13 @@
 
 #include "ui/Content.h"
 #include "ui/Guard.h"
+#include "ui/Screen.h"
 #include "ui/Screen_Manager.h"
 #include "ui/Widgets.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <memory>
 
@@ -34,6 +36,9 @@ Dialog* Dialog::open(Content* content, const DialogLook& look) {
         throw LayoutError("A dialog content was made outside the screen manager.");
     }
     std::unique_ptr<Dialog> dialog(new Dialog(*manager, content, look));
+    if (QQuickWindow* window = manager->window()) {
+        dialog->returnFocus_ = window->activeFocusItem();
+    }
     dialog->build();
     Dialog* opened = dialog.release();
     manager->opened(opened);
@@ -98,6 +103,11 @@ void Dialog::frameClosed() {
     open_ = false;
     if (manager_) {
         manager_->closed(this);
+    }
+    if (returnFocus_ && returnFocus_->isVisible()) {
+        returnFocus_->forceActiveFocus(Qt::PopupFocusReason);
+    } else if (manager_ && manager_->currentScreen() != nullptr) {
+        manager_->currentScreen()->focusFirstInput();
     }
     emit dismissed();
     deleteLater();

@@ -42,6 +42,9 @@ public:
     void onDismiss(QObject* context, std::function<void()> action);
     // Closes the dialog; nothing when it is closed already.
     Q_INVOKABLE void dismiss();
+    // Where the keyboard goes when the dialog closes: the input at fault after an error. By
+    // default, back to what had it when the dialog opened.
+    void returnFocusTo(QQuickItem* item) { returnFocus_ = item; }
 
     bool isOpen() const { return open_; }
     const DialogLook& look() const { return look_; }
@@ -63,6 +66,7 @@ private:
     DialogLook look_;
     QObject* frame_ = nullptr;
     bool open_ = false;
+    QPointer<QQuickItem> returnFocus_;
 };
 
 } // namespace tollivar::ui

@@ -3,6 +3,9 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 
 // The frame of every dialog: fixed size, title, accent line, stretched background, modal.
+// It takes the keyboard when it opens, for its content's first input or default button;
+// Enter presses the default button wherever no input or button takes it, and Escape closes
+// the dialogs that a click outside closes.
 Popup {
     id: frame
 
@@ -29,6 +32,9 @@ Popup {
     }
 
     contentItem: Item {
+        Keys.onReturnPressed: frame.pressDefault()
+        Keys.onEnterPressed: frame.pressDefault()
+
         Text {
             id: heading
             objectName: "title"
@@ -61,6 +67,20 @@ Popup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
         }
+    }
+
+    function pressDefault() {
+        const button = frame.body ? frame.body.defaultButton : null;
+        if (button && button.visible && button.enabled)
+            button.clicked();
+    }
+
+    onOpened: {
+        const first = body.firstInput ? body.firstInput : body.defaultButton;
+        if (first)
+            first.forceActiveFocus(Qt.PopupFocusReason);
+        else
+            frame.contentItem.forceActiveFocus(Qt.PopupFocusReason);
     }
 
     Component.onCompleted: {

@@ -50,7 +50,9 @@ Item {
             width: ListView.view.width - 14
             height: 60
             text: panel.hasEntries ? model.title : "No passwords yet!"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: panel.hasEntries ? Qt.TabFocus : Qt.NoFocus
+            Keys.onReturnPressed: row.clicked()
+            Keys.onEnterPressed: row.clicked()
             contentItem: Text {
                 text: row.text
                 textFormat: Text.PlainText
@@ -64,6 +66,14 @@ Item {
                 source: panel.imageBase + (panel.hasEntries
                         ? (row.down ? "firstlistbuttondown.png" : "firstlistbutton.png")
                         : (row.down ? "firstbuttondown.png" : "firstbutton.png"))
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: 6
+                    border.width: row.visualFocus ? 2 : 0
+                    border.color: "white"
+                }
             }
             onClicked: if (panel.hasEntries) panel.screen.poppassword(index)
         }

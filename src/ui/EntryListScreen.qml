@@ -36,6 +36,7 @@ RowLayout {
             selectByMouse: true
             font.pixelSize: 14
             verticalAlignment: TextInput.AlignVCenter
+            onAccepted: mainlayout.screen.searchresult(search)
             background: Rectangle {
                 color: Qt.rgba(45 / 255, 45 / 255, 45 / 255, 1)
             }
@@ -69,7 +70,9 @@ RowLayout {
             width: 150
             height: 96
             text: "Go Back"
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            Keys.onReturnPressed: back.clicked()
+            Keys.onEnterPressed: back.clicked()
             contentItem: Text {
                 text: back.text
                 color: "white"
@@ -81,6 +84,14 @@ RowLayout {
             background: Image {
                 source: mainlayout.imageBase
                         + (back.down ? "Main Window Button Ondown.png" : "Main Window Button.png")
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: 6
+                    border.width: back.visualFocus ? 2 : 0
+                    border.color: "white"
+                }
             }
             onClicked: mainlayout.screen.screenswitch(back)
         }

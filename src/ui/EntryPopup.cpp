@@ -31,11 +31,28 @@ FieldList EntryPopup::fields() const {
             utf8(textOf(need(notes_, Owner, "notes")))};
 }
 
+void EntryPopup::setFound(bool found) {
+    if (found != found_) {
+        found_ = found;
+        emit foundChanged();
+    }
+}
+
+void EntryPopup::setStatus(const QString& status) {
+    if (status != status_) {
+        status_ = status;
+        emit statusChanged();
+    }
+}
+
 void EntryPopup::setFields(const FieldList& entry) {
+    stored_ = entry;
     QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
                             &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         setTextOf(*inputs[i], i < entry.size() ? QString::fromStdString(entry[i]) : QString());
+        // A long text shows from its start.
+        writeProperty(*inputs[i], "cursorPosition", 0);
     }
 }
 
@@ -43,9 +60,14 @@ void EntryPopup::setTitle(const QString& title) {
     setTextOf(need(title_, Owner, "title"), title);
 }
 
-Password_Read_Write::EditOutcome EntryPopup::editEntry(const FieldList& entry) {
+Password_Read_Write::EditOutcome EntryPopup::editEntry() {
     writeProperty(need(edittoggle_, Owner, "edittoggle"), "checked", false);
-    return vault().edit(entry, fields());
+    const FieldList saved = fields();
+    const auto outcome = vault().edit(stored_, saved);
+    if (outcome == Password_Read_Write::EditOutcome::Edited) {
+        stored_ = saved;
+    }
+    return outcome;
 }
 
 QQuickItem& EntryPopup::deleteButton() const {

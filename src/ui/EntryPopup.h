@@ -22,6 +22,10 @@ class EntryPopup : public Content {
     Q_PROPERTY(QQuickItem* edittoggle MEMBER edittoggle_)
     Q_PROPERTY(bool viewing MEMBER viewing_ NOTIFY viewingChanged)
     Q_PROPERTY(bool mask MEMBER mask_ NOTIFY maskChanged)
+    // False for the result of a search that found nothing: its fields hold the message.
+    Q_PROPERTY(bool found READ found NOTIFY foundChanged)
+    // What the last save did, in a word for the user.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     using Content::Content;
 
@@ -30,12 +34,21 @@ public:
 
     // The four texts as they stand now.
     FieldList fields() const;
+    // Shows an entry as stored: its texts go into the fields, and an edit replaces it.
     void setFields(const FieldList& entry);
     void setTitle(const QString& title);
+    // The entry as the vault holds it: as opened, then as last saved.
+    const FieldList& stored() const { return stored_; }
 
-    // Releases edittoggle, then replaces entry by the texts as they stand now: Clash when
-    // another entry has the new title exactly, NotFound when entry is no longer stored.
-    Password_Read_Write::EditOutcome editEntry(const FieldList& entry);
+    bool found() const { return found_; }
+    void setFound(bool found);
+    QString status() const { return status_; }
+    void setStatus(const QString& status);
+
+    // Releases edittoggle, then replaces the stored entry by the texts as they stand now:
+    // Clash when another entry has the new title exactly, NotFound when the stored entry is
+    // no longer in the vault. Once Edited, the texts saved are the stored entry.
+    Password_Read_Write::EditOutcome editEntry();
 
     QQuickItem& deleteButton() const;
     QQuickItem& editButton() const;
@@ -43,6 +56,8 @@ public:
 signals:
     void viewingChanged();
     void maskChanged();
+    void foundChanged();
+    void statusChanged();
 
 private:
     QQuickItem* title_ = nullptr;
@@ -54,6 +69,9 @@ private:
     QQuickItem* edittoggle_ = nullptr;
     bool viewing_ = true;
     bool mask_ = true;
+    bool found_ = true;
+    QString status_;
+    FieldList stored_;
 };
 
 } // namespace tollivar::ui

@@ -38,10 +38,14 @@ constexpr const char* AddedLabelName = "added_label";
 
 } // namespace
 
-void MainWindow::p_size_popup(const tollivar::rules::Verdict& verdict) {
+void MainWindow::p_size_popup(const tollivar::rules::Verdict& verdict, QQuickItem* fault) {
     auto* refusal = requireManager().create<Password_Size_Popup>();
     refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
-    Dialog::open(refusal, EntryErrorDialog)->connectClose();
+    Dialog* dialog = Dialog::open(refusal, EntryErrorDialog);
+    dialog->connectClose();
+    if (fault != nullptr) {
+        dialog->returnFocusTo(fault);
+    }
 }
 
 void MainWindow::random_password() {
@@ -53,7 +57,7 @@ void MainWindow::random_password() {
         if (const tollivar::rules::Verdict verdict =
                 tollivar::rules::sizeRule(utf8(textOf(n)), &size);
             !verdict.ok()) {
-            p_size_popup(verdict);
+            p_size_popup(verdict, &n);
             colorChange(n, true, QStringLiteral("Invalid\nSize"));
             return;
         }
@@ -121,7 +125,9 @@ void MainWindow::Add_New_Password() {
             return;
         }
         if (!result.added()) {
-            p_size_popup(result.verdict);
+            const bool aboutThePassword =
+                result.verdict.reason == tollivar::rules::Reason::PasswordEmpty;
+            p_size_popup(result.verdict, aboutThePassword ? &passw : &description);
             colorChange(description, true, QStringLiteral("Invalid Add"));
             colorChange(passw, true, QStringLiteral("Invalid Add"));
             return;

@@ -27,8 +27,9 @@ public:
     // sign-in screen.
     Q_INVOKABLE void sign_out();
 
-    // "Entry Error!", saying which rule refused.
-    void p_size_popup(const tollivar::rules::Verdict& verdict);
+    // "Entry Error!", saying which rule refused; when it closes, the keyboard goes to the
+    // input at fault.
+    void p_size_popup(const tollivar::rules::Verdict& verdict, QQuickItem* fault = nullptr);
     void clear_message(QQuickItem* label);
 
     // The "Password Added!" labels on the screen, still showing or emptied but not yet gone.

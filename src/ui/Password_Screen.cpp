@@ -6,6 +6,7 @@
 #include "ui/EntryPopup.h"
 #include "ui/Guard.h"
 #include "ui/MasterPassword.h"
+#include "ui/ResultPop.h"
 #include "ui/Screen_Manager.h"
 #include "ui/VaultAccess.h"
 #include "ui/Widgets.h"
@@ -44,6 +45,15 @@ const DialogLook BackupDialog{.title = "Backup Your Data",
                               .background = "UI/popup400x400.png",
                               .autoDismiss = true};
 
+const DialogLook NothingDeletedDialog{.title = "Nothing Deleted",
+                                      .align = TitleAlign::Centre,
+                                      .size = {400, 200},
+                                      .background = "UI/popup400x200.png",
+                                      .autoDismiss = false};
+const QString NothingDeleted =
+    QStringLiteral("The vault holds no entry with exactly these texts any more, so nothing was "
+                   "deleted.");
+
 const QString SearchTitle = QStringLiteral("Search result");
 const QString NoSuchEntry = QStringLiteral("No such entry exists");
 
@@ -61,6 +71,7 @@ void Password_Screen::componentComplete() {
             {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
              {QStringLiteral("imageBase"), imageBase()}},
             "The entry list screen");
+        setFirstInput(searchbar());
     });
 }
 
@@ -130,6 +141,8 @@ void Password_Screen::searchresult(QQuickItem*) {
         }
         auto* content = requireManager().create<search_popup>();
         if (found.empty()) {
+            // The message stands in the four fields, shown as it is, and nothing acts on it.
+            content->setFound(false);
             content->setFields({NoSuchEntry.toStdString(), NoSuchEntry.toStdString(),
                                 NoSuchEntry.toStdString(), NoSuchEntry.toStdString()});
             DialogLook look = EntryDialog;
@@ -177,12 +190,27 @@ void Password_Screen::editflow(EntryPopup* content, const FieldList& entry) {
         [this, content, entry, confirmation] { confirm2(content, entry, confirmation); });
 }
 
-void Password_Screen::confirm2(EntryPopup* content, const FieldList& entry, Dialog* confirmation) {
+// The dialog holds the entry as stored since it opened (entry) or was last saved, and each
+// save says what it did, so that a second edit in the same dialog applies too.
+void Password_Screen::confirm2(EntryPopup* content, const FieldList&, Dialog* confirmation) {
     using namespace tollivar::ui;
+    using Password_Read_Write::EditOutcome;
     if (storable(this, content->fields())) {
         vaultCall(this, [&] {
-            if (content->editEntry(entry) == Password_Read_Write::EditOutcome::Clash) {
-                content->setTitle(QString::fromStdString(entry.at(0)));
+            const FieldList before = content->stored();
+            switch (content->editEntry()) {
+            case EditOutcome::Edited:
+                content->setStatus(QStringLiteral("Entry saved."));
+                break;
+            case EditOutcome::Clash:
+                content->setTitle(QString::fromStdString(before.at(0)));
+                content->setStatus(
+                    QStringLiteral("Another entry has that title; nothing was saved."));
+                break;
+            case EditOutcome::NotFound:
+                content->setStatus(
+                    QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+                break;
             }
         });
     }
@@ -207,7 +235,13 @@ void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog*
     confirmation->dismiss();
     entryDialog->dismiss();
     Clock& clock = requireManager().clock();
-    clock.once(this, [this, shown] { vaultCall(this, [&shown] { vault().remove(shown); }); });
+    clock.once(this, [this, shown] {
+        vaultCall(this, [this, &shown] {
+            if (!vault().remove(shown)) {
+                openResultDialog(requireManager(), NothingDeletedDialog, NothingDeleted);
+            }
+        });
+    });
     clock.once(this, [this] { showlist(); });
 }
 

@@ -34,6 +34,7 @@ public:
     Q_INVOKABLE void poppassword(int row);
 
     void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
+    // entry is the entry as the dialog opened with it; the content keeps it as stored.
     void editflow(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry);
     void confirm2(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
                   tollivar::ui::Dialog* confirmation);

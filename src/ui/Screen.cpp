@@ -27,6 +27,13 @@ Screen_Manager& Screen::requireManager() const {
     return *found;
 }
 
+void Screen::focusFirstInput() {
+    Screen_Manager* shell = manager();
+    if (firstInput_ != nullptr && shell != nullptr && shell->topDialog() == nullptr) {
+        firstInput_->forceActiveFocus(Qt::OtherFocusReason);
+    }
+}
+
 void Screen::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemParentHasChanged) {

@@ -13,6 +13,8 @@ class Screen : public QQuickItem {
     Q_MOC_INCLUDE("ui/Screen_Manager.h")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(Screen_Manager* manager READ manager NOTIFY managerChanged)
+    // The input that has the keyboard when the screen is entered.
+    Q_PROPERTY(QQuickItem* firstInput MEMBER firstInput_)
 public:
     explicit Screen(QQuickItem* parent = nullptr);
 
@@ -25,6 +27,10 @@ public:
     // Runs each time the screen becomes current, also at start for the first screen.
     virtual void on_enter() {}
 
+    // Gives the keyboard to the first input, unless a dialog has it.
+    void focusFirstInput();
+    void setFirstInput(QQuickItem* input) { firstInput_ = input; }
+
 signals:
     void nameChanged();
     void managerChanged();
@@ -34,6 +40,7 @@ protected:
 
 private:
     QString name_;
+    QQuickItem* firstInput_ = nullptr;
 };
 
 } // namespace tollivar::ui

@@ -28,6 +28,10 @@ Screen_Manager::~Screen_Manager() {
     }
 }
 
+Screen* Screen_Manager::currentScreen() const {
+    return current_;
+}
+
 QString Screen_Manager::current() const {
     return current_ ? current_->name() : QString();
 }
@@ -66,7 +70,10 @@ void Screen_Manager::setCurrent(const QString& name) {
         }
     }
     emit currentChanged();
-    tollivar::ui::guarded(next, [next] { next->on_enter(); });
+    tollivar::ui::guarded(next, [next] {
+        next->on_enter();
+        next->focusFirstInput();
+    });
 }
 
 void Screen_Manager::finishTransition() {
@@ -129,7 +136,10 @@ void Screen_Manager::geometryChange(const QRectF& newGeometry, const QRectF& old
 void Screen_Manager::start() {
     if (current_) {
         Screen* first = current_;
-        tollivar::ui::guarded(first, [first] { first->on_enter(); });
+        tollivar::ui::guarded(first, [first] {
+            first->on_enter();
+            first->focusFirstInput();
+        });
     }
 }
 

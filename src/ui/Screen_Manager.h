@@ -38,6 +38,7 @@ public:
     void setTransitionDuration(double seconds);
 
     Q_INVOKABLE tollivar::ui::Screen* get_screen(const QString& name) const;
+    tollivar::ui::Screen* currentScreen() const;
     QList<tollivar::ui::Screen*> screens() const;
 
     // Enters the first screen; the application calls it once the window shows.

@@ -48,7 +48,7 @@ bool SignUp_Pop::check() {
         tollivar::crypto::wipe(confirmation);
 
         if (!verdict.ok()) {
-            signUpFailed(requireManager(), verdict);
+            signUpFailed(requireManager(), verdict)->returnFocusTo(&user);
             for (QQuickItem* input : {&user, &p1, &p2}) {
                 colorChange(*input, true, QStringLiteral("Invalid"));
             }
@@ -72,11 +72,13 @@ void SignUp_Pop::check_and_disp() {
     });
 }
 
-void SignUp_Pop::signUpFailed(Screen_Manager& manager, const tollivar::rules::Verdict& verdict) {
+Dialog* SignUp_Pop::signUpFailed(Screen_Manager& manager, const tollivar::rules::Verdict& verdict) {
     auto* refusal = manager.create<signup_error>();
     refusal->setReason(QString::fromStdString(tollivar::rules::message(verdict)));
     refusal->setAboutTheRules(verdict.reason != tollivar::rules::Reason::VaultFilesExist);
-    Dialog::open(refusal, SignUpFailedDialog)->connectClose();
+    Dialog* dialog = Dialog::open(refusal, SignUpFailedDialog);
+    dialog->connectClose();
+    return dialog;
 }
 
 void SignUp_Pop::successpop(Screen_Manager& manager) {

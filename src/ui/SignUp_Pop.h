@@ -5,6 +5,10 @@
 
 class Screen_Manager;
 
+namespace tollivar::ui {
+class Dialog;
+}
+
 // The sign-up form. Its submit button `signup` calls check(); when that gives true the layout
 // closes the dialog through the sign-in screen's close() and calls check_and_disp().
 class SignUp_Pop : public tollivar::ui::Content {
@@ -26,7 +30,8 @@ public:
     // The content is gone by the time "Success!" opens, so this needs only the manager.
     static void successpop(Screen_Manager& manager);
     // "Sign-Up Failed", saying why: a rule, or the vault files a sign-up would replace.
-    static void signUpFailed(Screen_Manager& manager, const tollivar::rules::Verdict& verdict);
+    static tollivar::ui::Dialog* signUpFailed(Screen_Manager& manager,
+                                              const tollivar::rules::Verdict& verdict);
 
 private:
     QQuickItem* user_ = nullptr;

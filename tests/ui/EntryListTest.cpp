@@ -133,9 +133,17 @@ private slots:
         auto* popup = ui.topContent<search_popup>();
         const std::string none = "No such entry exists";
         QCOMPARE(shown(popup), (FieldList{none, none, none, none}));
+        // The message reads as it is, and nothing can act on it.
+        QCOMPARE(widget(popup, "password")->property("echoMode").toInt(), 0);
+        for (const char* field : {"title", "username", "password", "notes"}) {
+            QVERIFY2(widget(popup, field)->property("readOnly").toBool(), field);
+        }
+        for (const char* button :
+             {"edittoggle", "edit", "delete", "copyusername", "copypassword", "reveal"}) {
+            QVERIFY2(!widget(popup, button)->isVisible(), button);
+        }
 
         ui.clickOutside();
-        ui.press(widget(popup, "delete"));
         QVERIFY(ui.topIs("Search result"));
         ui.press(widget(popup, "close"));
         QVERIFY(ui.top() == nullptr);
@@ -190,7 +198,7 @@ private slots:
         QTRY_COMPARE(rowTexts(ui.list), QStringList{"Bank"});
     }
 
-    void aDeleteOfChangedButUnsavedTextsDeletesNothing() {
+    void aDeleteOfChangedButUnsavedTextsDeletesNothingAndSaysSo() {
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
@@ -203,6 +211,7 @@ private slots:
         ui.press(widget(ui.top()->content(), "yes"));
         ui.runTimers();
         QCOMPARE(ui.stored(), std::vector<FieldList>{Bank});
+        QTRY_VERIFY(ui.topIs("Nothing Deleted"));
     }
 
     void editsThroughTheConfirmation() {
@@ -228,6 +237,7 @@ private slots:
         QCOMPARE(text(widget(popup, "notes")), QStringLiteral("typed"));
         QVERIFY(!toggle->property("checked").toBool());
         QCOMPARE(ui.stored(), (std::vector<FieldList>{Bank, Mail}));
+        QCOMPARE(popup->status(), QStringLiteral("Another entry has that title; nothing was saved."));
 
         // Another letter case is no clash; the list follows.
         ui.press(toggle);
@@ -237,13 +247,27 @@ private slots:
         const FieldList edited{"MAIL", "otter", "fish123", "typed"};
         QCOMPARE(ui.stored(), (std::vector<FieldList>{edited, Mail}));
         QTRY_COMPARE(rowTexts(ui.list), (QStringList{"MAIL", "Mail"}));
+        QCOMPARE(popup->status(), QStringLiteral("Entry saved."));
 
-        // The dialog still holds the entry it opened with, which is gone: nothing changes.
+        // The dialog holds the texts saved, so a second edit applies too.
         ui.press(toggle);
         title->setProperty("text", QStringLiteral("Third"));
         ui.press(widget(popup, "edit"));
         ui.press(widget(ui.top()->content(), "yes"));
-        QCOMPARE(ui.stored(), (std::vector<FieldList>{edited, Mail}));
+        const FieldList again{"Third", "otter", "fish123", "typed"};
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{again, Mail}));
+
+        // An entry changed elsewhere meanwhile is not found: that is said, and nothing saved.
+        Password_Read_Write::EditPassword(again, {"Elsewhere", "otter", "fish123", "typed"},
+                                          SignedIn::key());
+        ui.press(toggle);
+        title->setProperty("text", QStringLiteral("Lost"));
+        ui.press(widget(popup, "edit"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QCOMPARE(popup->status(),
+                 QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+        const FieldList elsewhere{"Elsewhere", "otter", "fish123", "typed"};
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{elsewhere, Mail}));
 
         // Backing out leaves the texts as typed.
         ui.press(toggle);
@@ -253,7 +277,7 @@ private slots:
         ui.press(widget(ui.top()->content(), "close"));
         QVERIFY(ui.topIs("Entry Information"));
         QCOMPARE(text(title), QStringLiteral("Fourth"));
-        QCOMPARE(ui.stored(), (std::vector<FieldList>{edited, Mail}));
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{elsewhere, Mail}));
     }
 
     void anEditWithACharacterTheCipherCannotStoreIsRefused() {
