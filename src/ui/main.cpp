@@ -3,6 +3,7 @@
 
 #include "Version.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -19,8 +20,11 @@ int main(int argc, char* argv[]) {
     tollivar::hardenProcess();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tollivar"));
+    // The desktop entry's name, which Wayland desktops match the window to (its app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tollivar"));
     try {
-        TollivarApp app;
+        TollivarApp app(
+            TollivarApp::filesFolder(QDir::currentPath(), QCoreApplication::applicationDirPath()));
         return app.run();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "Tollivar could not start: %s\n", failure.what());
