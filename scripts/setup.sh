@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Tollivar and builds it: installs every missing package
 # (as root, or through sudo), then configures and builds into build/.
-# Sourced by run.sh, test.sh and bench.sh; BUILD_DIR and BUILD_TYPE may be set first.
+# Sourced by run.sh, test.sh, bench.sh and package.sh; BUILD_DIR, BUILD_TYPE and
+# SETUP_KINDS (the kinds of scripts/packages.list to install) may be set first.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,7 +10,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
 
 source "$ROOT/scripts/packages.sh"
-mapfile -t PACKAGES < <(listed_packages build run test)
+read -r -a kinds <<<"${SETUP_KINDS:-build run test}"
+mapfile -t PACKAGES < <(listed_packages "${kinds[@]}")
 
 # npm fetches the interface's font; a Node.js from elsewhere may bring its own npm.
 if ! command -v npm >/dev/null 2>&1; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test; then builds the engine and its tests
-# again with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs them.
+# Sets up the machine, builds, and runs every test, the Debian package's among them; then
+# builds the engine and its tests again with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan/ and runs them.
 set -euo pipefail
+SETUP_KINDS="build run test package"
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 600
 

@@ -4,6 +4,8 @@
 #include "cli/Status.h"
 #include "passgen/Rules.h"
 
+#include "Version.h"
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -21,7 +23,8 @@ void write(std::FILE* stream, std::string_view text) {
 }
 
 void printOverview() {
-    std::string text = "Usage: tollivar-cli COMMAND [ARGUMENTS]\n\n"
+    std::string text = "Usage: tollivar-cli COMMAND [ARGUMENTS]\n"
+                       "       tollivar-cli --help | --version\n\n"
                        "Works on the Tollivar vault in your home folder, the one the desktop "
                        "program uses.\n\nCommands:\n";
     for (const Command& command : commands()) {
@@ -96,6 +99,10 @@ int run(int argc, const char* const* argv) {
         const std::string_view name = args[0];
         if (name == "--help" || name == "-h" || name == "help") {
             printOverview();
+            return Success;
+        }
+        if (name == "--version") {
+            say("tollivar-cli " + std::string(Version));
             return Success;
         }
         const Command* command = find(name);

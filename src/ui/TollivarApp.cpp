@@ -6,6 +6,7 @@
 #include "ui/Screen_Manager.h"
 #include "ui/Widgets.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int DefaultFontPixels = 15;
+const QString LayoutFile = QStringLiteral("tollivarGUI.qml");
 
 // Montserrat as the default font; the italic faces are the upright files, slanted by Qt.
 bool loadMontserrat(const QString& folder) {
@@ -57,8 +59,17 @@ TollivarApp::TollivarApp(const QString& workingFolder)
 
 TollivarApp::~TollivarApp() = default;
 
+QString TollivarApp::filesFolder(const QString& workingFolder, const QString& programFolder) {
+    const QString installed = QDir(programFolder).filePath(QStringLiteral("../share/tollivar"));
+    if (!QFileInfo::exists(QDir(workingFolder).filePath(LayoutFile)) &&
+        QFileInfo::exists(QDir(installed).filePath(LayoutFile))) {
+        return QDir::cleanPath(installed);
+    }
+    return workingFolder;
+}
+
 Screen_Manager* TollivarApp::build() {
-    const QString path = folder_ + QStringLiteral("/tollivarGUI.qml");
+    const QString path = folder_ + '/' + LayoutFile;
     tollivar::ui::compileComponents(*engine_, tollivar::ui::interfaceComponents(path));
     QQmlComponent component(engine_.get(), QUrl::fromLocalFile(path));
     QObject* object = component.isError() ? nullptr : component.create();

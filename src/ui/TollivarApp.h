@@ -22,6 +22,11 @@ public:
     TollivarApp(const TollivarApp&) = delete;
     TollivarApp& operator=(const TollivarApp&) = delete;
 
+    // The folder to read the layout file, images and fonts from: the working folder when it
+    // holds the layout file, else the installed ../share/tollivar beside the program when
+    // that does, else the working folder, whose missing layout file the start then names.
+    static QString filesFolder(const QString& workingFolder, const QString& programFolder);
+
     // Compiles every QML component of the interface, then loads the layout file and gives
     // its root, the screen manager. Throws LayoutError, naming every error, when any fails.
     Screen_Manager* build();

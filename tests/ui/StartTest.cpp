@@ -2,6 +2,7 @@
 // errors on standard error and status 1, never a process without a usable window.
 #include "ui/InterfaceCheck.h"
 #include "ui/QmlTypes.h"
+#include "ui/TollivarApp.h"
 #include "ui/Widgets.h"
 
 #include <QDir>
@@ -109,6 +110,40 @@ private slots:
         const Run run = start(runtime.path(), 3000);
         QVERIFY2(!run.finished, qPrintable(run.errors));
         QVERIFY2(!run.errors.contains(QStringLiteral("could not start")), qPrintable(run.errors));
+    }
+
+    // Installed, the files sit in ../share/tollivar beside the program; a working folder that
+    // holds a layout file still wins, as scripts/run.sh and the tests rely on.
+    void theFilesComeFromTheWorkingFolderFirst_data() {
+        QTest::addColumn<bool>("inWorkingFolder");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("both") << true << true << "work";
+        QTest::newRow("only installed") << false << true << "prefix/share/tollivar";
+        QTest::newRow("neither") << false << false << "work";
+    }
+    void theFilesComeFromTheWorkingFolderFirst() {
+        QFETCH(bool, inWorkingFolder);
+        QFETCH(bool, installed);
+        QFETCH(QString, chosen);
+        QTemporaryDir top;
+        const QDir root(top.path());
+        for (const char* folder : {"work", "prefix/bin", "prefix/share/tollivar"}) {
+            QVERIFY(root.mkpath(QString::fromLatin1(folder)));
+        }
+        const auto layoutIn = [&](const char* folder) {
+            QFile layout(root.filePath(QString::fromLatin1(folder) + "/tollivarGUI.qml"));
+            QVERIFY(layout.open(QIODevice::WriteOnly));
+        };
+        if (inWorkingFolder) {
+            layoutIn("work");
+        }
+        if (installed) {
+            layoutIn("prefix/share/tollivar");
+        }
+        QCOMPARE(TollivarApp::filesFolder(root.filePath(QStringLiteral("work")),
+                                          root.filePath(QStringLiteral("prefix/bin"))),
+                 root.filePath(chosen));
     }
 
     // The code's own components load only when a screen or dialog needs them; the start

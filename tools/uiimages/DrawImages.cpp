@@ -1,8 +1,11 @@
 // Draws every image under UI/ of the run-time folder: dialog backgrounds, the welcome
 // picture, the window icon and the buttons with their pressed forms. A calm dark theme in
-// the interface's colours. Usage: tollivar_uiimages OUTPUT_FOLDER
+// the interface's colours. With --icons it draws the window icon instead in the sizes of
+// the desktop's icon theme, as OUTPUT_FOLDER/NxN/apps/tollivar.png.
+// Usage: tollivar_uiimages [--icons] OUTPUT_FOLDER
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,6 +13,7 @@
 #include <QRadialGradient>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -124,10 +128,12 @@ QImage welcome() {
     return image;
 }
 
-QImage windowIcon() {
-    QImage image = blank(256, 256);
+// Drawn on a 256-pixel grid and scaled, so every size is sharp.
+QImage windowIcon(int size = 256) {
+    QImage image = blank(size, size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 256.0, size / 256.0);
     QPainterPath square;
     square.addRoundedRect(QRectF(8, 8, 240, 240), 52, 52);
     QLinearGradient shade(QPointF(0, 8), QPointF(0, 248));
@@ -173,21 +179,37 @@ QImage button(QSize size, QColor fill, QColor edge, qreal radius, bool accentBar
     return image;
 }
 
+// Writes image as folder/name, making the folders name holds.
+bool save(const QImage& image, const QDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    if (!QDir(QFileInfo(path).path()).mkpath(QStringLiteral(".")) || !image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    const bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s [--icons] OUTPUT_FOLDER\n", argv[0]);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
+    const QDir folder(QString::fromLocal8Bit(argv[argc - 1]));
+    if (icons) {
+        for (const int size : {48, 64, 128, 256}) {
+            const QString name = QStringLiteral("%1x%1/apps/tollivar.png").arg(size);
+            if (!save(windowIcon(size), folder, name)) {
+                return 1;
+            }
+        }
+        return 0;
     }
     const QColor pressed = Accent.darker(160);
     const std::pair<const char*, std::function<QImage()>> images[] = {
-        {"winicon.png", windowIcon},
+        {"winicon.png", [] { return windowIcon(); }},
         {"Welcome.png", welcome},
         {"popup400x200.png", [] { return dialogBackground(400, 200); }},
         {"popup400x250.png", [] { return dialogBackground(400, 250); }},
@@ -221,9 +243,7 @@ int main(int argc, char* argv[]) {
          }},
     };
     for (const auto& [name, draw] : images) {
-        const QString path = folder.filePath(QString::fromLatin1(name));
-        if (!draw().save(path, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!save(draw(), folder, QString::fromLatin1(name))) {
             return 1;
         }
     }
