@@ -19,8 +19,8 @@ Screen_Manager {
     component Input: TextField {
         id: input
 
-        property color backgroundColor: "#2d2d2d"
-        property color cursorColor: "#00abae"
+        property color backgroundColor: Theme.input
+        property color cursorColor: Theme.accent
         property Item nextInput: null
         property bool submits: false
         signal submitted
@@ -44,10 +44,10 @@ Screen_Manager {
         leftPadding: 14
         rightPadding: 14
         verticalAlignment: TextInput.AlignVCenter
-        color: "white"
-        placeholderTextColor: Qt.rgba(0.5, 0.5, 0.5, 1)
-        selectionColor: "#00abae"
-        selectedTextColor: "#1e1e1e"
+        color: Theme.text
+        placeholderTextColor: Theme.hint
+        selectionColor: Theme.accent
+        selectedTextColor: Theme.window
         selectByMouse: true
         font.family: Qt.application.font.family
         font.pixelSize: 15
@@ -56,7 +56,7 @@ Screen_Manager {
             radius: 6
             color: input.backgroundColor
             border.width: input.activeFocus ? 1 : 0
-            border.color: "#5fd3d5"
+            border.color: Theme.accentLight
         }
         // Spelled out as a Component: Qt 6.4 does not wrap one implicitly in an inline
         // component.
@@ -115,7 +115,7 @@ Screen_Manager {
             contentItem: Text {
                 text: reveal.text
                 textFormat: Text.PlainText
-                color: Qt.colorEqual(secret.backgroundColor, "#2d2d2d") ? "#00abae" : "white"
+                color: Qt.colorEqual(secret.backgroundColor, Theme.input) ? Theme.accent : Theme.text
                 font.pixelSize: 12
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
@@ -123,7 +123,7 @@ Screen_Manager {
             }
             background: Rectangle {
                 radius: 4
-                color: reveal.down ? "#40000000" : "transparent"
+                color: reveal.down ? Theme.shade : "transparent"
             }
         }
     }
@@ -135,7 +135,7 @@ Screen_Manager {
         id: markupLabel
 
         property string text
-        property color color: "white"
+        property color color: Theme.text
         property int horizontalAlignment: Text.AlignLeft
         property int fontSize: 14
         property bool shrinkToFit: false
@@ -162,7 +162,7 @@ Screen_Manager {
     // A label whose text always shows as written.
     component PlainLabel: Text {
         textFormat: Text.PlainText
-        color: "white"
+        color: Theme.text
         wrapMode: Text.WordWrap
         lineHeight: 1.1
         font.pixelSize: 14
@@ -186,7 +186,7 @@ Screen_Manager {
         contentItem: Text {
             text: action.text
             textFormat: Text.PlainText
-            color: action.primary ? "#0b1c1c" : "white"
+            color: action.primary ? Theme.onAccent : Theme.text
             font: action.font
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -194,10 +194,10 @@ Screen_Manager {
         background: Rectangle {
             radius: 6
             color: action.primary
-                   ? (action.down ? "#008487" : action.hovered ? "#19c1c4" : "#00abae")
-                   : (action.down ? "#3a3a3a" : action.hovered ? "#353535" : "#2d2d2d")
+                   ? (action.down ? Theme.accentPressed : action.hovered ? Theme.accentHovered : Theme.accent)
+                   : (action.down ? Theme.buttonPressed : action.hovered ? Theme.buttonHovered : Theme.input)
             border.width: action.visualFocus ? 2 : action.primary ? 0 : 1
-            border.color: action.visualFocus ? "white" : "#404040"
+            border.color: action.visualFocus ? Theme.text : Theme.border
         }
     }
 
@@ -214,7 +214,7 @@ Screen_Manager {
         contentItem: Text {
             text: link.text
             textFormat: Text.PlainText
-            color: link.down ? "#008487" : "#00abae"
+            color: link.down ? Theme.accentPressed : Theme.accent
             font.family: link.font.family
             font.pixelSize: link.font.pixelSize
             font.bold: true
@@ -229,14 +229,14 @@ Screen_Manager {
     component FieldLabel: Text {
         width: 78
         height: 40
-        color: "#9a9a9a"
+        color: Theme.muted
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
     }
     component FieldInput: Input {
         implicitHeight: 40
         font.pixelSize: 14
-        color: readOnly ? "white" : "#5fd3d5"
+        color: readOnly ? Theme.text : Theme.accentLight
     }
     component SmallButton: ActionButton {
         width: 58
@@ -329,7 +329,7 @@ Screen_Manager {
                 objectName: "status"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                color: "#5fd3d5"
+                color: Theme.accentLight
                 text: form.popup.status
             }
         }
@@ -422,7 +422,7 @@ Screen_Manager {
 
         PlainLabel {
             width: parent.width
-            color: "#b0b0b0"
+            color: Theme.soft
             text: "Type your user name and master password again to go on."
         }
         Input {
@@ -453,7 +453,7 @@ Screen_Manager {
             x: (parent.width - width) / 2
             y: 160
             wrapMode: Text.NoWrap
-            color: "#9a9a9a"
+            color: Theme.muted
             text: "Confirm who you are"
         }
         Row {
@@ -499,13 +499,13 @@ Screen_Manager {
 
             width: 340
             height: parent.height
-            color: "#232323"
+            color: Theme.panel
 
             Rectangle {
                 anchors.right: parent.right
                 width: 1
                 height: parent.height
-                color: "#2f2f2f"
+                color: Theme.divider
             }
             Column {
                 anchors.centerIn: parent
@@ -524,7 +524,7 @@ Screen_Manager {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Tollivar"
-                    color: "white"
+                    color: Theme.text
                     font.pixelSize: 36
                     font.bold: true
                 }
@@ -532,7 +532,7 @@ Screen_Manager {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 250
                     text: "Your passwords, sealed twice and kept on this computer."
-                    color: "#9a9a9a"
+                    color: Theme.muted
                     font.pixelSize: 14
                     lineHeight: 1.15
                     wrapMode: Text.WordWrap
@@ -566,14 +566,14 @@ Screen_Manager {
 
             Text {
                 text: "Sign In"
-                color: "white"
+                color: Theme.text
                 font.pixelSize: 30
                 font.bold: true
             }
             Text {
                 width: parent.width
                 text: "Enter your user name and master password."
-                color: "#9a9a9a"
+                color: Theme.muted
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
             }
@@ -629,7 +629,7 @@ Screen_Manager {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "No account yet?"
-                    color: "#9a9a9a"
+                    color: Theme.muted
                     font.pixelSize: 14
                 }
                 LinkButton {
@@ -658,7 +658,7 @@ Screen_Manager {
             x: 40
             y: 28
             text: "Tollivar"
-            color: "white"
+            color: Theme.text
             font.pixelSize: 26
             font.bold: true
         }
@@ -682,7 +682,7 @@ Screen_Manager {
 
             Text {
                 text: "New Entry"
-                color: "white"
+                color: Theme.text
                 font.pixelSize: 18
                 font.bold: true
             }
@@ -729,7 +729,7 @@ Screen_Manager {
             y: 84
             width: 1
             height: 380
-            color: "#2f2f2f"
+            color: Theme.divider
         }
 
         Column {
@@ -740,7 +740,7 @@ Screen_Manager {
 
             Text {
                 text: "Password Generator"
-                color: "white"
+                color: Theme.text
                 font.pixelSize: 18
                 font.bold: true
             }
@@ -774,16 +774,16 @@ Screen_Manager {
                 readOnly: true
                 selectByMouse: true
                 leftPadding: 14
-                color: "#00abae"
+                color: Theme.accent
                 font.family: "monospace"
                 font.pixelSize: 14
                 placeholderText: "Generated password"
-                placeholderTextColor: Qt.rgba(0.5, 0.5, 0.5, 1)
+                placeholderTextColor: Theme.hint
                 background: Rectangle {
                     radius: 6
-                    color: "#232323"
+                    color: Theme.panel
                     border.width: 1
-                    border.color: generatedText.activeFocus ? "#5fd3d5" : "#404040"
+                    border.color: generatedText.activeFocus ? Theme.accentLight : Theme.border
                 }
             }
             Row {
@@ -897,7 +897,7 @@ Screen_Manager {
                 Text {
                     width: parent.width
                     text: "Welcome to Tollivar"
-                    color: "white"
+                    color: Theme.text
                     font.pixelSize: 24
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
@@ -905,7 +905,7 @@ Screen_Manager {
                 PlainLabel {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    color: "#d0d0d0"
+                    color: Theme.softer
                     text: "Tollivar keeps your passwords in a vault on this computer, sealed with "
                           + "a master password that only you know.\n\nOn your first start you "
                           + "create your account next: a user name and a master password."
@@ -945,7 +945,7 @@ Screen_Manager {
 
                 PlainLabel {
                     width: parent.width
-                    color: "#b0b0b0"
+                    color: Theme.soft
                     text: "Choose the user name and master password you will sign in with."
                 }
                 Input {
@@ -981,7 +981,7 @@ Screen_Manager {
                     id: signUpRules
                     objectName: "cred_error"
                     width: parent.width
-                    color: "#9a9a9a"
+                    color: Theme.muted
                     font.pixelSize: 12
                     text: "User name: " + Rules.userNameMinimum + " to " + Rules.userNameMaximum
                           + " characters, no commas.\nMaster password: at least "
@@ -1321,7 +1321,7 @@ Screen_Manager {
 
                 PlainLabel {
                     width: parent.width
-                    color: "#b0b0b0"
+                    color: Theme.soft
                     text: "Write a share file for other Tollivar users. Separate names and "
                           + "titles with commas, exactly as they are spelled."
                 }
@@ -1356,7 +1356,7 @@ Screen_Manager {
                 }
                 PlainLabel {
                     width: parent.width
-                    color: "#9a9a9a"
+                    color: Theme.muted
                     font.pixelSize: 12
                     text: "The common password has at least " + Rules.commonPasswordMinimum
                           + " characters. Tell it to the "
@@ -1447,7 +1447,7 @@ Screen_Manager {
             PlainLabel {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                color: "#b0b0b0"
+                color: Theme.soft
                 text: "Create Backup copies your vault files to Desktop/Tollivar Files/Backup, "
                       + "replacing the backup made before.\n\nRestore Backup puts those copies "
                       + "back over your vault: entries added or changed since the backup was "

@@ -2,10 +2,10 @@
 // included) and scrolling it from top to bottom.
 #include "../VaultFixture.h"
 
-#include "ui/MasterPassword.h"
-#include "ui/Password_Screen.h"
-#include "ui/Screen_Manager.h"
-#include "ui/TollivarApp.h"
+#include "ui/screens/Password_Screen.h"
+#include "ui/shell/MasterPassword.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/shell/TollivarApp.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "SignedIn.h"
 
-#include "ui/EntryPopup.h"
+#include "ui/dialogs/EntryPopup.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -237,7 +237,8 @@ private slots:
         QCOMPARE(text(widget(popup, "notes")), QStringLiteral("typed"));
         QVERIFY(!toggle->property("checked").toBool());
         QCOMPARE(ui.stored(), (std::vector<FieldList>{Bank, Mail}));
-        QCOMPARE(popup->status(), QStringLiteral("Another entry has that title; nothing was saved."));
+        QCOMPARE(popup->status(),
+                 QStringLiteral("Another entry has that title; nothing was saved."));
 
         // Another letter case is no clash; the list follows.
         ui.press(toggle);

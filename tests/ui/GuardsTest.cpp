@@ -4,9 +4,9 @@
 #include "support/FileSnapshot.h"
 
 #include "account/Account.h"
-#include "ui/Backup.h"
-#include "ui/ResultPop.h"
-#include "ui/SignInContents.h"
+#include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/SignInContents.h"
 #include "vault/VaultPaths.h"
 
 using namespace tollivar;

@@ -3,8 +3,8 @@
 // what its main button does, and secrets shown once are hidden again.
 #include "SignedIn.h"
 
-#include "ui/EntryPopup.h"
-#include "ui/MasterPassword.h"
+#include "ui/dialogs/EntryPopup.h"
+#include "ui/shell/MasterPassword.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "SignedIn.h"
 
-#include "ui/Clipboard.h"
-#include "ui/MainContents.h"
+#include "ui/dialogs/MainContents.h"
+#include "ui/shell/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

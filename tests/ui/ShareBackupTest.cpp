@@ -4,9 +4,9 @@
 #include "sharing/ShareFile.h"
 #include "sharing/Sharing.h"
 #include "support/NonAsciiPassword.h"
-#include "ui/Backup.h"
-#include "ui/ResultPop.h"
-#include "ui/ShareContents.h"
+#include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/ShareContents.h"
 #include "vault/Backup.h"
 
 #include <QDir>

@@ -5,10 +5,10 @@
 #include "SignedIn.h"
 
 #include "passgen/Rules.h"
-#include "ui/MainContents.h"
-#include "ui/ResultPop.h"
-#include "ui/SignInContents.h"
-#include "ui/SignUp_Pop.h"
+#include "ui/dialogs/MainContents.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/SignInContents.h"
+#include "ui/dialogs/SignUp_Pop.h"
 
 #include <QTemporaryDir>
 

@@ -3,12 +3,12 @@
 #include "account/Account.h"
 #include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "ui/Guard.h"
-#include "ui/Markup.h"
-#include "ui/MasterPassword.h"
-#include "ui/ResultPop.h"
-#include "ui/SignInContents.h"
-#include "ui/SignUp_Pop.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/SignInContents.h"
+#include "ui/dialogs/SignUp_Pop.h"
+#include "ui/shell/Guard.h"
+#include "ui/shell/MasterPassword.h"
+#include "ui/widgets/Markup.h"
 
 #include <QDir>
 #include <QFile>

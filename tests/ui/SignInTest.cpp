@@ -2,9 +2,9 @@
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
-#include "ui/MasterPassword.h"
-#include "ui/SignInContents.h"
-#include "ui/SignUp_Pop.h"
+#include "ui/dialogs/SignInContents.h"
+#include "ui/dialogs/SignUp_Pop.h"
+#include "ui/shell/MasterPassword.h"
 #include "vault/FileHandling.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
-#include "ui/MainWindow.h"
-#include "ui/MasterPassword.h"
-#include "ui/Password_Screen.h"
+#include "ui/screens/MainWindow.h"
+#include "ui/screens/Password_Screen.h"
+#include "ui/shell/MasterPassword.h"
 #include "vault/Entry.h"
 #include "vault/FileHandling.h"
 #include "vault/RecordFile.h"

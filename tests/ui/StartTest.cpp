@@ -1,9 +1,9 @@
 // The start of the desktop program: a layout that does not compile stops it with the QML
 // errors on standard error and status 1, never a process without a usable window.
-#include "ui/InterfaceCheck.h"
-#include "ui/QmlTypes.h"
-#include "ui/TollivarApp.h"
-#include "ui/Widgets.h"
+#include "ui/shell/InterfaceCheck.h"
+#include "ui/shell/QmlTypes.h"
+#include "ui/shell/TollivarApp.h"
+#include "ui/widgets/Widgets.h"
 
 #include <QDir>
 #include <QFile>

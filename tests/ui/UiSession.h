@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/Dialog.h"
-#include "ui/LoginWindow.h"
-#include "ui/Screen_Manager.h"
-#include "ui/TollivarApp.h"
+#include "ui/dialogs/Dialog.h"
+#include "ui/screens/LoginWindow.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/shell/TollivarApp.h"
 #include "vault/HomeFolder.h"
 
 #include <QColor>

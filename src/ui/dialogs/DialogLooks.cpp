@@ -1,0 +1,173 @@
+#include "ui/dialogs/DialogLooks.h"
+
+#include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/Confirmations.h"
+#include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/MainContents.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/ShareContents.h"
+#include "ui/dialogs/SignInContents.h"
+#include "ui/dialogs/SignUp_Pop.h"
+#include "ui/shell/Screen_Manager.h"
+
+namespace tollivar::ui::looks {
+
+namespace {
+
+// The small result dialogs: a centred title over the 400 x 200 background.
+DialogLook result(const char* title, bool autoDismiss) {
+    return {.title = QString::fromUtf8(title),
+            .align = TitleAlign::Centre,
+            .size = {400, 200},
+            .background = QStringLiteral("UI/popup400x200.png"),
+            .autoDismiss = autoDismiss};
+}
+
+} // namespace
+
+const DialogLook Welcome{.title = "",
+                         .size = {400, 500},
+                         .background = "UI/Welcome.png",
+                         .autoDismiss = true,
+                         .separator = false};
+const DialogLook SignUp{.title = "Sign-Up Screen",
+                        .align = TitleAlign::Centre,
+                        .size = {400, 450},
+                        .background = "UI/popup400x450.png",
+                        .autoDismiss = true};
+const DialogLook UserError{.title = "User Error Encountered!",
+                           .align = TitleAlign::Centre,
+                           .size = {400, 200},
+                           .background = "UI/popup400x200.png",
+                           .autoDismiss = false};
+const DialogLook Help{.title = "Help",
+                      .align = TitleAlign::Left,
+                      .size = {400, 250},
+                      .background = "UI/popup400x400.png",
+                      .autoDismiss = false};
+const DialogLook SignUpFailed{.title = "Sign-Up Failed",
+                              .size = {400, 250},
+                              .background = "UI/popup400x250.png",
+                              .autoDismiss = true};
+const DialogLook Success{.title = "Success!",
+                         .size = {400, 200},
+                         .background = "UI/popup400x400.png",
+                         .autoDismiss = false};
+
+const DialogLook EntryError{.title = "Entry Error!",
+                            .size = {400, 400},
+                            .background = "UI/popup400x400.png",
+                            .autoDismiss = false};
+const DialogLook EntryAdded{.title = "New Entry Added!",
+                            .align = TitleAlign::Centre,
+                            .size = {400, 200},
+                            .background = "UI/popup400x200.png",
+                            .autoDismiss = true};
+
+const DialogLook EntryInformation{.title = "Entry Information",
+                                  .align = TitleAlign::Centre,
+                                  .size = {400, 400},
+                                  .background = "UI/popup400x400.png",
+                                  .autoDismiss = false};
+const DialogLook SearchResult{.title = "Search result",
+                              .align = TitleAlign::Centre,
+                              .size = {400, 400},
+                              .background = "UI/popup400x400.png",
+                              .autoDismiss = true};
+const DialogLook SearchFailed{.title = "Search result",
+                              .align = TitleAlign::Centre,
+                              .size = {400, 400},
+                              .background = "UI/popup400x400.png",
+                              .autoDismiss = false};
+const DialogLook EditConfirmation{.title = "Edit Confirmation",
+                                  .size = {400, 200},
+                                  .background = "UI/popup400x200.png",
+                                  .autoDismiss = false};
+const DialogLook DeleteConfirmation{.title = "Delete Confirmation",
+                                    .size = {400, 200},
+                                    .background = "UI/popup400x200.png",
+                                    .autoDismiss = false};
+const DialogLook NothingDeleted{.title = "Nothing Deleted",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 200},
+                                .background = "UI/popup400x200.png",
+                                .autoDismiss = false};
+
+const DialogLook AuthenticationPrompt{.title = "Authentication Prompt",
+                                      .align = TitleAlign::Left,
+                                      .size = {400, 450},
+                                      .background = "UI/popup400x450.png",
+                                      .autoDismiss = false};
+const DialogLook ChooseEntries{.title = "Choose Entries to Share",
+                               .align = TitleAlign::Centre,
+                               .size = {400, 575},
+                               .background = "UI/popup400x400.png",
+                               .autoDismiss = false};
+const DialogLook CommonPasswordRequired = result("Common Password Required!", false);
+const DialogLook ShareDone = result("Share File Successfully Created!", true);
+const DialogLook ShareRefused = result("Share Failed!", true);
+const DialogLook ImportDone = result("Imported Successfully", false);
+const DialogLook ImportFailed = result("Share Failed!", false);
+const DialogLook BackupYourData{.title = "Backup Your Data",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 400},
+                                .background = "UI/popup400x400.png",
+                                .autoDismiss = true};
+const DialogLook BackupMade = result("Backup Created!", false);
+const DialogLook BackupFailed = result("Backup Failed!", false);
+const DialogLook RestoreDone = result("Imported Successfully", false);
+const DialogLook RestoreFailed = result("Backup Not Restored!", false);
+
+const DialogLook SomethingWentWrong{.title = "Something Went Wrong",
+                                    .align = TitleAlign::Centre,
+                                    .size = {400, 250},
+                                    .background = "UI/popup400x250.png",
+                                    .autoDismiss = false};
+const DialogLook VaultError{.title = "Vault Error",
+                            .align = TitleAlign::Centre,
+                            .size = {400, 250},
+                            .background = "UI/popup400x250.png",
+                            .autoDismiss = false};
+const DialogLook EntryNotStored{.title = "Entry Not Stored",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 250},
+                                .background = "UI/popup400x250.png",
+                                .autoDismiss = false};
+
+const std::vector<Entry>& all() {
+    static const std::vector<Entry> every = {
+        {&Welcome, &::Welcome::staticMetaObject},
+        {&SignUp, &SignUp_Pop::staticMetaObject},
+        {&UserError, &::UserError::staticMetaObject},
+        {&Help, &Help1::staticMetaObject},
+        {&SignUpFailed, &signup_error::staticMetaObject},
+        {&Success, &Success_Signup::staticMetaObject},
+        {&EntryError, &Password_Size_Popup::staticMetaObject},
+        {&EntryAdded, &Password_Added::staticMetaObject},
+        {&EntryInformation, &passwordpopup::staticMetaObject},
+        {&SearchResult, &search_popup::staticMetaObject},
+        {&SearchFailed, &search_popup::staticMetaObject},
+        {&EditConfirmation, &Edit_Confirmation::staticMetaObject},
+        {&DeleteConfirmation, &Delete_Confirmation::staticMetaObject},
+        {&NothingDeleted, &resultpop::staticMetaObject},
+        {&AuthenticationPrompt, &Login_Popup_export::staticMetaObject},
+        {&AuthenticationPrompt, &Login_Popup_import::staticMetaObject},
+        {&ChooseEntries, &Choose_Export::staticMetaObject},
+        {&CommonPasswordRequired, &Common_Password_Required::staticMetaObject},
+        {&ShareDone, &resultpop::staticMetaObject},
+        {&ShareRefused, &resultpop::staticMetaObject},
+        {&ImportDone, &resultpop::staticMetaObject},
+        {&ImportFailed, &resultpop::staticMetaObject},
+        {&BackupYourData, &::Backup::staticMetaObject},
+        {&BackupMade, &resultpop::staticMetaObject},
+        {&BackupFailed, &resultpop::staticMetaObject},
+        {&RestoreDone, &resultpop::staticMetaObject},
+        {&RestoreFailed, &resultpop::staticMetaObject},
+        {&SomethingWentWrong, &resultpop::staticMetaObject},
+        {&VaultError, &resultpop::staticMetaObject},
+        {&EntryNotStored, &resultpop::staticMetaObject},
+    };
+    return every;
+}
+
+} // namespace tollivar::ui::looks

@@ -1,0 +1,81 @@
+#include "ui/dialogs/EntryPopup.h"
+
+#include "ui/shell/Clipboard.h"
+#include "ui/shell/Guard.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/shell/VaultAccess.h"
+#include "ui/widgets/Widgets.h"
+
+namespace tollivar::ui {
+
+namespace {
+
+constexpr const char* Owner = "entry dialog";
+
+} // namespace
+
+void EntryPopup::copytoclip1() {
+    guarded(this,
+            [this] { Clipboard::instance().copy(textOf(need(username_, Owner, "username"))); });
+}
+
+void EntryPopup::copytoclip2() {
+    guarded(this,
+            [this] { Clipboard::instance().copy(textOf(need(password_, Owner, "password"))); });
+}
+
+FieldList EntryPopup::fields() const {
+    return {utf8(textOf(need(title_, Owner, "title"))),
+            utf8(textOf(need(username_, Owner, "username"))),
+            utf8(textOf(need(password_, Owner, "password"))),
+            utf8(textOf(need(notes_, Owner, "notes")))};
+}
+
+void EntryPopup::setFound(bool found) {
+    if (found != found_) {
+        found_ = found;
+        emit foundChanged();
+    }
+}
+
+void EntryPopup::setStatus(const QString& status) {
+    if (status != status_) {
+        status_ = status;
+        emit statusChanged();
+    }
+}
+
+void EntryPopup::setFields(const FieldList& entry) {
+    stored_ = entry;
+    QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
+                            &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
+    for (std::size_t i = 0; i < std::size(inputs); ++i) {
+        setTextOf(*inputs[i], i < entry.size() ? QString::fromStdString(entry[i]) : QString());
+        // A long text shows from its start.
+        writeProperty(*inputs[i], "cursorPosition", 0);
+    }
+}
+
+void EntryPopup::setTitle(const QString& title) {
+    setTextOf(need(title_, Owner, "title"), title);
+}
+
+Password_Read_Write::EditOutcome EntryPopup::editEntry() {
+    writeProperty(need(edittoggle_, Owner, "edittoggle"), "checked", false);
+    const FieldList saved = fields();
+    const auto outcome = vault().edit(stored_, saved);
+    if (outcome == Password_Read_Write::EditOutcome::Edited) {
+        stored_ = saved;
+    }
+    return outcome;
+}
+
+QQuickItem& EntryPopup::deleteButton() const {
+    return need(delete_, Owner, "deleteButton");
+}
+
+QQuickItem& EntryPopup::editButton() const {
+    return need(edit_, Owner, "edit");
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,206 @@
+#include "ui/dialogs/ShareContents.h"
+
+#include "ui/dialogs/DialogLooks.h"
+
+#include "account/Account.h"
+#include "cipher/Crypto.h"
+#include "cipher/Errors.h"
+#include "passgen/Rules.h"
+#include "sharing/ShareRules.h"
+#include "sharing/Sharing.h"
+#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/shell/Guard.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/shell/VaultAccess.h"
+#include "ui/widgets/Markup.h"
+#include "ui/widgets/Theme.h"
+#include "ui/widgets/Widgets.h"
+
+#include <memory>
+
+namespace looks = tollivar::ui::looks;
+using tollivar::ui::Dialog;
+using tollivar::ui::DialogLook;
+using tollivar::ui::TitleAlign;
+
+namespace {
+
+const QString SharedChosen = QStringLiteral(
+    "The password entries choosen from [color=00abae]your data[/color] have been exported to a "
+    "share file in [color=ffcc00]Desktop/Tollivar Files directory[/color]\nYou can now share "
+    "this file with the intended users.");
+const QString SharedAll = QStringLiteral(
+    "All password entries from [color=00abae]your data[/color] have been exported to a share "
+    "file in [color=ffcc00]Desktop/Tollivar Files directory[/color]\nYou can now share this "
+    "file with the intended users.");
+const QString RefusedAll =
+    QStringLiteral("Share File could not be created.\n\u2022Common Password must be atleast "
+                   "[color=c30101]%1 characters long.[/color]\n\u2022Enter atleast "
+                   "[color=c30101]one username[/color] to share with.")
+        .arg(tollivar::rules::CommonPasswordMinimum);
+const QString RefusedChosen =
+    RefusedAll + QStringLiteral("\nEnter atleast one title of an entry to share.");
+const QString Imported = QStringLiteral(
+    "All password entries from the [color=00abae]imported password file[/color] have been "
+    "imported here.\nThese entries can be found in the [color=00abae]view passwords "
+    "screens.[/color]");
+const QString ImportFailed = QStringLiteral(
+    "The import process has [color=c30101]failed.[/color]\n\u2022 The import file maybe "
+    "corrupted\n\u2022 Your [color=c30101]username/common-password[/color] has failed to "
+    "authenticate.");
+
+// Where the import sign-in dialog's status label goes after a refusal: its centre at these
+// fractions of the content's width and height.
+constexpr double MovedLabelX = 0.75;
+constexpr double MovedLabelY = 0.72;
+
+// What the import needs once its dialog is gone.
+struct ImportRequest {
+    std::string commonPassword;
+    std::string username;
+    tollivar::Key key;
+
+    ~ImportRequest() { tollivar::crypto::wipe(commonPassword); }
+};
+
+} // namespace
+
+QQuickItem& Login_Popup::statusLabel() const {
+    return tollivar::ui::need(label_, metaObject()->className(), "label");
+}
+
+Login_Popup::Check Login_Popup::check() {
+    using namespace tollivar::ui;
+    const char* owner = metaObject()->className();
+    QQuickItem& user = need(username_, owner, "username");
+    QQuickItem& password = need(p_, owner, "p");
+    QQuickItem& status = statusLabel();
+    if (!LoginScreenResponse::CheckUser()) {
+        return Check::NoAccount;
+    }
+    std::string typed = utf8(textOf(password));
+    tollivar::crypto::WipeOnExit wipeTyped(typed);
+    if (LoginScreenResponse::CheckCredentials(utf8(textOf(user)), typed, vault().key())) {
+        return Check::Accepted;
+    }
+    setTextOf(status, Failed);
+    setColorOf(status, theme::ErrorRed);
+    return Check::Refused;
+}
+
+void Login_Popup_export::authenticate() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        if (check() != Check::Accepted) {
+            return;
+        }
+        setColorOf(statusLabel(), theme::Accent);
+        setTextOf(*username(), QString());
+        setTextOf(*p(), QString());
+        Dialog::open(requireManager().create<Choose_Export>(), looks::ChooseEntries)
+            ->connectClose();
+    });
+}
+
+void Login_Popup_import::authenticate() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        switch (check()) {
+        case Check::NoAccount:
+            return;
+        case Check::Refused: {
+            QQuickItem& status = statusLabel();
+            status.setX(width() * MovedLabelX - status.width() / 2);
+            status.setY(height() * MovedLabelY - status.height() / 2);
+            return;
+        }
+        case Check::Accepted:
+            break;
+        }
+        auto* design = requireManager().create<Common_Password_Required>();
+        QQuickItem* submit = design->submit();
+        if (submit == nullptr) {
+            delete design;
+            throw LayoutError("The layout file gives Common_Password_Required no widget "
+                              "\"submit\".");
+        }
+        Dialog* win = Dialog::open(design, looks::CommonPasswordRequired);
+        win->connectClose();
+        onPress(*submit, design, [self = QPointer<Login_Popup_import>(this), design, win] {
+            if (self) {
+                self->import_process(design, win);
+            }
+        });
+    });
+}
+
+void Login_Popup_import::import_process(Common_Password_Required* design, Dialog* win) {
+    using namespace tollivar::ui;
+    // The content goes with its dialog, so what the import needs is taken before it closes.
+    auto request = std::make_shared<ImportRequest>();
+    request->commonPassword =
+        utf8(textOf(need(design->commonpassw(), "Common_Password_Required", "commonpassw")));
+    request->username = utf8(textOf(need(username(), "Login_Popup_import", "username")));
+    request->key = vault().key();
+    Screen_Manager& shell = requireManager();
+    win->dismiss();
+    shell.clock().once(
+        &shell,
+        [&shell, request] {
+            Common_Password_Required::import_shared(shell, request->commonPassword,
+                                                    request->username, request->key);
+        },
+        ImportDelaySeconds);
+}
+
+void Common_Password_Required::import_shared(Screen_Manager& shell, std::string_view commonPassword,
+                                             std::string_view username, const tollivar::Key& key) {
+    bool imported = false;
+    try {
+        imported = Password_Read_Write::Import(commonPassword, username, key);
+    } catch (const std::exception&) {
+        imported = false;
+    }
+    tollivar::ui::openResultDialog(shell, imported ? looks::ImportDone : looks::ImportFailed,
+                                   imported ? Imported : ImportFailed);
+}
+
+void Choose_Export::export_selected() {
+    tollivar::ui::guarded(this, [this] { share(true); });
+}
+
+void Choose_Export::export_all() {
+    tollivar::ui::guarded(this, [this] { share(false); });
+}
+
+void Choose_Export::share(bool chosen) {
+    using namespace tollivar::ui;
+    namespace sharing = tollivar::sharing;
+    const QString recipients = textOf(need(target_username_, "Choose_Export", "target_username"));
+    const QString titles = textOf(need(ChosenEntries_, "Choose_Export", "ChosenEntries"));
+    std::string common = utf8(textOf(need(commonpassw_, "Choose_Export", "commonpassw")));
+    tollivar::crypto::WipeOnExit wipeCommon(common);
+    Screen_Manager& shell = requireManager();
+
+    if (recipients.isEmpty() || (chosen && titles.isEmpty()) ||
+        !tollivar::rules::commonPasswordRule(common).ok()) {
+        openResultDialog(shell, looks::ShareRefused, chosen ? RefusedChosen : RefusedAll);
+        return;
+    }
+    const std::vector<std::string> names = sharing::cutAtCommas(utf8(recipients));
+    try {
+        if (chosen) {
+            vault().shareChosen(names, common, sharing::cutAtCommas(utf8(titles)));
+        } else {
+            vault().shareAll(names, common);
+        }
+    } catch (const tollivar::Error& failure) {
+        // A name the cipher cannot store, a missing Export folder, a vault that will not open.
+        openResultDialog(shell, looks::ShareRefused,
+                         QStringLiteral("Share File could not be created.\n") +
+                             markup::escape(QString::fromUtf8(failure.what())));
+        return;
+    }
+    openResultDialog(shell, looks::ShareDone, chosen ? SharedChosen : SharedAll);
+}

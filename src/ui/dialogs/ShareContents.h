@@ -1,0 +1,114 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "ui/dialogs/Content.h"
+
+#include <string_view>
+
+namespace tollivar::ui {
+class Dialog;
+}
+
+// The contents of the share and import dialogs.
+
+// A second sign-in before a share or an import: the typed user name and master password must
+// be those of the credentials record that the current master key opens.
+class Login_Popup : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* username MEMBER username_)
+    Q_PROPERTY(QQuickItem* p MEMBER p_)
+    Q_PROPERTY(QQuickItem* label MEMBER label_)
+public:
+    static inline const QString Failed = QStringLiteral("Authentication Failed!");
+
+    using Content::Content;
+
+    QQuickItem* username() const { return username_; }
+    QQuickItem* p() const { return p_; }
+    QQuickItem* label() const { return label_; }
+
+protected:
+    enum class Check { NoAccount, Refused, Accepted };
+    // On a refusal the status label says so, in error red.
+    Check check();
+    QQuickItem& statusLabel() const;
+
+private:
+    QQuickItem* username_ = nullptr;
+    QQuickItem* p_ = nullptr;
+    QQuickItem* label_ = nullptr;
+};
+
+class Login_Popup_export : public Login_Popup {
+    Q_OBJECT
+public:
+    using Login_Popup::Login_Popup;
+
+    // On success opens the choose-entries dialog above this one.
+    Q_INVOKABLE void authenticate();
+};
+
+class Common_Password_Required;
+
+class Login_Popup_import : public Login_Popup {
+    Q_OBJECT
+public:
+    static constexpr double ImportDelaySeconds = 0.15;
+
+    using Login_Popup::Login_Popup;
+
+    // On success opens the common-password dialog above this one.
+    Q_INVOKABLE void authenticate();
+    // Closes the common-password dialog and imports a moment later.
+    void import_process(Common_Password_Required* design, tollivar::ui::Dialog* win);
+};
+
+// Whom to share with, what, and under which common password.
+class Choose_Export : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* target_username MEMBER target_username_)
+    // QML property names start with a lower-case letter: the layout binds chosenEntries.
+    Q_PROPERTY(QQuickItem* ChosenEntries MEMBER ChosenEntries_)
+    Q_PROPERTY(QQuickItem* chosenEntries MEMBER ChosenEntries_)
+    Q_PROPERTY(QQuickItem* commonpassw MEMBER commonpassw_)
+    // For the layout's own use.
+    Q_PROPERTY(bool selected MEMBER selected_)
+public:
+    using Content::Content;
+
+    Q_INVOKABLE void export_selected();
+    Q_INVOKABLE void export_all();
+
+    QQuickItem* target_username() const { return target_username_; }
+    QQuickItem* ChosenEntries() const { return ChosenEntries_; }
+    QQuickItem* commonpassw() const { return commonpassw_; }
+
+private:
+    void share(bool chosen);
+
+    QQuickItem* target_username_ = nullptr;
+    QQuickItem* ChosenEntries_ = nullptr;
+    QQuickItem* commonpassw_ = nullptr;
+    bool selected_ = true;
+};
+
+// The common password of a received share file.
+class Common_Password_Required : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* commonpassw MEMBER commonpassw_)
+    Q_PROPERTY(QQuickItem* submit MEMBER submit_)
+public:
+    using Content::Content;
+
+    // Imports the share file for username and tells how it went. Static, as the content is
+    // gone with its dialog by the time the import runs.
+    static void import_shared(Screen_Manager& shell, std::string_view commonPassword,
+                              std::string_view username, const tollivar::Key& key);
+
+    QQuickItem* commonpassw() const { return commonpassw_; }
+    QQuickItem* submit() const { return submit_; }
+
+private:
+    QQuickItem* commonpassw_ = nullptr;
+    QQuickItem* submit_ = nullptr;
+};

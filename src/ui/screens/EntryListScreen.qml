@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tollivar
+
+// The widgets that the entry list screen builds over its layout: a row holding the left
+// column (search bar, search button, "Go Back"); each rebuild of the list adds its panel.
+RowLayout {
+    id: mainlayout
+
+    property QtObject screen
+    property url imageBase
+
+    objectName: "mainlayout"
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    spacing: 10
+
+    Item {
+        id: column
+
+        objectName: "leftcolumn"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+
+        TextField {
+            id: searchbar
+
+            objectName: "searchbar"
+            width: 200
+            height: 40
+            leftPadding: 10
+            placeholderText: "Search for a Password"
+            placeholderTextColor: Theme.hint
+            color: Theme.searchText
+            selectByMouse: true
+            font.pixelSize: 14
+            verticalAlignment: TextInput.AlignVCenter
+            onAccepted: mainlayout.screen.searchresult(search)
+            background: Rectangle {
+                color: Theme.input
+            }
+            cursorDelegate: Component {
+                Rectangle {
+                    width: 2
+                    color: Theme.accent
+                    visible: searchbar.activeFocus
+                }
+            }
+        }
+        Button {
+            id: search
+
+            objectName: "search"
+            x: column.width * 0.51
+            width: 40
+            height: 40
+            focusPolicy: Qt.NoFocus
+            background: Image {
+                source: mainlayout.imageBase + (search.down ? "SearchOnDown.png" : "Search.png")
+            }
+            onClicked: mainlayout.screen.searchresult(search)
+        }
+        Button {
+            id: back
+
+            objectName: "goback"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            width: 150
+            height: 96
+            text: "Go Back"
+            focusPolicy: Qt.TabFocus
+            Keys.onReturnPressed: back.clicked()
+            Keys.onEnterPressed: back.clicked()
+            contentItem: Text {
+                text: back.text
+                color: Theme.text
+                font.pixelSize: 16
+                font.bold: true
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Image {
+                source: mainlayout.imageBase
+                        + (back.down ? "Main Window Button Ondown.png" : "Main Window Button.png")
+
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: 6
+                    border.width: back.visualFocus ? 2 : 0
+                    border.color: Theme.text
+                }
+            }
+            onClicked: mainlayout.screen.screenswitch(back)
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "ui/screens/LoginWindow.h"
+
+#include "ui/dialogs/DialogLooks.h"
+
+#include "account/Account.h"
+#include "cipher/Crypto.h"
+#include "ui/dialogs/SignInContents.h"
+#include "ui/dialogs/SignUp_Pop.h"
+#include "ui/shell/Guard.h"
+#include "ui/shell/MasterPassword.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/widgets/QuickInputLook.h"
+#include "ui/widgets/Theme.h"
+#include "ui/widgets/Widgets.h"
+#include "vault/Vault.h"
+
+namespace looks = tollivar::ui::looks;
+using tollivar::ui::Dialog;
+using tollivar::ui::DialogLook;
+using tollivar::ui::TitleAlign;
+
+namespace {
+
+// Master_Password holds the typed text only while the key is derived and checked, even on
+// a failure.
+class MasterPasswordScope {
+public:
+    explicit MasterPasswordScope(std::string typed) { Master_Password = std::move(typed); }
+    ~MasterPasswordScope() { tollivar::crypto::wipe(Master_Password); }
+    MasterPasswordScope(const MasterPasswordScope&) = delete;
+    MasterPasswordScope& operator=(const MasterPasswordScope&) = delete;
+};
+
+} // namespace
+
+void LoginWindow::on_enter() {
+    requireManager().clock().once(this, [this] { welcome_screen(); });
+}
+
+void LoginWindow::welcome_screen() {
+    tollivar::ui::guarded(this, [this] {
+        if (LoginScreenResponse::CheckUser()) {
+            return;
+        }
+        // Vault files without an account: a sign-up would replace them, so it is not offered.
+        if (const tollivar::rules::Verdict possible = tollivar::account::signUpPossible();
+            !possible.ok()) {
+            SignUp_Pop::signUpFailed(requireManager(), possible);
+            return;
+        }
+        openWelcome()->onDismiss(this, [this] { signup_pop(); });
+    });
+}
+
+void LoginWindow::welcome_screen1() {
+    tollivar::ui::guarded(this, [this] { openWelcome(); });
+}
+
+Dialog* LoginWindow::openWelcome() {
+    Dialog* dialog = Dialog::open(requireManager().create<Welcome>(), looks::Welcome);
+    dialog->connectClose();
+    return dialog;
+}
+
+void LoginWindow::signup_pop() {
+    if (const tollivar::rules::Verdict possible = tollivar::account::signUpPossible();
+        !possible.ok()) {
+        SignUp_Pop::signUpFailed(requireManager(), possible);
+        return;
+    }
+    win_ = Dialog::open(requireManager().create<SignUp_Pop>(), looks::SignUp);
+}
+
+void LoginWindow::close() {
+    tollivar::ui::guarded(this, [this] {
+        if (win_) {
+            win_->dismiss();
+        }
+    });
+}
+
+void LoginWindow::signup_check() {
+    tollivar::ui::guarded(this, [this] {
+        if (LoginScreenResponse::CheckUser()) {
+            user_error_popup();
+        } else {
+            signup_pop();
+        }
+    });
+}
+
+void LoginWindow::user_error_popup() {
+    Dialog::open(requireManager().create<UserError>(), looks::UserError)->connectClose();
+}
+
+void LoginWindow::help1() {
+    tollivar::ui::guarded(this, [this] {
+        Dialog::open(requireManager().create<Help1>(), looks::Help)->connectClose();
+    });
+}
+
+bool LoginWindow::Login_Authenticate() {
+    using namespace tollivar::ui;
+    return guarded(this, false, [this] {
+        QQuickItem& username = need(username_, "LoginWindow", "username");
+        QQuickItem& p = need(p_, "LoginWindow", "p");
+        QQuickItem& errortext = need(errortext_, "LoginWindow", "errortext");
+        QQuickItem& user_check = need(user_check_, "LoginWindow", "user_check");
+
+        tollivar::SignInAttempt attempt;
+        {
+            // Every press replaces the signed-in vault, before anything is looked at.
+            signedInVault().reset();
+            MasterPasswordScope typed(utf8(textOf(p)));
+            attempt = tollivar::Vault::signIn(utf8(textOf(username)), Master_Password);
+        }
+        if (attempt.result == tollivar::SignInResult::NoAccount) {
+            setTextOf(username, QString());
+            setTextOf(p, QString());
+            signup_pop();
+            return false;
+        }
+        if (attempt.result == tollivar::SignInResult::Refused) {
+            setTextOf(errortext,
+                      QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
+            setColorOf(errortext, theme::ErrorRed);
+            colorChange(username, true, QStringLiteral("Invalid Field"));
+            colorChange(p, true, QStringLiteral("Invalid Field"));
+            return false;
+        }
+        signedInVault() = std::move(attempt.vault);
+        setTextOf(user_check, QString());
+        setTextOf(errortext, QString());
+        setColorOf(errortext, theme::White);
+        setTextOf(username, QString());
+        setTextOf(p, QString());
+        colorChange(username, false, QStringLiteral("Username"));
+        colorChange(p, false, QStringLiteral("Master Password"));
+        return true;
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/dialogs/Dialog.h"
+#include "ui/screens/Screen.h"
+
+#include <QPointer>
+
+// The sign-in screen, first screen of the screen manager.
+class LoginWindow : public tollivar::ui::Screen {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* username MEMBER username_)
+    Q_PROPERTY(QQuickItem* p MEMBER p_)
+    Q_PROPERTY(QQuickItem* errortext MEMBER errortext_)
+    Q_PROPERTY(QQuickItem* user_check MEMBER user_check_)
+public:
+    using Screen::Screen;
+
+    // Looks for an account one frame after the screen shows.
+    void on_enter() override;
+
+    // Without an account: the welcome dialog, and the sign-up dialog after it however it closes.
+    void welcome_screen();
+    // The welcome dialog alone, on request.
+    Q_INVOKABLE void welcome_screen1();
+    void signup_pop();
+    // Closes the sign-up dialog opened last, if it is still open.
+    Q_INVOKABLE void close();
+    Q_INVOKABLE void signup_check();
+    void user_error_popup();
+    Q_INVOKABLE void help1();
+    // Derives the master key from `p` on every press; true when the user may go on to "Main".
+    Q_INVOKABLE bool Login_Authenticate();
+
+    // The sign-up dialog opened last.
+    tollivar::ui::Dialog* win() const { return win_; }
+
+private:
+    tollivar::ui::Dialog* openWelcome();
+
+    QQuickItem* username_ = nullptr;
+    QQuickItem* p_ = nullptr;
+    QQuickItem* errortext_ = nullptr;
+    QQuickItem* user_check_ = nullptr;
+    QPointer<tollivar::ui::Dialog> win_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "passgen/Rules.h"
+#include "ui/screens/SignedInScreen.h"
+
+// The main screen, "Main", where a signed-in user lands: adds entries and generates passwords.
+class MainWindow : public tollivar::ui::SignedInScreen {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* description MEMBER description_)
+    Q_PROPERTY(QQuickItem* username MEMBER username_)
+    Q_PROPERTY(QQuickItem* passw MEMBER passw_)
+    Q_PROPERTY(QQuickItem* notes MEMBER notes_)
+    Q_PROPERTY(QQuickItem* n MEMBER n_)
+    Q_PROPERTY(QQuickItem* passwgen MEMBER passwgen_)
+public:
+    static constexpr double AddedLabelSeconds = 3.0;
+
+    using SignedInScreen::SignedInScreen;
+
+    Q_INVOKABLE void random_password();
+    Q_INVOKABLE void sendgenpass();
+    Q_INVOKABLE void copytoclip();
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void Add_New_Password();
+    Q_INVOKABLE void refresh();
+    // Leaves no key, no typed text and no copied text behind; the layout then shows the
+    // sign-in screen.
+    Q_INVOKABLE void sign_out();
+
+    // "Entry Error!", saying which rule refused; when it closes, the keyboard goes to the
+    // input at fault.
+    void p_size_popup(const tollivar::rules::Verdict& verdict, QQuickItem* fault = nullptr);
+    void clear_message(QQuickItem* label);
+
+    // The "Password Added!" labels on the screen, still showing or emptied but not yet gone.
+    QList<QQuickItem*> addedLabels() const;
+
+private:
+    QQuickItem* makeAddedLabel();
+    void resetLooks();
+
+    QQuickItem* description_ = nullptr;
+    QQuickItem* username_ = nullptr;
+    QQuickItem* passw_ = nullptr;
+    QQuickItem* notes_ = nullptr;
+    QQuickItem* n_ = nullptr;
+    QQuickItem* passwgen_ = nullptr;
+};

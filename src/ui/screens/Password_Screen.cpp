@@ -1,0 +1,242 @@
+#include "ui/screens/Password_Screen.h"
+
+#include "ui/dialogs/DialogLooks.h"
+
+#include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/Confirmations.h"
+#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/shell/Guard.h"
+#include "ui/shell/MasterPassword.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/shell/VaultAccess.h"
+#include "ui/widgets/Widgets.h"
+#include "vault/EntryOperations.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace looks = tollivar::ui::looks;
+using tollivar::FieldList;
+using tollivar::ui::Dialog;
+using tollivar::ui::DialogLook;
+using tollivar::ui::EntryPopup;
+using tollivar::ui::TitleAlign;
+
+namespace {
+
+const QString NothingDeleted =
+    QStringLiteral("The vault holds no entry with exactly these texts any more, so nothing was "
+                   "deleted.");
+
+const QString NoSuchEntry = QStringLiteral("No such entry exists");
+
+} // namespace
+
+void Password_Screen::componentComplete() {
+    SignedInScreen::componentComplete();
+    tollivar::ui::guarded(this, [this] {
+        QQmlEngine* engine = qmlEngine(this);
+        if (engine == nullptr) {
+            return;
+        }
+        mainlayout_ = tollivar::ui::createItem(
+            *engine, "EntryListScreen.qml", *this,
+            {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+             {QStringLiteral("imageBase"), imageBase()}},
+            "The entry list screen");
+        setFirstInput(searchbar());
+    });
+}
+
+QUrl Password_Screen::imageBase() const {
+    // Images are named relative to the layout file, which sits in the working folder.
+    QQmlContext* context = qmlContext(this);
+    const QUrl folder(QStringLiteral("UI/"));
+    return context != nullptr ? context->resolvedUrl(folder)
+                              : QUrl::fromLocalFile(QStringLiteral("UI/"));
+}
+
+QQuickItem* Password_Screen::searchbar() const {
+    return mainlayout_ ? mainlayout_->findChild<QQuickItem*>(QStringLiteral("searchbar")) : nullptr;
+}
+
+void Password_Screen::showlist(const QVariant&) {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        QQuickItem& row = need(mainlayout_, "Password_Screen", "mainlayout");
+        if (panel_) {
+            delete panel_.data();
+        }
+        VaultState state = VaultState::NoVault;
+        std::vector<std::string> records;
+        vaultCall(this, [&] {
+            if (vault().hasEntriesFile()) {
+                records = vault().records();
+                state = records.empty() ? VaultState::EmptyVault : VaultState::Entries;
+            }
+        });
+        model_.reset(std::move(records));
+        const QQuickWindow* shown = window();
+        panel_ = createItem(
+            *qmlEngine(this), "EntryListPanel.qml", row,
+            {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+             {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
+             {QStringLiteral("imageBase"), imageBase()},
+             {QStringLiteral("vaultState"), static_cast<int>(state)},
+             {QStringLiteral("windowHeight"), QVariant(shown != nullptr ? shown->height() : 600)}},
+            "The entry list");
+    });
+}
+
+void Password_Screen::Backup() {
+    tollivar::ui::guarded(this, [this] {
+        Dialog* dialog = Dialog::open(requireManager().create<::Backup>(), looks::BackupYourData);
+        dialog->connectClose();
+        // A restore may have brought back other entries, or files this key cannot open. A
+        // sign-out closes the dialog too, and then there is no list to rebuild.
+        dialog->onDismiss(this, [this] {
+            if (tollivar::ui::signedInVault()) {
+                showlist();
+            }
+        });
+    });
+}
+
+void Password_Screen::searchresult(QQuickItem*) {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        QQuickItem& bar = need(searchbar(), "Password_Screen", "searchbar");
+        FieldList found;
+        const bool read = vaultCall(this, [&] { found = vault().find(utf8(textOf(bar))); });
+        setTextOf(bar, QString());
+        if (!read) {
+            return;
+        }
+        auto* content = requireManager().create<search_popup>();
+        if (found.empty()) {
+            // The message stands in the four fields, shown as it is, and nothing acts on it.
+            content->setFound(false);
+            content->setFields({NoSuchEntry.toStdString(), NoSuchEntry.toStdString(),
+                                NoSuchEntry.toStdString(), NoSuchEntry.toStdString()});
+            Dialog* dialog = Dialog::open(content, looks::SearchFailed);
+            onPress(content->closeButton(), content,
+                    [this, dialog] { DismissAndTriggerCancel(dialog); });
+            return;
+        }
+        openEntry(content, found, looks::SearchResult);
+    });
+}
+
+void Password_Screen::poppassword(int row) {
+    tollivar::ui::guarded(this, [this, row] {
+        openEntry(requireManager().create<passwordpopup>(), model_.entry(row),
+                  looks::EntryInformation);
+    });
+}
+
+void Password_Screen::openEntry(EntryPopup* content, const FieldList& entry,
+                                const DialogLook& look) {
+    using tollivar::ui::onPress;
+    content->setFields(entry);
+    Dialog* dialog = Dialog::open(content, look);
+    onPress(content->closeButton(), content, [this, dialog] { DismissAndTriggerCancel(dialog); });
+    onPress(content->deleteButton(), content,
+            [this, content, dialog] { DeleteAndRefresh(content, dialog); });
+    onPress(content->editButton(), content, [this, content, entry] { editflow(content, entry); });
+}
+
+void Password_Screen::DismissAndTriggerCancel(Dialog* entryDialog) {
+    entryDialog->dismiss();
+}
+
+void Password_Screen::editflow(EntryPopup* content, const FieldList& entry) {
+    auto* question = requireManager().create<Edit_Confirmation>();
+    Dialog* confirmation = Dialog::open(question, looks::EditConfirmation);
+    confirmation->connectClose();
+    tollivar::ui::onPress(
+        tollivar::ui::need(question->yes(), "Edit_Confirmation", "yes"), question,
+        [this, content, entry, confirmation] { confirm2(content, entry, confirmation); });
+}
+
+// The dialog holds the entry as stored since it opened (entry) or was last saved, and each
+// save says what it did, so that a second edit in the same dialog applies too.
+void Password_Screen::confirm2(EntryPopup* content, const FieldList&, Dialog* confirmation) {
+    using namespace tollivar::ui;
+    using Password_Read_Write::EditOutcome;
+    if (storable(this, content->fields())) {
+        vaultCall(this, [&] {
+            const FieldList before = content->stored();
+            switch (content->editEntry()) {
+            case EditOutcome::Edited:
+                content->setStatus(QStringLiteral("Entry saved."));
+                break;
+            case EditOutcome::Clash:
+                content->setTitle(QString::fromStdString(before.at(0)));
+                content->setStatus(
+                    QStringLiteral("Another entry has that title; nothing was saved."));
+                break;
+            case EditOutcome::NotFound:
+                content->setStatus(
+                    QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+                break;
+            }
+        });
+    }
+    confirmation->dismiss();
+    showlist();
+}
+
+void Password_Screen::DeleteAndRefresh(EntryPopup* content, Dialog* entryDialog) {
+    auto* question = requireManager().create<Delete_Confirmation>();
+    Dialog* confirmation = Dialog::open(question, looks::DeleteConfirmation);
+    confirmation->connectClose();
+    tollivar::ui::onPress(tollivar::ui::need(question->yes(), "Delete_Confirmation", "yes"),
+                          question, [this, content, entryDialog, confirmation] {
+                              confirm1(content, entryDialog, confirmation);
+                          });
+}
+
+void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog* confirmation) {
+    using namespace tollivar::ui;
+    // The content goes with its dialog, so the texts to delete are taken before it closes.
+    FieldList shown = content->fields();
+    confirmation->dismiss();
+    entryDialog->dismiss();
+    Clock& clock = requireManager().clock();
+    clock.once(this, [this, shown] {
+        vaultCall(this, [this, &shown] {
+            if (!vault().remove(shown)) {
+                openResultDialog(requireManager(), looks::NothingDeleted, NothingDeleted);
+            }
+        });
+    });
+    clock.once(this, [this] { showlist(); });
+}
+
+void Password_Screen::screenswitch(QQuickItem*) {
+    tollivar::ui::guarded(this, [this] {
+        Screen_Manager& shell = requireManager();
+        shell.setTransitionDuration(0.0);
+        shell.setCurrent(QStringLiteral("Main"));
+    });
+}
+
+void Password_Screen::clear() {
+    tollivar::ui::guarded(this, [this] {
+        if (QQuickItem* bar = searchbar()) {
+            tollivar::ui::setTextOf(*bar, QString());
+        }
+    });
+}
+
+void Password_Screen::forget() {
+    clear();
+    if (panel_) {
+        delete panel_.data();
+    }
+    model_.reset({});
+}

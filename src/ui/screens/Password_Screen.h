@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/screens/EntryListModel.h"
+#include "ui/screens/SignedInScreen.h"
+#include "vault/Entry.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace tollivar::ui {
+class Dialog;
+struct DialogLook;
+class EntryPopup;
+} // namespace tollivar::ui
+
+// The entry list screen, "PassDisp": the search bar, "Go Back" and, from the first rebuild
+// on, the list of the vault's entries beside them. It builds these widgets itself; the layout
+// file adds the buttons of sharing, import and backup.
+class Password_Screen : public tollivar::ui::SignedInScreen {
+    Q_OBJECT
+public:
+    // What the list panel shows, as the panel's vaultState.
+    enum class VaultState { Entries = 0, EmptyVault = 1, NoVault = 2 };
+
+    using SignedInScreen::SignedInScreen;
+
+    // Rebuilds the list panel from the vault; arguments are ignored.
+    Q_INVOKABLE void showlist(const QVariant& ignored = {});
+    Q_INVOKABLE void searchresult(QQuickItem* button);
+    Q_INVOKABLE void screenswitch(QQuickItem* button);
+    Q_INVOKABLE void clear();
+    // Opens the backup dialog; the list is rebuilt whenever it closes.
+    Q_INVOKABLE void Backup();
+    // Opens the entry of the list's row.
+    Q_INVOKABLE void poppassword(int row);
+
+    void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
+    // entry is the entry as the dialog opened with it; the content keeps it as stored.
+    void editflow(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry);
+    void confirm2(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
+                  tollivar::ui::Dialog* confirmation);
+    void DeleteAndRefresh(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog);
+    void confirm1(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog,
+                  tollivar::ui::Dialog* confirmation);
+
+    // Drops the list and the search text, at sign-out.
+    void forget();
+
+    QQuickItem* mainlayout() const { return mainlayout_; }
+    QQuickItem* searchbar() const;
+    QQuickItem* listPanel() const { return panel_; }
+    const tollivar::ui::EntryListModel& entries() const { return model_; }
+
+protected:
+    void componentComplete() override;
+
+private:
+    void openEntry(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
+                   const tollivar::ui::DialogLook& look);
+    QUrl imageBase() const;
+
+    QPointer<QQuickItem> mainlayout_;
+    QPointer<QQuickItem> panel_;
+    tollivar::ui::EntryListModel model_;
+};

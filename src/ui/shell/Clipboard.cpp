@@ -1,0 +1,58 @@
+#include "ui/shell/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+
+namespace tollivar::ui {
+
+namespace {
+
+// KDE's convention; other clipboard managers that know it skip their history for the text.
+constexpr const char* PasswordManagerHint = "x-kde-passwordManagerHint";
+
+} // namespace
+
+Clipboard::Clipboard(QObject* parent) : QObject(parent) {
+    connect(qGuiApp, &QGuiApplication::aboutToQuit, this, &Clipboard::clearIfOurs);
+}
+
+Clipboard& Clipboard::instance() {
+    // Parented to the application so that it dies with it, after aboutToQuit.
+    static Clipboard* clipboard = new Clipboard(qGuiApp);
+    return *clipboard;
+}
+
+void Clipboard::copy(const QString& text, double clearAfter) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(PasswordManagerHint), QByteArrayLiteral("secret"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    copied_ = text;
+    holding_ = true;
+    const quint64 mine = ++generation_;
+    QTimer::singleShot(static_cast<int>(clearAfter * 1000), this, [this, mine] {
+        if (mine == generation_) {
+            clearIfOurs();
+        }
+    });
+}
+
+void Clipboard::clearIfOurs() {
+    if (!holding_) {
+        return;
+    }
+    holding_ = false;
+    if (QGuiApplication::clipboard()->text() == copied_) {
+        QGuiApplication::clipboard()->clear();
+    }
+    copied_.fill(QChar(0));
+    copied_.clear();
+}
+
+QString Clipboard::text() const {
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,103 @@
+#include "ui/shell/TollivarApp.h"
+
+#include "ui/shell/InterfaceCheck.h"
+#include "ui/shell/MasterPassword.h"
+#include "ui/shell/QmlTypes.h"
+#include "ui/shell/Screen_Manager.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlComponent>
+
+namespace {
+
+constexpr int DefaultFontPixels = 15;
+const QString LayoutFile = QStringLiteral("tollivarGUI.qml");
+
+// Montserrat as the default font; the italic faces are the upright files, slanted by Qt.
+bool loadMontserrat(const QString& folder) {
+    const int regular =
+        QFontDatabase::addApplicationFont(folder + QStringLiteral("/Fonts/Montserrat-Regular.ttf"));
+    const int bold =
+        QFontDatabase::addApplicationFont(folder + QStringLiteral("/Fonts/Montserrat-Bold.ttf"));
+    QFont font = QGuiApplication::font();
+    const bool found = regular >= 0 && bold >= 0;
+    if (found) {
+        font = QFont(QStringLiteral("Montserrat"));
+    }
+    font.setPixelSize(DefaultFontPixels);
+    QGuiApplication::setFont(font);
+    return found;
+}
+
+} // namespace
+
+TollivarApp::TollivarApp(const QString& workingFolder)
+    : folder_(QDir(workingFolder).absolutePath()), engine_(std::make_unique<QQmlEngine>()) {
+    montserrat_ = loadMontserrat(folder_);
+
+    const QIcon icon(folder_ + QStringLiteral("/UI/winicon.png"));
+    QGuiApplication::setWindowIcon(icon);
+    window_ = std::make_unique<QQuickWindow>();
+    window_->setTitle(QStringLiteral("Tollivar"));
+    window_->setIcon(icon);
+    // Equal limits make the window fixed: resizing has no effect.
+    window_->setMinimumSize(QSize(Width, Height));
+    window_->setMaximumSize(QSize(Width, Height));
+    window_->resize(Width, Height);
+    window_->setFlag(Qt::MSWindowsFixedSizeDialogHint);
+    window_->setColor(QColor::fromRgbF(30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1.0f));
+
+    Master_Password.clear();
+    tollivar::ui::signedInVault().reset();
+
+    tollivar::ui::registerQmlTypes();
+}
+
+TollivarApp::~TollivarApp() = default;
+
+QString TollivarApp::filesFolder(const QString& workingFolder, const QString& programFolder) {
+    const QString installed = QDir(programFolder).filePath(QStringLiteral("../share/tollivar"));
+    if (!QFileInfo::exists(QDir(workingFolder).filePath(LayoutFile)) &&
+        QFileInfo::exists(QDir(installed).filePath(LayoutFile))) {
+        return QDir::cleanPath(installed);
+    }
+    return workingFolder;
+}
+
+Screen_Manager* TollivarApp::build() {
+    const QString path = folder_ + '/' + LayoutFile;
+    tollivar::ui::compileComponents(*engine_, tollivar::ui::interfaceComponents(path));
+    QQmlComponent component(engine_.get(), QUrl::fromLocalFile(path));
+    QObject* object = component.isError() ? nullptr : component.create();
+    if (object == nullptr) {
+        throw tollivar::ui::LayoutError("The layout file " + path.toStdString() +
+                                        " did not load:\n" + component.errorString().toStdString());
+    }
+    auto* root = qobject_cast<Screen_Manager*>(object);
+    if (root == nullptr) {
+        delete object;
+        throw tollivar::ui::LayoutError("The root of the layout file must be a Screen_Manager.");
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    root_.reset(root);
+    root->setParentItem(window_->contentItem());
+    root->setSize(QSizeF(Width, Height));
+    return root;
+}
+
+void TollivarApp::show() {
+    window_->show();
+    if (root_) {
+        root_->start();
+    }
+}
+
+int TollivarApp::run() {
+    build();
+    show();
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,34 @@
+#include "ui/widgets/QuickInputLook.h"
+
+#include "passgen/PassGen.h"
+#include "ui/widgets/Theme.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QColor>
+
+namespace tollivar::ui {
+
+using theme::toColor;
+
+void QuickInputLook::setBackgroundColor(Rgba color) {
+    writeProperty(input_, "backgroundColor", toColor(color));
+}
+
+void QuickInputLook::setHintTextColor(Rgba color) {
+    writeProperty(input_, "placeholderTextColor", toColor(color));
+}
+
+void QuickInputLook::setCursorColor(Rgba color) {
+    writeProperty(input_, "cursorColor", toColor(color));
+}
+
+void QuickInputLook::setHintText(const std::string& text) {
+    writeProperty(input_, "placeholderText", QString::fromStdString(text));
+}
+
+void colorChange(QQuickItem& input, bool error, const QString& hint) {
+    QuickInputLook look(input);
+    PassGen::ColorChange(look, error, utf8(hint));
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "passgen/InputLook.h"
+
+#include <QColor>
+#include <QObject>
+
+// The theme colours, once: for the code as constants, for the layout and the code's QML files
+// as the singleton "Theme". Specified messages keep their own colour markup.
+namespace tollivar::ui::theme {
+
+inline QColor toColor(Rgba color) {
+    return QColor::fromRgbF(static_cast<float>(color.r), static_cast<float>(color.g),
+                            static_cast<float>(color.b), static_cast<float>(color.a));
+}
+
+inline const QColor Accent = toColor(colors::Accent);
+inline const QColor AccentPressed = QColor(0x00, 0x84, 0x87);
+inline const QColor AccentHovered = QColor(0x19, 0xc1, 0xc4);
+inline const QColor AccentLight = QColor(0x5f, 0xd3, 0xd5);
+inline const QColor OnAccent = QColor(0x0b, 0x1c, 0x1c);
+inline const QColor ErrorRed = toColor(colors::ErrorBackground);
+inline const QColor White = QColor::fromRgbF(1.0f, 1.0f, 1.0f, 1.0f);
+inline const QColor Window = QColor(0x1e, 0x1e, 0x1e);
+inline const QColor Panel = QColor(0x23, 0x23, 0x23);
+inline const QColor Input = toColor(colors::InputBackground);
+inline const QColor ButtonHovered = QColor(0x35, 0x35, 0x35);
+inline const QColor ButtonPressed = QColor(0x3a, 0x3a, 0x3a);
+inline const QColor Border = QColor(0x40, 0x40, 0x40);
+inline const QColor Divider = QColor(0x2f, 0x2f, 0x2f);
+inline const QColor Shade = QColor(0, 0, 0, 0x40);
+inline const QColor Overlay = QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.45f);
+inline const QColor Muted = QColor(0x9a, 0x9a, 0x9a);
+inline const QColor Soft = QColor(0xb0, 0xb0, 0xb0);
+inline const QColor Softer = QColor(0xd0, 0xd0, 0xd0);
+inline const QColor Hint = toColor(colors::NormalHintText);
+inline const QColor SearchText = QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
+
+} // namespace tollivar::ui::theme
+
+// The palette as QML reads it: Theme.accent, Theme.panel and so on.
+class ThemeColors : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QColor accent MEMBER accent_ CONSTANT)
+    Q_PROPERTY(QColor accentPressed MEMBER accentPressed_ CONSTANT)
+    Q_PROPERTY(QColor accentHovered MEMBER accentHovered_ CONSTANT)
+    Q_PROPERTY(QColor accentLight MEMBER accentLight_ CONSTANT)
+    Q_PROPERTY(QColor onAccent MEMBER onAccent_ CONSTANT)
+    Q_PROPERTY(QColor error MEMBER error_ CONSTANT)
+    Q_PROPERTY(QColor text MEMBER text_ CONSTANT)
+    Q_PROPERTY(QColor window MEMBER window_ CONSTANT)
+    Q_PROPERTY(QColor panel MEMBER panel_ CONSTANT)
+    Q_PROPERTY(QColor input MEMBER input_ CONSTANT)
+    Q_PROPERTY(QColor buttonHovered MEMBER buttonHovered_ CONSTANT)
+    Q_PROPERTY(QColor buttonPressed MEMBER buttonPressed_ CONSTANT)
+    Q_PROPERTY(QColor border MEMBER border_ CONSTANT)
+    Q_PROPERTY(QColor divider MEMBER divider_ CONSTANT)
+    Q_PROPERTY(QColor shade MEMBER shade_ CONSTANT)
+    Q_PROPERTY(QColor overlay MEMBER overlay_ CONSTANT)
+    Q_PROPERTY(QColor muted MEMBER muted_ CONSTANT)
+    Q_PROPERTY(QColor soft MEMBER soft_ CONSTANT)
+    Q_PROPERTY(QColor softer MEMBER softer_ CONSTANT)
+    Q_PROPERTY(QColor hint MEMBER hint_ CONSTANT)
+    Q_PROPERTY(QColor searchText MEMBER searchText_ CONSTANT)
+public:
+    using QObject::QObject;
+
+private:
+    QColor accent_ = tollivar::ui::theme::Accent;
+    QColor accentPressed_ = tollivar::ui::theme::AccentPressed;
+    QColor accentHovered_ = tollivar::ui::theme::AccentHovered;
+    QColor accentLight_ = tollivar::ui::theme::AccentLight;
+    QColor onAccent_ = tollivar::ui::theme::OnAccent;
+    QColor error_ = tollivar::ui::theme::ErrorRed;
+    QColor text_ = tollivar::ui::theme::White;
+    QColor window_ = tollivar::ui::theme::Window;
+    QColor panel_ = tollivar::ui::theme::Panel;
+    QColor input_ = tollivar::ui::theme::Input;
+    QColor buttonHovered_ = tollivar::ui::theme::ButtonHovered;
+    QColor buttonPressed_ = tollivar::ui::theme::ButtonPressed;
+    QColor border_ = tollivar::ui::theme::Border;
+    QColor divider_ = tollivar::ui::theme::Divider;
+    QColor shade_ = tollivar::ui::theme::Shade;
+    QColor overlay_ = tollivar::ui::theme::Overlay;
+    QColor muted_ = tollivar::ui::theme::Muted;
+    QColor soft_ = tollivar::ui::theme::Soft;
+    QColor softer_ = tollivar::ui::theme::Softer;
+    QColor hint_ = tollivar::ui::theme::Hint;
+    QColor searchText_ = tollivar::ui::theme::SearchText;
+};

@@ -1,0 +1,97 @@
+#include "ui/widgets/Widgets.h"
+
+#include "cipher/Crypto.h"
+#include "ui/shell/Guard.h"
+
+#include <QQmlComponent>
+
+namespace tollivar::ui {
+
+namespace {
+
+// Forwards a button's clicked() to a function; Qt connects signals found at run time only to
+// real slots.
+class PressRelay : public QObject {
+    Q_OBJECT
+public:
+    PressRelay(QObject* context, std::function<void()> action)
+        : QObject(context), action_(std::move(action)) {}
+
+public slots:
+    void fire() { guarded(this, action_); }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
+QQuickItem& need(QQuickItem* widget, const char* owner, const char* name) {
+    if (widget == nullptr) {
+        throw LayoutError(std::string("The layout file gives ") + owner + " no widget \"" + name +
+                          "\".");
+    }
+    return *widget;
+}
+
+void writeProperty(QObject& object, const char* name, const QVariant& value) {
+    if (object.metaObject()->indexOfProperty(name) < 0) {
+        throw LayoutError(std::string("A widget of the layout file has no property \"") + name +
+                          "\".");
+    }
+    object.setProperty(name, value);
+}
+
+QString textOf(const QQuickItem& widget) {
+    const QVariant text = widget.property("text");
+    if (!text.isValid()) {
+        throw LayoutError("A widget of the layout file that should hold text has none.");
+    }
+    return text.toString();
+}
+
+void setTextOf(QQuickItem& widget, const QString& text) {
+    writeProperty(widget, "text", text);
+}
+
+void setColorOf(QQuickItem& widget, const QColor& color) {
+    writeProperty(widget, "color", color);
+}
+
+std::string utf8(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    std::string copy(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // The text may be a master password: leave no stray copy behind.
+    crypto::cleanse(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    return copy;
+}
+
+QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,
+                       const QVariantMap& properties, const char* what) {
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tollivar/") + QLatin1String(file)));
+    QObject* object = component.isError()
+                          ? nullptr
+                          : component.createWithInitialProperties(properties, engine.rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        delete object;
+        throw LayoutError(std::string(what) +
+                          " could not be made: " + component.errorString().toStdString());
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(&parent);
+    item->setParentItem(&parent);
+    return item;
+}
+
+void onPress(QQuickItem& button, QObject* context, std::function<void()> action) {
+    if (button.metaObject()->indexOfSignal("clicked()") < 0) {
+        throw LayoutError("A widget of the layout file that should be a button cannot be clicked.");
+    }
+    auto* relay = new PressRelay(context, std::move(action));
+    QObject::connect(&button, SIGNAL(clicked()), relay, SLOT(fire()));
+}
+
+} // namespace tollivar::ui
+
+#include "Widgets.moc"
