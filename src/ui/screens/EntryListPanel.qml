@@ -13,7 +13,6 @@ Item {
     property QtObject model
     property QtObject screen
     property url imageBase
-    property real windowHeight: 600
     readonly property bool hasEntries: vaultState === 0
 
     objectName: "listpanel"
@@ -39,7 +38,8 @@ Item {
         objectName: "entrylist"
         y: heading.height + 10
         width: parent.width
-        height: panel.hasEntries ? panel.height * 0.9 : panel.windowHeight
+        // What is left under the title, so that the last row and the scroll bar stay in sight.
+        height: panel.height - y
         clip: true
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds

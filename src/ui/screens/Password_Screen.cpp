@@ -80,14 +80,12 @@ void Password_Screen::showlist(const QVariant&) {
             }
         });
         model_.reset(std::move(records));
-        const QQuickWindow* shown = window();
         panel_ = createItem(
             *qmlEngine(this), "EntryListPanel.qml", row,
             {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
              {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
              {QStringLiteral("imageBase"), imageBase()},
-             {QStringLiteral("vaultState"), static_cast<int>(state)},
-             {QStringLiteral("windowHeight"), QVariant(shown != nullptr ? shown->height() : 600)}},
+             {QStringLiteral("vaultState"), static_cast<int>(state)}},
             "The entry list");
     });
 }

@@ -56,6 +56,8 @@ public:
     T* create() {
         return static_cast<T*>(createContent(T::staticMetaObject));
     }
+    // The same for a class named by its meta-object, as the catalogue of dialogs names them.
+    tollivar::ui::Content* createContent(const QMetaObject& type);
 
     tollivar::ui::Clock& clock() { return clock_; }
 
@@ -74,7 +76,6 @@ protected:
 private:
     friend class tollivar::ui::Dialog;
 
-    tollivar::ui::Content* createContent(const QMetaObject& type);
     QQmlComponent& dialogFrame();
     void opened(tollivar::ui::Dialog* dialog);
     void closed(tollivar::ui::Dialog* dialog);

@@ -1,0 +1,195 @@
+// Every screen and every dialog of the catalogue, walked automatically so that new ones are
+// covered: each visible item the layout or the code places lies inside its window or dialog,
+// and no text runs out of its box.
+#include "SignedIn.h"
+
+#include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QQuickItem>
+
+using namespace tollivar;
+using tollivar::testing::SignedIn;
+using tollivar::testing::widget;
+
+namespace {
+
+// A long text of the kind each part may have to show: a refusal, a result.
+const QString LongSentence = QStringLiteral(
+    "Files of an earlier vault are in /home/somebody/AppData/Roaming/Tollivar: Data2.dat, "
+    "Data3.dat. Signing up would replace them. Move them away to start afresh, or copy "
+    "Data1_backup.dat from your backup there as Data1.dat and sign in.");
+
+QString describe(const QQuickItem* item) {
+    QString name = item->objectName();
+    if (name.isEmpty()) {
+        name = QString::fromLatin1(item->metaObject()->className());
+    }
+    const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(name)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+}
+
+// What lies outside bounds, or runs out of its own box, under root.
+void check(const QQuickItem* item, const QRectF& bounds, QStringList& faults) {
+    if (!item->isVisible() || item->opacity() == 0) {
+        return;
+    }
+    const QRectF placed = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    constexpr double Slack = 1.0; // rounding of fractional layouts
+    if (placed.width() > 0 && placed.height() > 0 &&
+        !bounds.adjusted(-Slack, -Slack, Slack, Slack).contains(placed)) {
+        faults << describe(item) + QStringLiteral(" leaves ") +
+                      QStringLiteral("%1,%2 %3x%4")
+                          .arg(bounds.x())
+                          .arg(bounds.y())
+                          .arg(bounds.width())
+                          .arg(bounds.height());
+    }
+    const QVariant contentHeight = item->property("contentHeight");
+    const QVariant contentWidth = item->property("contentWidth");
+    const bool isText = item->inherits("QQuickText");
+    if (isText && item->property("elide").toInt() == 0 &&
+        !item->property("text").toString().isEmpty()) {
+        if (contentHeight.toDouble() > item->height() + Slack ||
+            contentWidth.toDouble() > item->width() + Slack) {
+            faults << describe(item) + QStringLiteral(" holds text of %1x%2")
+                                           .arg(contentWidth.toDouble())
+                                           .arg(contentHeight.toDouble());
+        }
+    }
+    // What a clipping item cuts, such as the rows of a list scrolled away, is its own affair.
+    if (item->clip()) {
+        return;
+    }
+    for (const QQuickItem* child : item->childItems()) {
+        check(child, bounds, faults);
+    }
+}
+
+// The item a dialog frame draws in, on the window's overlay.
+QQuickItem* popupItem(ui::Dialog* dialog) {
+    auto* content = dialog->frame()->property("contentItem").value<QQuickItem*>();
+    return content != nullptr ? content->parentItem() : nullptr;
+}
+
+// Fills what a content shows with the longest texts it is given.
+void fill(ui::Content* content) {
+    if (auto* refusal = qobject_cast<ui::RefusalContent*>(content)) {
+        refusal->setReason(LongSentence);
+    }
+    if (auto* result = qobject_cast<resultpop*>(content)) {
+        ui::setTextOf(*result->info(), QStringLiteral("Backup was not imported! Check "
+                                                      "[color=c30101]Desktop/Tollivar "
+                                                      "Files/Backup![/color]\n") +
+                                           LongSentence);
+    }
+    if (auto* entry = qobject_cast<ui::EntryPopup*>(content)) {
+        entry->setFields({std::string(30, 'T'), std::string(50, 'u'), std::string(50, 'p'),
+                          std::string(200, 'n')});
+        entry->setStatus(QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+    }
+}
+
+} // namespace
+
+class GeometryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyScreenLiesInsideTheWindow_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("sign-in") << "login" << 0;
+        QTest::newRow("main") << "Main" << 0;
+        QTest::newRow("entry list, empty") << "PassDisp" << 0;
+        QTest::newRow("entry list, scrolled to its end") << "PassDisp" << 40;
+    }
+    void everyScreenLiesInsideTheWindow() {
+        QFETCH(QString, screen);
+        QFETCH(int, entries);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        for (int i = 0; i < entries; ++i) {
+            SignedIn::store({"Entry " + std::to_string(i), "", "p", ""});
+        }
+        ui.main->refresh();
+        ui.root->setCurrent(screen);
+        QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        if (entries > 0) {
+            QQuickItem* view = widget(ui.list->listPanel(), "entrylist");
+            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+            // The last row is whole in sight.
+            QQuickItem* last = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                      Q_ARG(int, entries - 1));
+            QVERIFY(last != nullptr);
+            const QRectF row = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+            QVERIFY2(row.bottom() <= ui.window().height(), qPrintable(describe(last)));
+        }
+        QStringList faults;
+        check(ui.root->get_screen(screen), QRectF(0, 0, 800, 600), faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void everyDialogLiesInsideItsFrame() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        int walked = 0;
+        for (const ui::looks::Entry& entry : ui::looks::all()) {
+            const QString what = entry.look->title + QStringLiteral(" / ") +
+                                 QString::fromLatin1(entry.content->className());
+            ui::Content* content = ui.root->createContent(*entry.content);
+            fill(content);
+            ui::Dialog* dialog = ui::Dialog::open(content, *entry.look);
+            QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+            QQuickItem* frame = popupItem(dialog);
+            QVERIFY2(frame != nullptr, qPrintable(what));
+            const QRectF bounds =
+                frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+            QCOMPARE(bounds.size(), QSizeF(entry.look->size));
+            QStringList faults;
+            for (const QQuickItem* child : frame->childItems()) {
+                check(child, bounds, faults);
+            }
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(what + QStringLiteral(":\n") + faults.join('\n')));
+            dialog->dismiss();
+            QTRY_VERIFY(ui.top() == nullptr);
+            ++walked;
+        }
+        QVERIFY(walked >= 25);
+    }
+
+    // The sign-in dialogs in front of a share and an import carry a label the code adds.
+    void theSignInDialogsWithTheirExplanationLieInside_data() {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("share") << QByteArray("share");
+        QTest::newRow("import") << QByteArray("import");
+    }
+    void theSignInDialogsWithTheirExplanationLieInside() {
+        QFETCH(QByteArray, button);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        ui.press(widget(ui.main, button.constData()));
+        QVERIFY(ui.topIs("Authentication Prompt"));
+        QVERIFY(widget(ui.top()->content(), "explanation") != nullptr);
+        QQuickItem* frame = popupItem(ui.top());
+        QStringList faults;
+        for (const QQuickItem* child : frame->childItems()) {
+            check(child, frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())),
+                  faults);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+};
+
+QTEST_MAIN(GeometryTest)
+#include "GeometryTest.moc"
