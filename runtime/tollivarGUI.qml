@@ -39,6 +39,12 @@ Screen_Manager {
 
         Keys.onReturnPressed: (event) => input.enter(event)
         Keys.onEnterPressed: (event) => input.enter(event)
+        // What a screen reader says: the hint the input starts with, which an error look
+        // would replace.
+        Component.onCompleted: {
+            if (!Accessible.name)
+                Accessible.name = placeholderText.replace("\n", " ");
+        }
 
         implicitHeight: 44
         leftPadding: 14
@@ -106,6 +112,8 @@ Screen_Manager {
             objectName: "reveal"
             checkable: true
             focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: checked ? "Hide password" : "Show password"
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
@@ -179,6 +187,8 @@ Screen_Manager {
         focusPolicy: Qt.TabFocus
         Keys.onReturnPressed: action.clicked()
         Keys.onEnterPressed: action.clicked()
+        Accessible.role: Accessible.Button
+        Accessible.name: text
         font.family: Qt.application.font.family
         font.pixelSize: 15
         font.bold: true
@@ -207,6 +217,8 @@ Screen_Manager {
         focusPolicy: Qt.TabFocus
         Keys.onReturnPressed: link.clicked()
         Keys.onEnterPressed: link.clicked()
+        Accessible.role: Accessible.Button
+        Accessible.name: text
         font.family: Qt.application.font.family
         font.pixelSize: 14
         font.bold: true
@@ -269,6 +281,7 @@ Screen_Manager {
                 FieldLabel { text: "Title" }
                 FieldInput {
                     id: titleField
+                    Accessible.name: "Title"
                     readOnly: form.popup.viewing || !form.popup.found
                     objectName: "title"
                     width: form.width - 86
@@ -279,12 +292,14 @@ Screen_Manager {
                 FieldLabel { text: "User name" }
                 FieldInput {
                     id: usernameField
+                    Accessible.name: "User name"
                     readOnly: form.popup.viewing || !form.popup.found
                     objectName: "username"
                     width: form.width - (form.popup.found ? 152 : 86)
                 }
                 SmallButton {
                     objectName: "copyusername"
+                    Accessible.name: "Copy user name"
                     visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip1()
@@ -295,6 +310,7 @@ Screen_Manager {
                 FieldLabel { text: "Password" }
                 FieldInput {
                     id: passwordField
+                    Accessible.name: "Password"
                     readOnly: form.popup.viewing || !form.popup.found
                     objectName: "password"
                     width: form.width - (form.popup.found ? 218 : 86)
@@ -304,12 +320,14 @@ Screen_Manager {
                 }
                 SmallButton {
                     objectName: "reveal"
+                    Accessible.name: form.popup.mask ? "Show password" : "Hide password"
                     visible: form.popup.found
                     text: form.popup.mask ? "Show" : "Hide"
                     onClicked: form.popup.mask = !form.popup.mask
                 }
                 SmallButton {
                     objectName: "copypassword"
+                    Accessible.name: "Copy password"
                     visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip2()
@@ -320,6 +338,7 @@ Screen_Manager {
                 FieldLabel { text: "Notes" }
                 FieldInput {
                     id: notesField
+                    Accessible.name: "Notes"
                     readOnly: form.popup.viewing || !form.popup.found
                     objectName: "notes"
                     width: form.width - 86
@@ -769,6 +788,7 @@ Screen_Manager {
             TextField {
                 id: generatedText
                 objectName: "passwgen"
+                Accessible.name: "Generated password"
                 width: parent.width
                 implicitHeight: 44
                 readOnly: true
@@ -791,18 +811,21 @@ Screen_Manager {
 
                 ActionButton {
                     objectName: "use"
+                    Accessible.name: "Use the generated password"
                     width: 93
                     text: "Use"
                     onClicked: main.sendgenpass()
                 }
                 ActionButton {
                     objectName: "copy"
+                    Accessible.name: "Copy the generated password"
                     width: 93
                     text: "Copy"
                     onClicked: main.copytoclip()
                 }
                 ActionButton {
                     objectName: "clear"
+                    Accessible.name: "Clear the generated password"
                     width: 94
                     text: "Clear"
                     onClicked: main.clear()

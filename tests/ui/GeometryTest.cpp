@@ -1,26 +1,17 @@
 // Every screen and every dialog of the catalogue, walked automatically so that new ones are
 // covered: each visible item the layout or the code places lies inside its window or dialog,
 // and no text runs out of its box.
+#include "DialogWalk.h"
 #include "SignedIn.h"
-
-#include "ui/dialogs/DialogLooks.h"
-#include "ui/dialogs/EntryPopup.h"
-#include "ui/dialogs/ResultPop.h"
-#include "ui/widgets/Widgets.h"
 
 #include <QQuickItem>
 
 using namespace tollivar;
+using tollivar::testing::popupItem;
 using tollivar::testing::SignedIn;
 using tollivar::testing::widget;
 
 namespace {
-
-// A long text of the kind each part may have to show: a refusal, a result.
-const QString LongSentence = QStringLiteral(
-    "Files of an earlier vault are in /home/somebody/AppData/Roaming/Tollivar: Data2.dat, "
-    "Data3.dat. Signing up would replace them. Move them away to start afresh, or copy "
-    "Data1_backup.dat from your backup there as Data1.dat and sign in.");
 
 QString describe(const QQuickItem* item) {
     QString name = item->objectName();
@@ -73,30 +64,6 @@ void check(const QQuickItem* item, const QRectF& bounds, QStringList& faults) {
     }
 }
 
-// The item a dialog frame draws in, on the window's overlay.
-QQuickItem* popupItem(ui::Dialog* dialog) {
-    auto* content = dialog->frame()->property("contentItem").value<QQuickItem*>();
-    return content != nullptr ? content->parentItem() : nullptr;
-}
-
-// Fills what a content shows with the longest texts it is given.
-void fill(ui::Content* content) {
-    if (auto* refusal = qobject_cast<ui::RefusalContent*>(content)) {
-        refusal->setReason(LongSentence);
-    }
-    if (auto* result = qobject_cast<resultpop*>(content)) {
-        ui::setTextOf(*result->info(), QStringLiteral("Backup was not imported! Check "
-                                                      "[color=c30101]Desktop/Tollivar "
-                                                      "Files/Backup![/color]\n") +
-                                           LongSentence);
-    }
-    if (auto* entry = qobject_cast<ui::EntryPopup*>(content)) {
-        entry->setFields({std::string(30, 'T'), std::string(50, 'u'), std::string(50, 'p'),
-                          std::string(200, 'n')});
-        entry->setStatus(QStringLiteral("The entry is no longer in the vault; nothing was saved."));
-    }
-}
-
 } // namespace
 
 class GeometryTest : public QObject {
@@ -143,28 +110,20 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         int walked = 0;
-        for (const ui::looks::Entry& entry : ui::looks::all()) {
-            const QString what = entry.look->title + QStringLiteral(" / ") +
-                                 QString::fromLatin1(entry.content->className());
-            ui::Content* content = ui.root->createContent(*entry.content);
-            fill(content);
-            ui::Dialog* dialog = ui::Dialog::open(content, *entry.look);
-            QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        tollivar::testing::walkEveryDialog(ui, [&](const QString& what, ui::Dialog* dialog) {
             QQuickItem* frame = popupItem(dialog);
             QVERIFY2(frame != nullptr, qPrintable(what));
             const QRectF bounds =
                 frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
-            QCOMPARE(bounds.size(), QSizeF(entry.look->size));
+            QCOMPARE(bounds.size(), QSizeF(dialog->look().size));
             QStringList faults;
             for (const QQuickItem* child : frame->childItems()) {
                 check(child, bounds, faults);
             }
             QVERIFY2(faults.isEmpty(),
                      qPrintable(what + QStringLiteral(":\n") + faults.join('\n')));
-            dialog->dismiss();
-            QTRY_VERIFY(ui.top() == nullptr);
             ++walked;
-        }
+        });
         QVERIFY(walked >= 25);
     }
 

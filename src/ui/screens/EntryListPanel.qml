@@ -51,6 +51,8 @@ Item {
             height: 60
             text: panel.hasEntries ? model.title : "No passwords yet!"
             focusPolicy: panel.hasEntries ? Qt.TabFocus : Qt.NoFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             Keys.onReturnPressed: row.clicked()
             Keys.onEnterPressed: row.clicked()
             contentItem: Text {

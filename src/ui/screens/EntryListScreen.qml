@@ -28,6 +28,7 @@ RowLayout {
             id: searchbar
 
             objectName: "searchbar"
+            Accessible.name: "Search for a password by its title"
             width: 200
             height: 40
             leftPadding: 10
@@ -53,6 +54,8 @@ RowLayout {
             id: search
 
             objectName: "search"
+            Accessible.role: Accessible.Button
+            Accessible.name: "Search"
             x: column.width * 0.51
             width: 40
             height: 40
@@ -72,6 +75,8 @@ RowLayout {
             height: 96
             text: "Go Back"
             focusPolicy: Qt.TabFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             Keys.onReturnPressed: back.clicked()
             Keys.onEnterPressed: back.clicked()
             contentItem: Text {

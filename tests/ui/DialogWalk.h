@@ -1,0 +1,60 @@
+#pragma once
+
+#include "UiSession.h"
+
+#include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/widgets/Widgets.h"
+
+#include <functional>
+
+namespace tollivar::testing {
+
+// A long text of the kind each part may have to show: a refusal, a result.
+inline const QString LongSentence = QStringLiteral(
+    "Files of an earlier vault are in /home/somebody/AppData/Roaming/Tollivar: Data2.dat, "
+    "Data3.dat. Signing up would replace them. Move them away to start afresh, or copy "
+    "Data1_backup.dat from your backup there as Data1.dat and sign in.");
+
+// The item a dialog frame draws in, on the window's overlay.
+inline QQuickItem* popupItem(ui::Dialog* dialog) {
+    auto* content = dialog->frame()->property("contentItem").value<QQuickItem*>();
+    return content != nullptr ? content->parentItem() : nullptr;
+}
+
+// Fills what a content shows with the longest texts it may be given.
+inline void fillWithLongTexts(ui::Content* content) {
+    if (auto* refusal = qobject_cast<ui::RefusalContent*>(content)) {
+        refusal->setReason(LongSentence);
+    }
+    if (auto* result = qobject_cast<resultpop*>(content)) {
+        ui::setTextOf(*result->info(), QStringLiteral("Backup was not imported! Check "
+                                                      "[color=c30101]Desktop/Tollivar "
+                                                      "Files/Backup![/color]\n") +
+                                           LongSentence);
+    }
+    if (auto* entry = qobject_cast<ui::EntryPopup*>(content)) {
+        entry->setFields({std::string(30, 'T'), std::string(50, 'u'), std::string(50, 'p'),
+                          std::string(200, 'n')});
+        entry->setStatus(QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+    }
+}
+
+// Opens every dialog of the catalogue in turn, filled, and hands each to visit while open.
+inline void walkEveryDialog(UiSession& ui,
+                            const std::function<void(const QString& what, ui::Dialog*)>& visit) {
+    for (const ui::looks::Entry& entry : ui::looks::all()) {
+        const QString what = entry.look->title + QStringLiteral(" / ") +
+                             QString::fromLatin1(entry.content->className());
+        ui::Content* content = ui.root->createContent(*entry.content);
+        fillWithLongTexts(content);
+        ui::Dialog* dialog = ui::Dialog::open(content, *entry.look);
+        QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        visit(what, dialog);
+        dialog->dismiss();
+        QTRY_VERIFY(ui.top() == nullptr);
+    }
+}
+
+} // namespace tollivar::testing
