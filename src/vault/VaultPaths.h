@@ -19,6 +19,8 @@ inline constexpr std::string_view Share = "ShareFile.dat";
 // files that is under way.
 inline constexpr std::string_view Lock = "tollivar.lock";
 inline constexpr std::string_view Journal = "tollivar.journal";
+// What the user may set (see Settings.h).
+inline constexpr std::string_view Settings = "tollivar.ini";
 } // namespace files
 
 // Where one home folder's vault and exchange files are. Every path is the home folder joined

@@ -24,7 +24,7 @@ Clipboard& Clipboard::instance() {
     return *clipboard;
 }
 
-void Clipboard::copy(const QString& text, double clearAfter) {
+void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(PasswordManagerHint), QByteArrayLiteral("secret"));
@@ -32,7 +32,7 @@ void Clipboard::copy(const QString& text, double clearAfter) {
     copied_ = text;
     holding_ = true;
     const quint64 mine = ++generation_;
-    QTimer::singleShot(static_cast<int>(clearAfter * 1000), this, [this, mine] {
+    QTimer::singleShot(static_cast<int>(clearAfter.value_or(lifetime_) * 1000), this, [this, mine] {
         if (mine == generation_) {
             clearIfOurs();
         }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace tollivar::ui {
 
 // The system clipboard as the screens use it: what they copy is marked secret for clipboard
@@ -15,8 +17,10 @@ public:
     // The one clipboard of the program; it clears what it put there when the program quits.
     static Clipboard& instance();
 
-    // Puts text on the clipboard and schedules its removal; delay in seconds.
-    void copy(const QString& text, double clearAfter = ClearAfterSeconds);
+    // Puts text on the clipboard and schedules its removal after clearAfter seconds, by
+    // default the lifetime set for copies.
+    void copy(const QString& text, std::optional<double> clearAfter = std::nullopt);
+    void setLifetime(double seconds) { lifetime_ = seconds; }
     // Empties the clipboard when it still holds the text copied last.
     void clearIfOurs();
 
@@ -26,6 +30,7 @@ private:
     explicit Clipboard(QObject* parent = nullptr);
 
     QString copied_;
+    double lifetime_ = ClearAfterSeconds;
     bool holding_ = false;
     quint64 generation_ = 0; // a newer copy outlives the timer of an older one
 };

@@ -25,22 +25,34 @@ public:
     // Skipped when context is gone by then. A failure inside call is reported, not thrown.
     void once(QObject* context, std::function<void()> call,
               std::optional<double> seconds = std::nullopt);
+    // The same for a watch that is always under way, such as the idle time's: it does not
+    // keep the clock from being idle.
+    void watch(QObject* context, std::function<void()> call, double seconds);
 
     // How many frames have run; a call scheduled during frame f runs at f + 1 at the earliest.
     std::uint64_t frame() const { return frame_; }
-    bool idle() const { return pending_.empty(); }
+    // Milliseconds since the clock started, as its calls fall due.
+    std::int64_t now() const { return elapsed_.elapsed(); }
+    // No call is waiting but watches.
+    bool idle() const;
 
 private:
     struct Pending {
         std::int64_t due;
         QPointer<QObject> context;
         std::function<void()> call;
+        bool watch = false;
     };
+    void schedule(Pending pending);
 
     void tick();
 
+    // Ticks while calls wait; with only watches waiting, sleeps until the first falls due.
+    void sleepOrTick();
+
     QElapsedTimer elapsed_;
     QTimer ticker_;
+    QTimer wake_;
     std::vector<Pending> pending_; // in scheduling order
     std::uint64_t frame_ = 0;
 };

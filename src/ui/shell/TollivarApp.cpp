@@ -1,16 +1,23 @@
 #include "ui/shell/TollivarApp.h"
 
+#include "ui/shell/AutoLock.h"
+#include "ui/shell/Clipboard.h"
 #include "ui/shell/InterfaceCheck.h"
 #include "ui/shell/MasterPassword.h"
 #include "ui/shell/QmlTypes.h"
 #include "ui/shell/Screen_Manager.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/Settings.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlComponent>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +93,15 @@ Screen_Manager* TollivarApp::build() {
     root_.reset(root);
     root->setParentItem(window_->contentItem());
     root->setSize(QSizeF(Width, Height));
+
+    std::vector<std::string> warnings;
+    const tollivar::Settings settings =
+        tollivar::readSettings(tollivar::VaultPaths::current(), warnings);
+    for (const std::string& warning : warnings) {
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    }
+    tollivar::ui::Clipboard::instance().setLifetime(settings.clearSeconds);
+    autoLock_ = new tollivar::ui::AutoLock(*root, settings.idleMinutes * 60.0);
     return root;
 }
 
@@ -99,5 +115,6 @@ void TollivarApp::show() {
 int TollivarApp::run() {
     build();
     show();
+    autoLock_->listen(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     return QGuiApplication::exec();
 }

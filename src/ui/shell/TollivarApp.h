@@ -9,6 +9,10 @@
 
 class Screen_Manager;
 
+namespace tollivar::ui {
+class AutoLock;
+}
+
 // The application: the window settings, the layout file and the run.
 class TollivarApp {
 public:
@@ -28,12 +32,17 @@ public:
     static QString filesFolder(const QString& workingFolder, const QString& programFolder);
 
     // Compiles every QML component of the interface, then loads the layout file and gives
-    // its root, the screen manager. Throws LayoutError, naming every error, when any fails.
+    // its root, the screen manager, and puts the user's settings (the idle time before the
+    // sign-out, the clipboard's lifetime) in force, saying on standard error what it could
+    // not use. Throws LayoutError, naming every error, when any fails.
     Screen_Manager* build();
     // Shows the window and enters the first screen.
     void show();
-    // build(), show(), then the event loop until the window is closed.
+    // build(), show(), listening on the system and session buses for sleep and the screen
+    // lock, then the event loop until the window is closed.
     int run();
+
+    tollivar::ui::AutoLock* autoLock() const { return autoLock_; }
 
     QQuickWindow& window() { return *window_; }
     Screen_Manager* root() const { return root_.get(); }
@@ -46,4 +55,5 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<Screen_Manager> root_;
+    tollivar::ui::AutoLock* autoLock_ = nullptr; // owned by the root
 };

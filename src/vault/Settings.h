@@ -1,0 +1,28 @@
+#pragma once
+
+#include "vault/VaultPaths.h"
+
+#include <string>
+#include <vector>
+
+namespace tollivar {
+
+// What a user may set, in tollivar.ini beside the vault files (INI, as QSettings writes it):
+//
+//   [lock]
+//   idleMinutes=5        sign out after this long without keyboard or mouse; 0: never
+//   [clipboard]
+//   clearSeconds=30      how long a copied user name or password stays on the clipboard
+struct Settings {
+    static constexpr int DefaultIdleMinutes = 5;
+    static constexpr int DefaultClearSeconds = 30;
+
+    int idleMinutes = DefaultIdleMinutes;
+    int clearSeconds = DefaultClearSeconds;
+};
+
+// The settings of the vault at paths. A missing file gives the defaults; a value that is not
+// a whole number in its range gives its default and one sentence in warnings.
+Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warnings);
+
+} // namespace tollivar

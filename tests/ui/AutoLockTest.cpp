@@ -1,0 +1,120 @@
+// The sign-out without a click: after a while without keyboard or mouse, and when the session
+// locks or the machine goes to sleep, as a private bus tells it.
+#include "SignedIn.h"
+
+#include "ui/shell/AutoLock.h"
+#include "ui/shell/Clipboard.h"
+#include "ui/shell/MasterPassword.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QProcess>
+
+using namespace tollivar;
+using tollivar::testing::setText;
+using tollivar::testing::SignedIn;
+using tollivar::testing::text;
+using tollivar::testing::widget;
+
+namespace {
+
+// A dbus-daemon of the test's own, on a socket of its own.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (daemon_.waitForStarted() && daemon_.waitForReadyRead(10000)) {
+            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        }
+    }
+    ~PrivateBus() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("tollivar-test"));
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+
+    bool up() const { return !address_.isEmpty(); }
+    QDBusConnection connect() const {
+        return QDBusConnection::connectToBus(address_, QStringLiteral("tollivar-test"));
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+bool signedOut(SignedIn& ui) {
+    return !ui::signedInVault() && ui.root->current() == QStringLiteral("login");
+}
+
+} // namespace
+
+class AutoLockTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void idleTimeSignsOutAsTheButtonDoes() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        setText(ui.main, "description", QStringLiteral("half typed"));
+        ui::Clipboard::instance().copy(QStringLiteral("a copied password"));
+        ui::AutoLock lock(*ui.root, 0.4);
+
+        // Input keeps the vault open past the idle time.
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(150);
+            QTest::mouseMove(&ui.window(), QPoint(100 + i, 100));
+        }
+        QVERIFY(ui::signedInVault());
+
+        QTRY_VERIFY_WITH_TIMEOUT(signedOut(ui), 5000);
+        QCOMPARE(text(widget(ui.main, "description")), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QVERIFY(ui.top() == nullptr);
+    }
+
+    void aLockedSessionOrSleepSignsOut_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("interface");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("logind's sleep") << "/org/freedesktop/login1"
+                                        << "org.freedesktop.login1.Manager"
+                                        << "PrepareForSleep";
+        QTest::newRow("the screen saver") << "/org/freedesktop/ScreenSaver"
+                                          << "org.freedesktop.ScreenSaver"
+                                          << "ActiveChanged";
+        QTest::newRow("GNOME's screen saver") << "/org/gnome/ScreenSaver"
+                                              << "org.gnome.ScreenSaver"
+                                              << "ActiveChanged";
+    }
+    void aLockedSessionOrSleepSignsOut() {
+        QFETCH(QString, path);
+        QFETCH(QString, interface);
+        QFETCH(QString, signal);
+        PrivateBus bus;
+        QVERIFY2(bus.up(), "dbus-daemon did not start");
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        ui::AutoLock lock(*ui.root, 0);
+        lock.listen(bus.connect(), bus.connect());
+
+        // Waking up, or the screen saver ending, leaves the vault open.
+        QDBusMessage message = QDBusMessage::createSignal(path, interface, signal);
+        message << false;
+        QVERIFY(bus.connect().send(message));
+        QTest::qWait(300);
+        QVERIFY(ui::signedInVault());
+
+        message = QDBusMessage::createSignal(path, interface, signal);
+        message << true;
+        QVERIFY(bus.connect().send(message));
+        QTRY_VERIFY_WITH_TIMEOUT(signedOut(ui), 5000);
+    }
+};
+
+QTEST_MAIN(AutoLockTest)
+#include "AutoLockTest.moc"

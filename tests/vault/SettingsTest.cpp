@@ -1,0 +1,42 @@
+#include "vault/Settings.h"
+
+#include "support/TempVault.h"
+
+using namespace tollivar;
+
+TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
+    const struct {
+        const char* trial;
+        const char* file; // nullptr: no file
+        int idleMinutes;
+        int clearSeconds;
+        std::size_t warnings;
+    } cases[] = {
+        {"no file", nullptr, 5, 30, 0},
+        {"both set", "[lock]\nidleMinutes=12\n[clipboard]\nclearSeconds=45\n", 12, 45, 0},
+        {"never lock", "[lock]\nidleMinutes=0\n", 0, 30, 0},
+        {"one set", "[clipboard]\nclearSeconds=10\n", 5, 10, 0},
+        {"not a number", "[lock]\nidleMinutes=soon\n", 5, 30, 1},
+        {"out of range", "[lock]\nidleMinutes=-3\n[clipboard]\nclearSeconds=0\n", 5, 30, 2},
+        {"a fraction", "[clipboard]\nclearSeconds=2.5\n", 5, 30, 1},
+        {"not an ini file", "\xff\xfe garbage", 5, 30, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        tollivar::testing::TempHome home;
+        const VaultPaths paths = VaultPaths::current();
+        createFolder(paths.dataFolder());
+        if (c.file != nullptr) {
+            writeFileAtomically(paths.dataFile(files::Settings), c.file);
+        }
+        std::vector<std::string> warnings;
+        const Settings settings = readSettings(paths, warnings);
+        EXPECT_EQ(settings.idleMinutes, c.idleMinutes);
+        EXPECT_EQ(settings.clearSeconds, c.clearSeconds);
+        ASSERT_EQ(warnings.size(), c.warnings);
+        for (const std::string& warning : warnings) {
+            EXPECT_NE(warning.find("tollivar.ini"), std::string::npos) << warning;
+            EXPECT_NE(warning.find(" is used."), std::string::npos) << warning;
+        }
+    }
+}
