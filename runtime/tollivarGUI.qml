@@ -279,14 +279,37 @@ Screen_Manager {
                     onClicked: form.popup.copytoclip2()
                 }
             }
+            // Notes may hold line breaks (an import brings them): a text area that scrolls.
             Row {
                 spacing: 8
                 FieldLabel { text: "Notes" }
-                FieldInput {
-                    id: notesField
-                    readOnly: form.popup.viewing
-                    objectName: "notes"
+                ScrollView {
                     width: form.width - 86
+                    height: 124
+                    background: Rectangle {
+                        radius: 6
+                        color: "#2d2d2d"
+                        border.width: notesField.activeFocus ? 1 : 0
+                        border.color: "#5fd3d5"
+                    }
+
+                    TextArea {
+                        id: notesField
+                        objectName: "notes"
+                        readOnly: form.popup.viewing
+                        wrapMode: TextEdit.Wrap
+                        leftPadding: 14
+                        rightPadding: 14
+                        topPadding: 10
+                        bottomPadding: 10
+                        color: readOnly ? "white" : "#5fd3d5"
+                        selectionColor: "#00abae"
+                        selectedTextColor: "#1e1e1e"
+                        selectByMouse: true
+                        font.family: Qt.application.font.family
+                        font.pixelSize: 14
+                        background: null
+                    }
                 }
             }
         }

@@ -28,7 +28,8 @@ public:
     Q_INVOKABLE void copytoclip1();
     Q_INVOKABLE void copytoclip2();
 
-    // The four texts as they stand now.
+    // The four texts as they stand now, as stored: line breaks in the notes show as such in
+    // the dialog.
     FieldList fields() const;
     void setFields(const FieldList& entry);
     void setTitle(const QString& title);

@@ -179,7 +179,7 @@ void Password_Screen::editflow(EntryPopup* content, const FieldList& entry) {
 
 void Password_Screen::confirm2(EntryPopup* content, const FieldList& entry, Dialog* confirmation) {
     using namespace tollivar::ui;
-    if (storable(this, content->fields())) {
+    if (storable(this, content->fields(), &entry)) {
         vaultCall(this, [&] {
             if (content->editEntry(entry) == Password_Read_Write::EditOutcome::Clash) {
                 content->setTitle(QString::fromStdString(entry.at(0)));
