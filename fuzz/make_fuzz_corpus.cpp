@@ -139,6 +139,40 @@ void sealedTexts() {
     seed("unseal_text", "cut-short", SealText(key, "ends inside \xE2\x82"));
 }
 
+void csvFiles() {
+    const std::string generic = "title,username,password,notes\r\n";
+    seed("csv_file", "keepassxc",
+         "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+         "\"Last Modified\",\"Created\"\n"
+         "\"Root\",\"github\",\"octo\",\"p,w\"\"1\",\"https://github.com/\",\"one\ntwo\","
+         "\"JBSWY3DP\",\"0\",\"\",\"\"\n"
+         "\"Root\",\"\",\"Jos\xC3\xA9\",\"pw\",\"https://www.example.org:8443/x\",\"\",\"\",\"0\","
+         "\"\",\"\"\n");
+    seed("csv_file", "bitwarden",
+         "\xEF\xBB\xBF"
+         "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+         "login_password,login_totp\n"
+         "Social,1,login,Twitter,\"a \"\"note\"\"\",\"pin: 1\nkey: 2\",0,https://t.example,"
+         "bird,pw,JBSWY3DP\n"
+         ",,card,Visa,,,0,,,,\n"
+         ",,login,TWITTER,,,0,,x,\xF0\x9F\x94\x91,\n");
+    seed("csv_file", "chrome",
+         "name,url,username,password,note\r\n"
+         ",https://shop.example.net/,bob,pw,\"line 1\r\nline 2\"\r\n"
+         "x,https://xy.org/,carl,pw,\r\n");
+    seed("csv_file", "firefox",
+         "\"url\",\"username\",\"password\",\"httpRealm\",\"formActionOrigin\",\"guid\","
+         "\"timeCreated\",\"timeLastUsed\",\"timePasswordChanged\"\r\n"
+         "\"https://a.example\",\"ann\",\"pw\",,\"https://a.example\",\"{g}\",\"1\",\"2\","
+         "\"3\"\r\n"
+         "\"http://[::1]:8080\",\"J\xC3\xBCrgen\",\"pw\",\"Realm\",,\"{h}\",\"1\",\"2\",\"3\"\r\n");
+    seed("csv_file", "generic",
+         generic + "\"A title far longer than thirty characters\",u,pw,\"a\rb\"\r\n" +
+             "same,u,pw,\r\nSAME,u,pw,\r\nsame (2),u,pw,\r\nab,u,,\r\n");
+    seed("csv_file", "unclosed-quote", generic + "\"open,u,pw,\r\n");
+    seed("csv_file", "short-row", generic + "only,two\r\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,5 +188,6 @@ int main(int argc, char** argv) {
     shares();
     settings();
     sealedTexts();
+    csvFiles();
     return 0;
 }

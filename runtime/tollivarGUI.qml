@@ -333,15 +333,38 @@ Screen_Manager {
                     onClicked: form.popup.copytoclip2()
                 }
             }
+            // Notes may hold line breaks (an import brings them): a text area that scrolls.
             Row {
                 spacing: 8
                 FieldLabel { text: "Notes" }
-                FieldInput {
-                    id: notesField
-                    Accessible.name: "Notes"
-                    readOnly: form.popup.viewing || !form.popup.found
-                    objectName: "notes"
+                ScrollView {
                     width: form.width - 86
+                    height: 124
+                    background: Rectangle {
+                        radius: 6
+                        color: Theme.input
+                        border.width: notesField.activeFocus ? 1 : 0
+                        border.color: Theme.accentLight
+                    }
+
+                    TextArea {
+                        id: notesField
+                        objectName: "notes"
+                        Accessible.name: "Notes"
+                        readOnly: form.popup.viewing || !form.popup.found
+                        wrapMode: TextEdit.Wrap
+                        leftPadding: 14
+                        rightPadding: 14
+                        topPadding: 10
+                        bottomPadding: 10
+                        color: readOnly ? Theme.text : Theme.accentLight
+                        selectionColor: Theme.accent
+                        selectedTextColor: Theme.window
+                        selectByMouse: true
+                        font.family: Qt.application.font.family
+                        font.pixelSize: 14
+                        background: null
+                    }
                 }
             }
             PlainLabel {

@@ -29,7 +29,7 @@ void printOverview() {
                        "program uses.\n\nCommands:\n";
     for (const Command& command : commands()) {
         std::string line = "  " + std::string(command.name);
-        line.resize(12, ' ');
+        line.resize(14, ' ');
         text += line + std::string(command.summary) + "\n";
     }
     text += "\nSecrets are never taken from the command line or the environment. On a terminal\n"
@@ -49,6 +49,7 @@ std::string withLimits(std::string_view details) {
         {"{user name length}", range(rules::UserNameMinimum, rules::UserNameMaximum)},
         {"{master password minimum}", std::to_string(rules::MasterPasswordMinimum)},
         {"{title length}", range(rules::TitleMinimum, rules::TitleMaximum)},
+        {"{title maximum}", std::to_string(rules::TitleMaximum)},
         {"{size range}", range(rules::SizeMinimum, rules::SizeMaximum)},
         {"{common password minimum}", std::to_string(rules::CommonPasswordMinimum)},
     };

@@ -10,6 +10,8 @@ constexpr OptionSpec ShowOptions[] = {{"-s", false}};
 constexpr OptionSpec AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}};
 constexpr OptionSpec EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}};
 constexpr OptionSpec ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
+constexpr OptionSpec ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
+constexpr OptionSpec ExportCsvOptions[] = {{"--force", false}};
 
 constexpr std::span<const OptionSpec> none;
 
@@ -87,6 +89,33 @@ constexpr std::array Commands{
             "Whatever was added since that backup is lost.\n\n"
             "Input: user name, master password.\n",
             none, 0, &restoreCommand},
+    Command{"import-csv", "FILE [--format FORMAT] [--dry-run]",
+            "import entries from another password manager's CSV export",
+            "Adds the entries of a CSV export (RFC 4180, UTF-8) in one write: all of them, or\n"
+            "on a failure none. FORMAT is auto (the default: known by the header), keepassxc,\n"
+            "bitwarden (logins only), chrome (and other Chromium browsers), firefox, or\n"
+            "generic (title,username,password,notes, as export-csv writes it).\n\n"
+            "A URL, group or folder, TOTP secret and custom fields go into the notes; a line\n"
+            "break in notes is stored as the character U+001F and shown as a line break\n"
+            "again. Other characters Tollivar cannot store are written with their nearest\n"
+            "ASCII letters (an accented e as e, a German sharp s as ss). A title that is\n"
+            "missing or too short is made from the URL's host, else \"Entry ROW\"; a long\n"
+            "one is cut to {title maximum} characters; one that the vault or an earlier row\n"
+            "has, whatever the letter case, gets \" (2)\", \" (3)\"...\n"
+            "A password is never changed: an entry whose password Tollivar cannot store is\n"
+            "skipped. The summary names every changed title and every skipped row.\n\n"
+            "  --format FORMAT   the export's format, when its header does not tell\n"
+            "  --dry-run         print the summary, write nothing\n\n"
+            "Exit status 1 also when every row was skipped.\n\n"
+            "Input: user name, master password.\n",
+            ImportCsvOptions, 1, &importCsvCommand},
+    Command{"export-csv", "FILE [--force]", "write every entry to a CSV file, unencrypted",
+            "Writes every entry to FILE as CSV (title,username,password,notes; RFC 4180,\n"
+            "UTF-8), readable by you alone. FILE holds every password unencrypted: delete it\n"
+            "once you are done with it. import-csv reads it back.\n\n"
+            "  --force   replace FILE if it exists\n\n"
+            "Input: user name, master password.\n",
+            ExportCsvOptions, 1, &exportCsvCommand},
 };
 
 } // namespace

@@ -35,6 +35,8 @@ int exportCommand(const Arguments& args, Input& input);
 int importCommand(const Arguments& args, Input& input);
 int backupCommand(const Arguments& args, Input& input);
 int restoreCommand(const Arguments& args, Input& input);
+int importCsvCommand(const Arguments& args, Input& input);
+int exportCsvCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);

@@ -54,7 +54,8 @@ int lsCommand(const Arguments&, Input& input) {
 int showCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const WipedFields found{findEntry(args.positional(0), session.vault)};
-    const WipedFields entry{dialogFields(found.fields)};
+    WipedFields entry{dialogFields(found.fields)};
+    entry.fields[3] = notesShown(entry.fields[3]);
     const bool reveal = args.flag("-s");
     // Built by appending into room made first, so that the password is copied nowhere
     // but into out.
@@ -107,19 +108,22 @@ int editCommand(const Arguments& args, Input& input) {
     }
     WipedFields found{findEntry(args.positional(0), session.vault)};
     WipedFields edited{dialogFields(found.fields)};
+    // Only what is typed is checked here; a field left as stored may keep what the program
+    // stored in it (line breaks in notes), which the vault's edit allows.
+    WipedFields typed{{"", "", "", ""}};
     if (const auto title = args.value("-t")) {
-        edited.fields[0] = *title;
+        edited.fields[0] = typed.fields[0] = *title;
     }
     if (const auto user = args.value("-u")) {
-        edited.fields[1] = *user;
+        edited.fields[1] = typed.fields[1] = *user;
     }
     if (newPassword) {
-        edited.fields[2] = newPassword->view();
+        edited.fields[2] = typed.fields[2] = newPassword->view();
     }
     if (const auto notes = args.value("-n")) {
-        edited.fields[3] = *notes;
+        edited.fields[3] = typed.fields[3] = *notes;
     }
-    require(rules::storableEntryRule(edited.fields));
+    require(rules::storableEntryRule(typed.fields));
 
     switch (session.vault.edit(found.fields, edited.fields)) {
     case EditOutcome::Clash:

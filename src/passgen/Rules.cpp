@@ -99,17 +99,32 @@ Verdict commonPasswordRule(std::string_view commonPassword) noexcept {
 
 namespace {
 
-// The first character the cipher cannot take, or else the first unit separator.
-std::size_t firstUnstorable(std::string_view text, bool unitSeparatorAllowed) {
+// The first character the cipher cannot take, or else the first unit separator past the
+// number allowed.
+std::size_t firstUnstorable(std::string_view text, std::size_t unitSeparatorsAllowed) {
     const std::size_t outside = findOutsideAlphabet(text);
-    const std::size_t unit = unitSeparatorAllowed ? std::string_view::npos : text.find('\x1F');
+    std::size_t unit = text.find(StoredLineBreak);
+    for (std::size_t seen = 0; unit != std::string_view::npos && seen < unitSeparatorsAllowed;
+         ++seen) {
+        unit = text.find(StoredLineBreak, unit + 1);
+    }
     return std::min(outside, unit);
 }
 
+// edited: the text replaces a stored one, in a dialog that shows its unit separators as
+// line breaks.
 Verdict storable(std::string_view what, std::string_view text, bool secret,
-                 bool unitSeparatorAllowed) {
-    if (const std::size_t bad = firstUnstorable(text, unitSeparatorAllowed);
+                 std::size_t unitSeparatorsAllowed, bool edited) {
+    if (const std::size_t bad = firstUnstorable(text, unitSeparatorsAllowed);
         bad != std::string_view::npos) {
+        if (edited && what == "notes" && text[bad] == StoredLineBreak) {
+            return refused(Reason::NotStorable, std::string(what),
+                           "The notes hold a line break that was not there before, at "
+                           "character " +
+                               std::to_string(text::characterNumber(text, bad)) +
+                               ": notes keep the line breaks an import brought, which an edit "
+                               "may move or remove, but none can be added.");
+        }
         return refused(Reason::NotStorable, std::string(what),
                        secret ? secretOutsideAlphabetMessage(what, text, bad)
                               : outsideAlphabetMessage(what, text, bad));
@@ -123,15 +138,20 @@ Verdict storable(std::string_view what, std::string_view text, bool secret,
 } // namespace
 
 Verdict storableRule(std::string_view what, std::string_view text, bool secret) {
-    return storable(what, text, secret, false);
+    return storable(what, text, secret, 0, false);
 }
 
 Verdict storableEntryRule(const FieldList& entry, const FieldList* stored) {
     static constexpr const char* Names[] = {"title", "user name", "password", "notes"};
     for (std::size_t i = 0; i < entry.size(); ++i) {
         const std::string name = i < std::size(Names) ? Names[i] : "field " + std::to_string(i + 1);
-        const bool kept = stored != nullptr && i < stored->size() && (*stored)[i] == entry[i];
-        if (Verdict verdict = storable(name, entry[i], i == 2, kept); !verdict.ok()) {
+        const std::size_t kept =
+            stored != nullptr && i < stored->size()
+                ? static_cast<std::size_t>(
+                      std::count((*stored)[i].begin(), (*stored)[i].end(), StoredLineBreak))
+                : 0;
+        if (Verdict verdict = storable(name, entry[i], i == 2, kept, stored != nullptr);
+            !verdict.ok()) {
             return verdict;
         }
     }

@@ -77,9 +77,9 @@ Verdict commonPasswordRule(std::string_view commonPassword) noexcept;
 // sentence.
 Verdict storableRule(std::string_view what, std::string_view text, bool secret);
 
-// The same for an entry's fields, named title, user name, password (secret) and notes. A
-// field equal to the one stored (when stored is given) was stored by the program and may
-// keep a unit separator.
+// The same for an entry's fields, named title, user name, password (secret) and notes. The
+// unit separators of a field as stored (when stored is given) were put there by the program,
+// for line breaks: an edit may keep as many as the stored field held, never more.
 Verdict storableEntryRule(const FieldList& entry, const FieldList* stored = nullptr);
 
 // The program's sentence for a refusal; empty for Ok.

@@ -3,6 +3,8 @@
 #include "cipher/Alphabet.h"
 #include "cipher/Text.h"
 
+#include <algorithm>
+
 namespace tollivar {
 
 FieldList splitFields(std::string_view record) {
@@ -50,6 +52,30 @@ bool recordEquals(std::string_view record, const FieldList& fields) {
         at += fields[i].size();
     }
     return at == record.size();
+}
+
+std::string notesShown(std::string_view stored) {
+    std::string shown(stored);
+    std::replace(shown.begin(), shown.end(), StoredLineBreak, '\n');
+    return shown;
+}
+
+std::string notesStored(std::string_view shown) {
+    std::string stored;
+    stored.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\r') {
+            if (i + 1 < shown.size() && shown[i + 1] == '\n') {
+                ++i;
+            }
+            stored += StoredLineBreak;
+        } else if (shown[i] == '\n') {
+            stored += StoredLineBreak;
+        } else {
+            stored += shown[i];
+        }
+    }
+    return stored;
 }
 
 } // namespace tollivar

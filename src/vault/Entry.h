@@ -21,4 +21,15 @@ std::string_view titleOf(std::string_view record);
 // Whether a record text, cut at every separator, equals the field list.
 bool recordEquals(std::string_view record, const FieldList& fields);
 
+// The cipher has no line break, so a line break in notes is stored as the unit separator
+// (U+001F), which nothing typed may hold. Every place that shows notes or writes them out
+// turns it back, and an edit turns the line breaks back again.
+inline constexpr char StoredLineBreak = '\x1F';
+
+// Stored notes with their line breaks ("\n").
+std::string notesShown(std::string_view stored);
+
+// Notes as shown or read, with every line break (CRLF, LF or a lone CR) as stored.
+std::string notesStored(std::string_view shown);
+
 } // namespace tollivar

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tollivar {
@@ -260,6 +261,28 @@ void AtomicFileWriter::commit() {
     impl_->file->finish();
     if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
         failWrite(impl_->path, systemReason(errno));
+    }
+    impl_->committed = true;
+}
+
+void AtomicFileWriter::commitNew() {
+    if (injectedFault(impl_->path, WriteStep::Commit)) {
+        failWrite(impl_->path, "saving failed");
+    }
+    impl_->file->finish();
+    const char* from = impl_->temporary.c_str();
+    const char* to = impl_->path.c_str();
+    int placed = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link refuses an existing target as well.
+        placed = ::link(from, to);
+        if (placed == 0) {
+            ::unlink(from);
+        }
+    }
+    if (placed != 0) {
+        failWrite(impl_->path,
+                  errno == EEXIST ? "something else was put there meanwhile" : systemReason(errno));
     }
     impl_->committed = true;
 }

@@ -65,6 +65,9 @@ public:
 
     void write(std::string_view bytes);
     void commit();
+    // The same, but only where nothing stands at the target by then; otherwise the target is
+    // left as it is and VaultError says so.
+    void commitNew();
 
 private:
     struct Impl;

@@ -302,6 +302,14 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
         }
     }
     std::vector<std::string> records = tail();
+    const struct WipeRecords {
+        std::vector<std::string>& texts;
+        ~WipeRecords() {
+            for (std::string& text : texts) {
+                crypto::wipe(text);
+            }
+        }
+    } wipeRecords{records};
     if (records.empty()) {
         return;
     }

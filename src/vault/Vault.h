@@ -3,6 +3,7 @@
 #include "cipher/Errors.h"
 #include "cipher/Key.h"
 #include "passgen/Rules.h"
+#include "vault/CsvEntries.h"
 #include "vault/Entry.h"
 #include "vault/EntryOperations.h"
 #include "vault/UserKeyList.h"
@@ -34,6 +35,20 @@ struct ImportResult {
     std::size_t added = 0;
     // Titles the vault had already, in the file's order; their entries were not added.
     std::vector<std::string> skipped;
+};
+
+// What an import of a CSV export did, or for a dry run would do.
+struct CsvImportResult {
+    // Set when the header is not that of a format asked for: the sentence saying so. Nothing
+    // was read further.
+    std::string refusal;
+    CsvFormat format = CsvFormat::Auto;
+    // The records after the header, and how many of them became entries.
+    std::size_t rows = 0;
+    std::size_t imported = 0;
+    std::vector<CsvTitleChange> renamed;
+    std::vector<CsvRowNote> ascii;
+    std::vector<CsvRowNote> skipped;
 };
 
 // The vault a user signed in to: the home folder, the user name and the master key, from
@@ -90,6 +105,13 @@ public:
                   std::string_view commonPassword) const;
     // Adds the entries of the Import share file whose titles the vault lacks, in one write.
     ImportResult importShare(std::string_view commonPassword, std::string_view user);
+
+    // Adds the entries of a CSV export (see planCsvImport) in one write under the lock: all of
+    // them, or on any failure none. A dry run reads the vault's titles and writes nothing.
+    CsvImportResult importCsv(const std::string& file, CsvFormat format, bool dryRun);
+    // Writes every entry to file as generic CSV, owner-only; gives how many. Writes nothing
+    // and gives nothing when something stands at file and replace is false.
+    std::optional<std::size_t> exportCsv(const std::string& file, bool replace) const;
 
     // Copies the three vault files to the backup files, and back; each set changes whole.
     void backup() const;

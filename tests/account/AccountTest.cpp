@@ -104,7 +104,7 @@ TEST(SignUp, IsRefusedWhileAnyVaultFileIsThere) {
         ASSERT_TRUE(account::signUp("first user", "first password", "first password"));
         Password_Read_Write::WriteEncrypt(data3(), "an entry", DeriveKey("first password"));
         std::map<std::string, std::string> before;
-        for (const std::string& name : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
+        for (const std::string name : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
             const std::string path = FileHandling::HomeDir(name);
             if (std::find(files.begin(), files.end(), name) == files.end()) {
                 QFile::remove(QString::fromStdString(path));

@@ -10,6 +10,7 @@
 #include "support/TempVault.h"
 #include "vault/Backup.h"
 #include "vault/EntryOperations.h"
+#include "vault/Vault.h"
 #include "vault/VaultLock.h"
 
 #include <functional>
@@ -114,6 +115,7 @@ protected:
 
     std::string exportPath() const { return exchangeFolder() + "/Export/ShareFile.dat"; }
     std::string importPath() const { return exchangeFolder() + "/Import/ShareFile.dat"; }
+    std::string csvPath() const { return home.path() + "/import.csv"; }
 
     Operation operation(std::string_view name) {
         const std::vector<FieldList> three{github, mail, bank};
@@ -186,6 +188,20 @@ protected:
              [this] { EXPECT_TRUE(Import(Common, User, key)); },
              [this](const Files& before, const Files& now) {
                  return entriesAre({github, mail, bank}, before, now);
+             }},
+            {"ImportCsv",
+             [=, this] {
+                 signUp();
+                 store(many);
+                 writeFileAtomically(csvPath(), "title,username,password,notes\n"
+                                                "csv one,u,p1,\"two\nlines\"\n"
+                                                "csv two,u,p2,\n");
+             },
+             [this] { Vault::forKey(key).importCsv(csvPath(), CsvFormat::Auto, false); },
+             [=, this](const Files& before, const Files& now) {
+                 return entriesAre(concat(many, {{"csv one", "u", "p1", "two\x1Flines"},
+                                                 {"csv two", "u", "p2", ""}}),
+                                   before, now);
              }},
             {"Export",
              [=, this] {
@@ -274,8 +290,8 @@ TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWritingOperation, WriteFaults,
                          ::testing::Values("SignUp", "Add", "AddToALargeVault", "Delete",
-                                           "DeleteFromALargeVault", "Edit", "Import", "Export",
-                                           "Backup", "Restore"),
+                                           "DeleteFromALargeVault", "Edit", "Import", "ImportCsv",
+                                           "Export", "Backup", "Restore"),
                          [](const ::testing::TestParamInfo<const char*>& operation) {
                              return std::string(operation.param);
                          });

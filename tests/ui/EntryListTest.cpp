@@ -297,6 +297,35 @@ private slots:
         QCOMPARE(ui.stored(), std::vector<FieldList>{Bank});
     }
 
+    void notesShowTheirLineBreaksAndAnEditKeepsThem() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Lines", "otter", "fish123", "one\x1Ftwo"});
+        ui.main->refresh();
+        ui.list->poppassword(0);
+        auto* popup = ui.topContent<passwordpopup>();
+        QQuickItem* notes = widget(popup, "notes");
+        QCOMPARE(text(notes), QStringLiteral("one\ntwo"));
+
+        // Refused first, so that the dialog still holds the entry as stored: a line break
+        // added; then another field changed, the notes going back as they were.
+        ui.press(widget(popup, "edittoggle"));
+        notes->setProperty("text", QStringLiteral("one\ntwo\nthree"));
+        ui.press(widget(popup, "edit"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QVERIFY(ui.topIs("Entry Not Stored"));
+        QVERIFY(text(widget(ui.top()->content(), "info")).contains(QStringLiteral("line break")));
+        ui.top()->dismiss();
+        QVERIFY(ui.topIs("Entry Information"));
+        QVERIFY(widget(popup, "edittoggle")->property("checked").toBool());
+
+        notes->setProperty("text", QStringLiteral("one\ntwo"));
+        widget(popup, "username")->setProperty("text", QStringLiteral("seal"));
+        ui.press(widget(popup, "edit"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{{"Lines", "seal", "fish123", "one\x1Ftwo"}}));
+    }
+
     void goBackSwitchesInstantlyFromThenOn() {
         SignedIn ui;
         QVERIFY(ui.showMain());

@@ -181,6 +181,10 @@ int main(int argc, char* argv[]) {
                    list->listPanel() != nullptr;
         });
         list->poppassword(0);
+        // Notes as an import brings them, over several lines.
+        widget(root->topDialog()->content(), "notes")
+            ->setProperty("text", QStringLiteral("checking account\nopened 2019\n"
+                                                 "branch: Riverside, by the old mill"));
         shoot("entry", top("Entry Information"));
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));

@@ -28,7 +28,7 @@ FieldList EntryPopup::fields() const {
     return {utf8(textOf(need(title_, Owner, "title"))),
             utf8(textOf(need(username_, Owner, "username"))),
             utf8(textOf(need(password_, Owner, "password"))),
-            utf8(textOf(need(notes_, Owner, "notes")))};
+            notesStored(utf8(textOf(need(notes_, Owner, "notes"))))};
 }
 
 void EntryPopup::setFound(bool found) {
@@ -50,7 +50,10 @@ void EntryPopup::setFields(const FieldList& entry) {
     QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
                             &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
-        setTextOf(*inputs[i], i < entry.size() ? QString::fromStdString(entry[i]) : QString());
+        const std::string shown = i >= entry.size() ? std::string()
+                                  : i == 3          ? notesShown(entry[i])
+                                                    : entry[i];
+        setTextOf(*inputs[i], QString::fromStdString(shown));
         // A long text shows from its start.
         writeProperty(*inputs[i], "cursorPosition", 0);
     }

@@ -32,7 +32,8 @@ public:
     Q_INVOKABLE void copytoclip1();
     Q_INVOKABLE void copytoclip2();
 
-    // The four texts as they stand now.
+    // The four texts as they stand now, as stored: line breaks in the notes show as such in
+    // the dialog.
     FieldList fields() const;
     // Shows an entry as stored: its texts go into the fields, and an edit replaces it.
     void setFields(const FieldList& entry);

@@ -165,7 +165,7 @@ void Password_Screen::editflow(EntryPopup* content, const FieldList& entry) {
 void Password_Screen::confirm2(EntryPopup* content, const FieldList&, Dialog* confirmation) {
     using namespace tollivar::ui;
     using Password_Read_Write::EditOutcome;
-    if (storable(this, content->fields())) {
+    if (storable(this, content->fields(), &content->stored())) {
         vaultCall(this, [&] {
             const FieldList before = content->stored();
             switch (content->editEntry()) {

@@ -51,8 +51,8 @@ bool vaultCall(const QObject* where, const std::function<void()>& body) {
     }
 }
 
-bool storable(const QObject* where, const FieldList& entry) {
-    const rules::Verdict verdict = rules::storableEntryRule(entry);
+bool storable(const QObject* where, const FieldList& entry, const FieldList* stored) {
+    const rules::Verdict verdict = rules::storableEntryRule(entry, stored);
     if (!verdict.ok()) {
         reportNotStorable(where, verdict);
     }

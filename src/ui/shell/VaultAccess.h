@@ -21,8 +21,9 @@ Vault& vault();
 bool vaultCall(const QObject* where, const std::function<void()>& body);
 
 // False, with a result dialog naming the field and the character, when a text of the entry
-// holds a character the cipher cannot store.
-bool storable(const QObject* where, const FieldList& entry);
+// holds a character the cipher cannot store. A field may keep what stored (the entry as read)
+// held: see rules::storableEntryRule.
+bool storable(const QObject* where, const FieldList& entry, const FieldList* stored = nullptr);
 
 // The same dialog for a refusal of that rule that the vault gave.
 void reportNotStorable(const QObject* where, const rules::Verdict& verdict);

@@ -1,0 +1,87 @@
+// Moving in and moving out: CSV exports of other password managers, and the generic CSV.
+#include "vault/Vault.h"
+
+#include "cipher/Crypto.h"
+#include "cipher/Text.h"
+#include "vault/Csv.h"
+#include "vault/FileIO.h"
+#include "vault/RecordFile.h"
+#include "vault/VaultLock.h"
+
+#include <unordered_set>
+
+namespace tollivar {
+
+namespace {
+
+struct WipedRecords {
+    std::vector<std::string> texts;
+    ~WipedRecords() {
+        for (std::string& text : texts) {
+            crypto::wipe(text);
+        }
+    }
+};
+
+} // namespace
+
+CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool dryRun) {
+    CsvImportPlan plan;
+    {
+        std::string bytes = readWholeFile(file);
+        const crypto::WipeOnExit wipeBytes(bytes);
+        plan = planCsvImport(csv::read(bytes, file), format);
+    }
+    CsvImportResult result;
+    result.refusal = plan.refusal;
+    result.format = plan.format;
+    result.rows = plan.rows;
+    result.ascii = plan.ascii;
+    result.skipped = plan.skipped;
+    if (!plan.refusal.empty()) {
+        return result;
+    }
+
+    // The vault's titles are taken in the same pass as the write, under the one lock.
+    std::unordered_set<std::string> taken;
+    const auto settle = [&] {
+        std::vector<std::string> records = settleCsvTitles(plan, taken, result.renamed);
+        result.imported = records.size();
+        return records; // the append wipes them once written
+    };
+    if (dryRun) {
+        const VaultLock lock(paths_, LockMode::Shared);
+        for (const std::string& title : titles()) {
+            taken.insert(text::lowerCase(title));
+        }
+        const WipedRecords unused{settle()};
+    } else {
+        const VaultLock lock(paths_, LockMode::Exclusive);
+        KeyListCiphers keys = keyList();
+        opening(paths_.entries(), [&] {
+            appendRecords(
+                paths_.entries(), key(), keys,
+                [&](std::string_view title) { taken.insert(text::lowerCase(title)); }, settle);
+        });
+    }
+    return result;
+}
+
+std::optional<std::size_t> Vault::exportCsv(const std::string& file, bool replace) const {
+    if (!replace && pathExists(file)) {
+        return std::nullopt;
+    }
+    const WipedRecords all{records()};
+    std::string text = csvExportText(all.texts);
+    const crypto::WipeOnExit wipeText(text);
+    AtomicFileWriter writer(file);
+    writer.write(text);
+    if (replace) {
+        writer.commit();
+    } else {
+        writer.commitNew();
+    }
+    return all.texts.size();
+}
+
+} // namespace tollivar

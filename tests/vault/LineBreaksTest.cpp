@@ -1,0 +1,73 @@
+// Line breaks in notes: the cipher has none, so they are stored as the unit separator, shown
+// as line breaks, and kept through an edit.
+#include "vault/Entry.h"
+#include "vault/Vault.h"
+
+#include "support/TempVault.h"
+
+using namespace tollivar;
+
+namespace {
+
+class LineBreaks : public tollivar::testing::VaultTest {
+protected:
+    Vault vault() { return *Vault::signIn(User, Password).vault; }
+};
+
+} // namespace
+
+TEST(LineBreaksInNotes, AreStoredAsTheUnitSeparatorAndShownAsLF) {
+    EXPECT_EQ(notesStored("a\r\nb\nc\rd\r\n\r\ne"), "a\x1F"
+                                                    "b\x1F"
+                                                    "c\x1F"
+                                                    "d\x1F\x1F"
+                                                    "e");
+    EXPECT_EQ(notesShown("a\x1F"
+                         "b\x1F\x1F"),
+              "a\nb\n\n");
+    EXPECT_EQ(notesStored(notesShown("x\x1Fy")), "x\x1Fy");
+}
+
+TEST_F(LineBreaks, AnEditMayKeepMoveOrRemoveTheLineBreaksOfNotesButAddNone) {
+    const FieldList stored{"notes", "u", "pw",
+                           "a\x1F"
+                           "b\x1F"
+                           "c"};
+    add(stored);
+    const struct {
+        std::string notes;
+        bool kept;
+    } cases[] = {
+        {"a\x1F"
+         "b\x1F"
+         "c",
+         true}, // as stored, another field changed
+        {"a b\x1F"
+         "c\x1F",
+         true},        // moved
+        {"abc", true}, // removed
+        {"a\x1F"
+         "b\x1F"
+         "c\x1F"
+         "d",
+         false}, // one more
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notes);
+        rewriteRecords(tollivar::testing::data3(), {joinFields(stored)}, key);
+        const FieldList after{"notes", "new user", "pw", c.notes};
+        if (c.kept) {
+            EXPECT_EQ(vault().edit(stored, after), Password_Read_Write::EditOutcome::Edited);
+            EXPECT_EQ(entries(), std::vector<FieldList>{after});
+        } else {
+            try {
+                vault().edit(stored, after);
+                ADD_FAILURE() << "edited";
+            } catch (const VaultError& error) {
+                EXPECT_NE(std::string(error.what()).find("line break"), std::string::npos)
+                    << error.what();
+            }
+            EXPECT_EQ(entries(), std::vector<FieldList>{stored});
+        }
+    }
+}
