@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Status.h"
 #include "passgen/Rules.h"
+#include "passgen/Strength.h"
 
 #include "Version.h"
 
@@ -52,6 +53,9 @@ std::string withLimits(std::string_view details) {
         {"{title maximum}", std::to_string(rules::TitleMaximum)},
         {"{size range}", range(rules::SizeMinimum, rules::SizeMaximum)},
         {"{common password minimum}", std::to_string(rules::CommonPasswordMinimum)},
+        {"{strong guesses}",
+         "10^" + std::to_string(static_cast<int>(
+                     strength::Log10GuessesBelow[static_cast<int>(strength::Enough) - 1]))},
     };
     std::string text(details);
     for (const auto& [token, value] : limits) {

@@ -12,6 +12,7 @@ constexpr OptionSpec EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, 
 constexpr OptionSpec ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
 constexpr OptionSpec ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
 constexpr OptionSpec ExportCsvOptions[] = {{"--force", false}};
+constexpr OptionSpec AuditOptions[] = {{"--all", false}};
 
 constexpr std::span<const OptionSpec> none;
 
@@ -38,8 +39,8 @@ constexpr std::array Commands{
             "as its title, whatever the letter case; the password must not be empty.\n\n"
             "  -u USER    the entry's user name\n"
             "  -n NOTES   the entry's notes\n"
-            "  -g SIZE    generate a password of SIZE characters ({size range}) and print it\n"
-            "             once\n\n"
+            "  -g SIZE    generate a password of SIZE characters ({size range}), print it\n"
+            "             once and say how strong it is on standard error\n\n"
             "Input: user name, master password, then the entry's password unless -g.\n",
             AddOptions, 1, &addCommand},
     Command{"edit", "TITLE [-t NEW_TITLE] [-u USER] [-n NOTES] [-p]", "change an entry",
@@ -62,7 +63,8 @@ constexpr std::array Commands{
             none, 1, &searchCommand},
     Command{"generate", "SIZE", "print a random password",
             "Prints a random password of SIZE characters ({size range}) with an upper-case\n"
-            "letter, a digit, a symbol and a lower-case letter. Needs no vault.\n",
+            "letter, a digit, a symbol and a lower-case letter, and says how strong it is on\n"
+            "standard error. Needs no vault.\n",
             none, 1, &generateCommand},
     Command{"export", "--to NAMES (--titles TITLES | --all)", "write a share file",
             "Writes the chosen entries, sealed under a common password, for the named users\n"
@@ -116,6 +118,18 @@ constexpr std::array Commands{
             "  --force   replace FILE if it exists\n\n"
             "Input: user name, master password.\n",
             ExportCsvOptions, 1, &exportCsvCommand},
+    Command{"audit", "[--all]", "find weak, reused and empty passwords",
+            "Lists the entries whose passwords need attention, worst first: those that other\n"
+            "entries use too, then the rest, each by strength, the weakest first. A line\n"
+            "gives the title, the strength (very weak, weak, fair, strong or very strong, as\n"
+            "the zxcvbn estimator judges it) and the reasons: also used by the entries\n"
+            "named, empty, the same as the entry's user name or title or holding it\n"
+            "(ignoring letter case), or too easy to guess (fewer than {strong guesses} guesses,\n"
+            "below strong). A last line counts them. No password is printed.\n\n"
+            "  --all   list every entry, those that need no attention last\n\n"
+            "Exit status 3 when some entry needs attention, 0 when none does.\n\n"
+            "Input: user name, master password.\n",
+            AuditOptions, 0, &auditCommand},
 };
 
 } // namespace

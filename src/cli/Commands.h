@@ -37,8 +37,13 @@ int backupCommand(const Arguments& args, Input& input);
 int restoreCommand(const Arguments& args, Input& input);
 int importCsvCommand(const Arguments& args, Input& input);
 int exportCsvCommand(const Arguments& args, Input& input);
+int auditCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);
+
+// Says on standard error how strong a password just generated is, so that standard output
+// holds the password alone. userWords: the entry's title and user name, if any.
+void tellStrength(std::string_view password, std::span<const std::string_view> userWords = {});
 
 } // namespace tollivar::cli

@@ -94,6 +94,8 @@ int addCommand(const Arguments& args, Input& input) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
         crypto::wipe(line);
+        const std::string_view words[] = {entry.fields[0], entry.fields[1]};
+        tellStrength(entry.fields[2], words);
     } else {
         say("Added \"" + entry.fields[0] + "\".");
     }
@@ -163,10 +165,11 @@ int searchCommand(const Arguments& args, Input& input) {
 
 int generateCommand(const Arguments& args, Input&) {
     std::string password = PassGen::PasswordGen(generatorSize(args.positional(0)));
-    password += '\n';
+    const crypto::WipeOnExit wipePassword(password);
     std::fwrite(password.data(), 1, password.size(), stdout);
+    std::fputc('\n', stdout);
     std::fflush(stdout);
-    crypto::wipe(password);
+    tellStrength(password);
     return Success;
 }
 

@@ -8,6 +8,8 @@ enum ExitStatus : int {
     Success = 0,
     Refused = 1, // a rule or the credentials said no
     Failed = 2,  // the command line was wrong, or something broke
+    // The audit found passwords to change, for scripts to act on.
+    NeedsAttention = 3,
 };
 
 // A rule or the credentials refused; the message is the one sentence the user sees.

@@ -58,7 +58,13 @@ TEST(CliRoundTrip, SignupAddListShowEditRemove) {
     EXPECT_EQ(run({"ls"}).out, "code\n");
 
     for (const CliRun& each : runs) {
-        EXPECT_EQ(each.err, "");
+        // A generated password's strength, alone on standard error.
+        if (&each != &runs[1]) {
+            EXPECT_EQ(each.err, "");
+        } else {
+            EXPECT_TRUE(each.err.starts_with("Strength: ")) << each.err;
+            EXPECT_TRUE(isOneLine(each.err)) << each.err;
+        }
         EXPECT_EQ(each.out.find(P), std::string::npos);
         EXPECT_EQ(each.out.find("first password"), std::string::npos);
     }
@@ -88,7 +94,7 @@ TEST(CliExitStatus, FollowsTheTable) {
         std::vector<std::string> args;
         std::vector<std::string> input;
         int status;
-        const char* says; // part of the one line on standard error
+        const char* says; // part of the one line on standard error; where done, its start
     };
     const std::string tooLong(31, 'a');
     const Case cases[] = {
@@ -123,7 +129,7 @@ TEST(CliExitStatus, FollowsTheTable) {
          1,
          "The password holds a character at character 2 that cannot be stored"},
         {"add with size 7", {"add", "bank", "-g", "7"}, {}, 1, "8 to 50"},
-        {"generate 8", {"generate", "8"}, {}, 0, ""},
+        {"generate 8", {"generate", "8"}, {}, 0, "Strength: "},
         {"generate 51", {"generate", "51"}, {}, 1, "8 to 50"},
         {"generate a non-number", {"generate", "1O"}, {}, 1, "8 to 50"},
         {"export with neither --titles nor --all", {"export", "--to", "bob"}, {}, 2, "--all"},
@@ -156,8 +162,11 @@ TEST(CliExitStatus, FollowsTheTable) {
         }
         const CliRun run = home.run(c.args, input);
         EXPECT_EQ(run.status, c.status) << run.err;
-        if (c.status == 0) {
+        if (c.status == 0 && *c.says == '\0') {
             EXPECT_EQ(run.err, "");
+        } else if (c.status == 0) {
+            EXPECT_TRUE(isOneLine(run.err)) << run.err;
+            EXPECT_TRUE(run.err.starts_with(c.says)) << run.err;
         } else {
             EXPECT_TRUE(isOneLine(run.err)) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;

@@ -1,0 +1,56 @@
+#include "cli/Commands.h"
+#include "cli/SignIn.h"
+#include "cli/Status.h"
+
+#include "passgen/Audit.h"
+#include "passgen/Strength.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tollivar::cli {
+
+namespace {
+
+std::string aboutGuesses(const strength::Estimate& estimate) {
+    return "about 10^" + std::to_string(static_cast<long>(std::floor(estimate.log10Guesses))) +
+           " guesses";
+}
+
+} // namespace
+
+void tellStrength(std::string_view password, std::span<const std::string_view> userWords) {
+    const strength::Estimate estimate = strength::estimate(password, userWords);
+    const std::string line = "Strength: " + std::string(strength::word(estimate.score)) + " (" +
+                             aboutGuesses(estimate) + ").\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int auditCommand(const Arguments& args, Input& input) {
+    const Session session = signIn(input);
+    const audit::Report report = audit::audit(session.vault);
+    const bool all = args.flag("--all");
+
+    // One line an entry: its title, its strength and why it needs attention. Titles, never
+    // passwords: a password shows only where it is the entry's own title.
+    std::string out;
+    for (const audit::Finding& finding : report.findings) {
+        if (!all && !finding.needsAttention()) {
+            continue;
+        }
+        out += '"' + report.title(finding) + "\" " +
+               std::string(strength::word(finding.strength.score));
+        const std::vector<std::string> reasons = audit::reasons(report, finding);
+        for (std::size_t i = 0; i < reasons.size(); ++i) {
+            out += (i == 0 ? ": " : "; ") + reasons[i];
+        }
+        out += '\n';
+    }
+    const std::size_t attention = report.needingAttention();
+    out += "Entries needing attention: " + std::to_string(attention) + " of " +
+           std::to_string(report.findings.size()) + ".\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return attention > 0 ? NeedsAttention : Success;
+}
+
+} // namespace tollivar::cli
