@@ -2,6 +2,7 @@
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
+#include "passgen/PassGen.h"
 #include "vault/Entry.h"
 #include "vault/FileHandling.h"
 #include "vault/FileIO.h"
@@ -31,26 +32,45 @@ inline FieldList entry(int i) {
             "a short note"};
 }
 
+// Passwords as a vault of many years holds them: most generated, 16 characters each of its
+// own; every 10th a word with digits, every 25th the one shared by all of them, every 50th
+// the title with a digit.
+inline FieldList mixedEntry(int i) {
+    FieldList made = entry(i);
+    if (i % 50 == 0) {
+        made[2] = made[0] + "1";
+    } else if (i % 25 == 0) {
+        made[2] = "Summer2023!";
+    } else if (i % 10 == 0) {
+        made[2] = "sunshine" + std::to_string(i % 1000);
+    } else {
+        made[2] = PassGen::PasswordGen(16);
+    }
+    return made;
+}
+
 // A signed-up vault of n entries in a folder of its own on the real disk. Building one
 // takes a while, so each size is built once per run and its files kept for resetting.
 class Vault {
 public:
-    explicit Vault(int n) : key_(DeriveKey(Password)) {
+    using Maker = FieldList (*)(int);
+
+    explicit Vault(int n, Maker make = entry) : key_(DeriveKey(Password)) {
         setHomeFolderOverride(dir_.path().toStdString());
         account::signUp(User, Password, Password);
         std::vector<std::string> records;
         for (int i = 0; i < n; ++i) {
-            records.push_back(joinFields(entry(i)));
+            records.push_back(joinFields(make(i)));
         }
         rewriteRecords(FileHandling::HomeDir("Data3.dat"), records, key_);
         entries_ = readWholeFile(FileHandling::HomeDir("Data3.dat"));
     }
 
-    static Vault& of(int n) {
-        static std::map<int, std::unique_ptr<Vault>> vaults;
-        auto& vault = vaults[n];
+    static Vault& of(int n, Maker make = entry) {
+        static std::map<std::pair<int, Maker>, std::unique_ptr<Vault>> vaults;
+        auto& vault = vaults[{n, make}];
         if (!vault) {
-            vault = std::make_unique<Vault>(n);
+            vault = std::make_unique<Vault>(n, make);
         }
         setHomeFolderOverride(vault->dir_.path().toStdString());
         return *vault;
