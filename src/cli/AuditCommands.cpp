@@ -38,12 +38,7 @@ int auditCommand(const Arguments& args, Input& input) {
         if (!all && !finding.needsAttention()) {
             continue;
         }
-        out += '"' + report.title(finding) + "\" " +
-               std::string(strength::word(finding.strength.score));
-        const std::vector<std::string> reasons = audit::reasons(report, finding);
-        for (std::size_t i = 0; i < reasons.size(); ++i) {
-            out += (i == 0 ? ": " : "; ") + reasons[i];
-        }
+        out += '"' + report.title(finding) + "\" " + audit::verdict(report, finding);
         out += '\n';
     }
     const std::size_t attention = report.needingAttention();

@@ -154,4 +154,13 @@ std::vector<std::string> reasons(const Report& report, const Finding& finding,
     return said;
 }
 
+std::string verdict(const Report& report, const Finding& finding, std::size_t mostTitles) {
+    std::string said(strength::word(finding.strength.score));
+    const std::vector<std::string> why = reasons(report, finding, mostTitles);
+    for (std::size_t i = 0; i < why.size(); ++i) {
+        said += (i == 0 ? ": " : "; ") + why[i];
+    }
+    return said;
+}
+
 } // namespace tollivar::audit

@@ -67,4 +67,8 @@ Report audit(const Vault& vault);
 std::vector<std::string> reasons(const Report& report, const Finding& finding,
                                  std::size_t mostTitles = 10);
 
+// The strength in words, then the reasons, as the command line and the interface say it:
+// "weak: also used by "Mail"; too easy to guess", or "very strong" alone.
+std::string verdict(const Report& report, const Finding& finding, std::size_t mostTitles = 10);
+
 } // namespace tollivar::audit
