@@ -237,6 +237,70 @@ Screen_Manager {
         background: Item {}
     }
 
+    // The five steps of the strength estimate, lit up to the score: in the accent colour
+    // once the score needs no attention, else in the error colour. A score of -1 lights none.
+    component StrengthBar: Row {
+        id: bar
+
+        property int score: -1
+
+        spacing: 3
+
+        Repeater {
+            model: Strength.steps
+
+            Rectangle {
+                required property int index
+
+                width: (bar.width - bar.spacing * (Strength.steps - 1)) / Strength.steps
+                height: bar.height
+                radius: 2
+                color: index > bar.score ? Theme.border
+                                         : Strength.enough(bar.score) ? Theme.accent : Theme.error
+            }
+        }
+    }
+
+    // How strong a password is, in words and as a bar, judged as the audit judges it;
+    // userWords are what an attacker tries first, the entry's title and user name. It shows
+    // only words, never the password, and hides while there is none.
+    component StrengthHint: Item {
+        id: hint
+
+        property string label: "Strength"
+        property string password
+        property var userWords: []
+        readonly property int score: password === "" ? -1 : Strength.score(password, userWords)
+        readonly property string word: score < 0 ? "" : Strength.word(score)
+
+        visible: password !== ""
+        implicitHeight: 20
+        Accessible.role: Accessible.StaticText
+        Accessible.name: hint.label + ": " + hint.word
+
+        Text {
+            objectName: "strengthword"
+            anchors.left: parent.left
+            anchors.right: hintBar.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: hint.label + ": " + hint.word
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.muted
+            font.pixelSize: 13
+        }
+        StrengthBar {
+            id: hintBar
+            objectName: "strengthbar"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 120
+            height: 6
+            score: hint.score
+        }
+    }
+
     // Parts of the entry dialogs.
     component FieldLabel: Text {
         width: 78
@@ -717,6 +781,8 @@ Screen_Manager {
         }
 
         Column {
+            id: entryColumn
+
             x: 40
             y: 84
             width: 360
@@ -775,6 +841,8 @@ Screen_Manager {
         }
 
         Column {
+            id: generatorColumn
+
             x: 460
             y: 84
             width: 300
@@ -856,6 +924,25 @@ Screen_Manager {
             }
         }
 
+        // The strength hints lie below the two columns, where nothing else is, so that no
+        // input or button moves for them.
+        StrengthHint {
+            objectName: "passwstrength"
+            x: entryColumn.x
+            y: entryColumn.y + entryColumn.height + 14
+            width: entryColumn.width
+            label: "Password strength"
+            password: passwInput.text
+            userWords: [descriptionInput.text, entryUserInput.text]
+        }
+        StrengthHint {
+            objectName: "passwgenstrength"
+            x: generatorColumn.x
+            y: generatorColumn.y + generatorColumn.height + 14
+            width: generatorColumn.width
+            password: generatedText.text
+        }
+
         Row {
             x: 40
             y: 500
@@ -922,6 +1009,12 @@ Screen_Manager {
                 width: parent.width
                 text: "Backup and Restore"
                 onClicked: passDisp.Backup()
+            }
+            ActionButton {
+                objectName: "health"
+                width: parent.width
+                text: "Password Health"
+                onClicked: passDisp.Password_Health()
             }
         }
     }
@@ -1303,6 +1396,130 @@ Screen_Manager {
             Question {
                 id: deleteQuestion
                 text: "Delete this entry? It cannot be brought back."
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Password_Health"
+
+        Password_Health {
+            id: health
+
+            close: healthClose
+            defaultButton: healthClose
+
+            PlainLabel {
+                id: healthSummary
+                objectName: "summary"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                color: Theme.soft
+                font.pixelSize: 13
+                text: health.count === 0
+                      ? "No entry needs attention: every password is strong, used by one entry "
+                        + "only, and made of neither its entry's title nor its user name."
+                      : health.count + " of " + health.audited + " entries need attention, "
+                        + "worst first. Choose one to open it."
+            }
+            ListView {
+                id: healthList
+                objectName: "healthlist"
+                anchors.top: healthSummary.bottom
+                anchors.topMargin: 12
+                anchors.bottom: healthClose.top
+                anchors.bottomMargin: 12
+                anchors.left: parent.left
+                anchors.right: parent.right
+                clip: true
+                spacing: 8
+                boundsBehavior: Flickable.StopAtBounds
+                model: health.entries
+                delegate: Button {
+                    id: healthRow
+
+                    required property int index
+                    required property string title
+                    required property string verdict
+                    required property int score
+
+                    width: ListView.view.width - 14
+                    height: 72
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: title + ", " + verdict
+                    Keys.onReturnPressed: healthRow.clicked()
+                    Keys.onEnterPressed: healthRow.clicked()
+                    contentItem: Item {
+                        Text {
+                            objectName: "healthtitle"
+                            anchors.left: parent.left
+                            anchors.right: rowBar.left
+                            anchors.rightMargin: 10
+                            height: 20
+                            text: healthRow.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.text
+                            font.pixelSize: 14
+                            font.bold: true
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        StrengthBar {
+                            id: rowBar
+                            anchors.right: parent.right
+                            y: 7
+                            width: 60
+                            height: 6
+                            score: healthRow.score
+                        }
+                        Text {
+                            objectName: "healthverdict"
+                            y: 22
+                            width: parent.width
+                            height: parent.height - y
+                            text: healthRow.verdict
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Theme.soft
+                            font.pixelSize: 12
+                        }
+                    }
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 8
+                    bottomPadding: 6
+                    background: Rectangle {
+                        radius: 6
+                        color: healthRow.down ? Theme.buttonPressed
+                                              : healthRow.hovered ? Theme.buttonHovered : Theme.input
+                        border.width: healthRow.visualFocus ? 2 : 1
+                        border.color: healthRow.visualFocus ? Theme.text : Theme.border
+                    }
+                    onClicked: health.open_entry(index)
+                }
+                ScrollBar.vertical: ScrollBar {
+                    width: 8
+                    anchors.right: parent.right
+                    anchors.rightMargin: 2
+                    policy: ScrollBar.AsNeeded
+                    visible: size < 1.0
+                    contentItem: Rectangle {
+                        implicitWidth: 8
+                        radius: 4
+                        color: Theme.accent
+                    }
+                }
+            }
+            ActionButton {
+                id: healthClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                primary: true
+                text: "Close"
             }
         }
     }

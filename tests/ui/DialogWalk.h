@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/widgets/Widgets.h"
 
@@ -33,6 +34,14 @@ inline void fillWithLongTexts(ui::Content* content) {
                                                       "[color=c30101]Desktop/Tollivar "
                                                       "Files/Backup![/color]\n") +
                                            LongSentence);
+    }
+    if (auto* health = qobject_cast<Password_Health*>(content)) {
+        // Long titles that share a password make the longest verdicts, and more rows than fit.
+        std::vector<std::string> records;
+        for (char c = 'A'; c < 'M'; ++c) {
+            records.push_back(joinFields({std::string(30, c), std::string(50, 'u'), "shared", ""}));
+        }
+        health->setReport(audit::auditRecords(records));
     }
     if (auto* entry = qobject_cast<ui::EntryPopup*>(content)) {
         entry->setFields({std::string(30, 'T'), std::string(50, 'u'), std::string(50, 'p'),

@@ -4,6 +4,7 @@
 #include "SignedIn.h"
 
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/HealthContents.h"
 #include "ui/shell/MasterPassword.h"
 
 #include <QClipboard>
@@ -142,6 +143,32 @@ private slots:
         QTRY_COMPARE(ui.root->current(), QStringLiteral("login"));
         QTRY_COMPARE(focusedName(ui), QStringLiteral("username"));
         QVERIFY(!ui::signedInVault());
+    }
+
+    // Password Health from the entry list: Tab reaches its rows and Enter opens one.
+    void passwordHealthWithTheKeyboardAlone() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "otter", "sunshine", ""});
+        SignedIn::store({"Mail", "otter", "pebble77", ""});
+        ui.main->refresh();
+        ui.root->setCurrent(QStringLiteral("PassDisp"));
+        QTRY_COMPARE(focusedName(ui), QStringLiteral("searchbar"));
+        QVERIFY(tabTo(ui, "health"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Password Health"));
+        auto* health = ui.topContent<Password_Health>();
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        QVERIFY(tabTo(ui, "healthlist"));
+        const int row = focused(ui)->property("index").toInt();
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QCOMPARE(ui.topContent<passwordpopup>()->stored(),
+                 SignedIn::stored().at(static_cast<std::size_t>(health->position(row))));
+        key(ui, Qt::Key_Return); // Close, the default
+        QTRY_VERIFY(ui.topIs("Password Health"));
+        key(ui, Qt::Key_Escape);
+        QTRY_VERIFY(ui.top() == nullptr);
     }
 
     // Enter in the user name goes on to the password, so an empty password never signs in;

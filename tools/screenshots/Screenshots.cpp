@@ -153,7 +153,8 @@ int main(int argc, char* argv[]) {
         auto* mainScreen = root->get_screen(QStringLiteral("Main"));
         const char* entries[][4] = {{"River Bank", "otter", "fish-and-stones", "checking account"},
                                     {"Mail", "otter@river.example", "pebble", ""},
-                                    {"Library", "otter", "quiet please", "card 0042"}};
+                                    {"Library", "otter", "quiet please", "card 0042"},
+                                    {"Work Mail", "otter.works", "pebble", ""}};
         for (const auto& entry : entries) {
             type(widget(mainScreen, "description"), entry[0]);
             type(widget(mainScreen, "username"), entry[1]);
@@ -169,6 +170,15 @@ int main(int argc, char* argv[]) {
         press(widget(mainScreen, "generate"));
         shoot("main-generated", [] { return true; });
 
+        // The strength hints while a new entry is typed.
+        type(widget(mainScreen, "description"), "Garden Club");
+        type(widget(mainScreen, "username"), "otter");
+        type(widget(mainScreen, "passw"), "otter1987");
+        shoot("main-strength", [] { return true; });
+        for (const char* input : {"description", "username", "passw"}) {
+            type(widget(mainScreen, input), "");
+        }
+
         type(widget(mainScreen, "n"), "5");
         press(widget(mainScreen, "generate"));
         shoot("entry-error", top("Entry Error!"));
@@ -180,6 +190,10 @@ int main(int argc, char* argv[]) {
             return root->current() == QStringLiteral("PassDisp") && !mainScreen->isVisible() &&
                    list->listPanel() != nullptr;
         });
+        press(widget(list, "health"));
+        shoot("health", top("Password Health"));
+        root->topDialog()->dismiss();
+
         list->poppassword(0);
         // Notes as an import brings them, over several lines.
         widget(root->topDialog()->content(), "notes")

@@ -3,6 +3,7 @@
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/ShareContents.h"
@@ -93,6 +94,13 @@ const DialogLook NothingDeleted{.title = "Nothing Deleted",
                                 .background = "UI/popup400x200.png",
                                 .autoDismiss = false};
 
+// Room for a summary, five rows of the list and Close.
+const DialogLook PasswordHealth{.title = "Password Health",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 500},
+                                .background = "UI/popup400x450.png",
+                                .autoDismiss = true};
+
 const DialogLook AuthenticationPrompt{.title = "Authentication Prompt",
                                       .align = TitleAlign::Left,
                                       .size = {400, 450},
@@ -150,6 +158,7 @@ const std::vector<Entry>& all() {
         {&EditConfirmation, &Edit_Confirmation::staticMetaObject},
         {&DeleteConfirmation, &Delete_Confirmation::staticMetaObject},
         {&NothingDeleted, &resultpop::staticMetaObject},
+        {&PasswordHealth, &Password_Health::staticMetaObject},
         {&AuthenticationPrompt, &Login_Popup_export::staticMetaObject},
         {&AuthenticationPrompt, &Login_Popup_import::staticMetaObject},
         {&ChooseEntries, &Choose_Export::staticMetaObject},

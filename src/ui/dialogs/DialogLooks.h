@@ -29,6 +29,7 @@ extern const DialogLook SearchFailed;
 extern const DialogLook EditConfirmation;
 extern const DialogLook DeleteConfirmation;
 extern const DialogLook NothingDeleted;
+extern const DialogLook PasswordHealth;
 
 // Sharing, import and backup.
 extern const DialogLook AuthenticationPrompt;

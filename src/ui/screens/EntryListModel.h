@@ -21,6 +21,7 @@ public:
 
     void reset(std::vector<std::string> records);
     FieldList entry(int row) const;
+    const std::vector<std::string>& records() const { return records_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

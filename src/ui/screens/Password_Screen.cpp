@@ -2,10 +2,12 @@
 
 #include "ui/dialogs/DialogLooks.h"
 
+#include "passgen/Audit.h"
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/Dialog.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/shell/Guard.h"
 #include "ui/shell/MasterPassword.h"
@@ -65,29 +67,31 @@ QQuickItem* Password_Screen::searchbar() const {
 }
 
 void Password_Screen::showlist(const QVariant&) {
+    tollivar::ui::guarded(this, [this] { rebuildList(); });
+}
+
+bool Password_Screen::rebuildList() {
     using namespace tollivar::ui;
-    guarded(this, [this] {
-        QQuickItem& row = need(mainlayout_, "Password_Screen", "mainlayout");
-        if (panel_) {
-            delete panel_.data();
+    QQuickItem& row = need(mainlayout_, "Password_Screen", "mainlayout");
+    if (panel_) {
+        delete panel_.data();
+    }
+    VaultState state = VaultState::NoVault;
+    std::vector<std::string> records;
+    const bool read = vaultCall(this, [&] {
+        if (vault().hasEntriesFile()) {
+            records = vault().records();
+            state = records.empty() ? VaultState::EmptyVault : VaultState::Entries;
         }
-        VaultState state = VaultState::NoVault;
-        std::vector<std::string> records;
-        vaultCall(this, [&] {
-            if (vault().hasEntriesFile()) {
-                records = vault().records();
-                state = records.empty() ? VaultState::EmptyVault : VaultState::Entries;
-            }
-        });
-        model_.reset(std::move(records));
-        panel_ = createItem(
-            *qmlEngine(this), "EntryListPanel.qml", row,
-            {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
-             {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
-             {QStringLiteral("imageBase"), imageBase()},
-             {QStringLiteral("vaultState"), static_cast<int>(state)}},
-            "The entry list");
     });
+    model_.reset(std::move(records));
+    panel_ = createItem(*qmlEngine(this), "EntryListPanel.qml", row,
+                        {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+                         {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
+                         {QStringLiteral("imageBase"), imageBase()},
+                         {QStringLiteral("vaultState"), static_cast<int>(state)}},
+                        "The entry list");
+    return read;
 }
 
 void Password_Screen::Backup() {
@@ -133,6 +137,26 @@ void Password_Screen::poppassword(int row) {
     tollivar::ui::guarded(this, [this, row] {
         openEntry(requireManager().create<passwordpopup>(), model_.entry(row),
                   looks::EntryInformation);
+    });
+}
+
+void Password_Screen::Password_Health() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        if (!rebuildList()) {
+            return;
+        }
+        auto* content = requireManager().create<::Password_Health>();
+        content->setReport(tollivar::audit::auditRecords(model_.records()));
+        Dialog::open(content, looks::PasswordHealth)->connectClose();
+        connect(content, &::Password_Health::chosen, this,
+                [this](int position) { poppassword(position); });
+        // A confirmed edit or delete rebuilds the list; the dialog follows it, so that its
+        // rows keep naming the list's rows.
+        connect(&model_, &QAbstractItemModel::modelReset, content, [this, content] {
+            guarded(content,
+                    [&] { content->setReport(tollivar::audit::auditRecords(model_.records())); });
+        });
     });
 }
 

@@ -33,6 +33,9 @@ public:
     Q_INVOKABLE void Backup();
     // Opens the entry of the list's row.
     Q_INVOKABLE void poppassword(int row);
+    // Rebuilds the list and opens "Password Health" over the same reading of the vault, so
+    // that an entry chosen there is the one at that row of the list.
+    Q_INVOKABLE void Password_Health();
 
     void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
     // entry is the entry as the dialog opened with it; the content keeps it as stored.
@@ -55,6 +58,8 @@ protected:
     void componentComplete() override;
 
 private:
+    // showlist: false when the vault could not be read, which the user has been told.
+    bool rebuildList();
     void openEntry(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
                    const tollivar::ui::DialogLook& look);
     QUrl imageBase() const;

@@ -4,6 +4,7 @@
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/ContentLayout.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/ShareContents.h"
@@ -15,6 +16,7 @@
 #include "ui/shell/Screen_Manager.h"
 #include "ui/widgets/Markup.h"
 #include "ui/widgets/RuleLimits.h"
+#include "ui/widgets/StrengthMeter.h"
 #include "ui/widgets/Theme.h"
 
 #include <QByteArray>
@@ -59,6 +61,9 @@ void registerQmlTypes() {
         qmlRegisterSingletonType<RuleLimits>(
             Module, 1, 0, "Rules",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new RuleLimits; });
+        qmlRegisterSingletonType<StrengthMeter>(
+            Module, 1, 0, "Strength",
+            [](QQmlEngine*, QJSEngine*) -> QObject* { return new StrengthMeter; });
         qmlRegisterSingletonType<MarkupFunctions>(
             Module, 1, 0, "Markup",
             [](QQmlEngine*, QJSEngine*) -> QObject* { return new MarkupFunctions; });
@@ -81,6 +86,7 @@ void registerQmlTypes() {
         registerClass<search_popup>();
         registerClass<Edit_Confirmation>();
         registerClass<Delete_Confirmation>();
+        registerClass<Password_Health>();
         registerClass<Login_Popup_export>();
         registerClass<Login_Popup_import>();
         registerClass<Choose_Export>();

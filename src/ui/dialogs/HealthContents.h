@@ -1,0 +1,70 @@
+#pragma once
+
+#include "passgen/Audit.h"
+#include "ui/dialogs/Content.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+namespace tollivar::ui {
+
+// The rows of the Password Health dialog: the entries that need attention, worst first, each
+// with its place in stored order. Titles and the audit's words only, never a password.
+class HealthModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, VerdictRole, ScoreRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(const audit::Report& report);
+    // The entry's position in stored order; -1 for a row that is not there.
+    int position(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Row {
+        QString title;
+        QString verdict;
+        int score = 0;
+        int position = 0;
+    };
+    std::vector<Row> rows_;
+};
+
+} // namespace tollivar::ui
+
+// The content of "Password Health": the entries whose passwords need attention, as the
+// audit lists them. Choosing one asks the opener for that entry's dialog.
+class Password_Health : public tollivar::ui::Content {
+    Q_OBJECT
+    Q_PROPERTY(QAbstractItemModel* entries READ entries CONSTANT)
+    // The entries that need attention, and all the entries audited.
+    Q_PROPERTY(int count READ count NOTIFY reportChanged)
+    Q_PROPERTY(int audited READ audited NOTIFY reportChanged)
+public:
+    using Content::Content;
+
+    void setReport(const tollivar::audit::Report& report);
+
+    QAbstractItemModel* entries() { return &rows_; }
+    int count() const { return rows_.rowCount(); }
+    int audited() const { return audited_; }
+    // The stored position of the entry in a row.
+    int position(int row) const { return rows_.position(row); }
+
+    Q_INVOKABLE void open_entry(int row);
+
+signals:
+    void reportChanged();
+    // The entry at this position in stored order was chosen.
+    void chosen(int position);
+
+private:
+    tollivar::ui::HealthModel rows_;
+    int audited_ = 0;
+};
