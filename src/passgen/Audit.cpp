@@ -122,13 +122,22 @@ std::vector<std::string> reasons(const Report& report, const Finding& finding,
                                  std::size_t mostTitles) {
     std::vector<std::string> said;
     if (finding.reused()) {
-        const std::vector<std::string_view> others = report.others(finding);
+        // Walked rather than listed: a password shared by thousands is named in a few.
+        const std::vector<std::size_t>& group = report.groups.at(finding.group);
         std::string line = "also used by ";
-        for (std::size_t i = 0; i < others.size() && i < mostTitles; ++i) {
-            line += (i > 0 ? ", \"" : "\"") + std::string(others[i]) + "\"";
+        std::size_t named = 0;
+        for (const std::size_t position : group) {
+            if (named == mostTitles) {
+                break;
+            }
+            if (position == finding.position) {
+                continue;
+            }
+            line += (named > 0 ? ", \"" : "\"") + report.titles.at(position) + "\"";
+            ++named;
         }
-        if (others.size() > mostTitles) {
-            line += " and " + std::to_string(others.size() - mostTitles) + " more";
+        if (group.size() - 1 > named) {
+            line += " and " + std::to_string(group.size() - 1 - named) + " more";
         }
         said.push_back(std::move(line));
     }
