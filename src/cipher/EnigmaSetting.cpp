@@ -279,6 +279,11 @@ struct EnigmaSetting::Stepper {
 
 SettingDraw drawSetting() {
     SettingDraw draw;
+    drawSetting(draw);
+    return draw;
+}
+
+void drawSetting(SettingDraw& draw) {
     for (auto* permutation :
          {&draw.plugboard, &draw.reflector, &draw.rotor1, &draw.rotor2, &draw.rotor3}) {
         for (std::size_t i = 0; i < Period; ++i) {
@@ -286,16 +291,20 @@ SettingDraw drawSetting() {
         }
         random::shuffleBytes(*permutation);
     }
-    return draw;
 }
 
 std::string settingText(const SettingDraw& draw) {
+    std::string text(SettingLength, '\0');
+    writeSettingText(draw, text.data());
+    return text;
+}
+
+void writeSettingText(const SettingDraw& draw, char* out) {
     constexpr std::size_t Half = Period / 2;
     const std::string_view alphabet = EnigmaModule::Ordered_List;
-    std::string text(SettingLength, '\0');
-    char* out = text.data();
+    const char* const start = out;
     auto put = [&](const unsigned char* positions, std::size_t count) {
-        if (out != text.data()) {
+        if (out != start) {
             out = std::copy(FieldSeparator.begin(), FieldSeparator.end(), out);
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -309,7 +318,6 @@ std::string settingText(const SettingDraw& draw) {
     put(draw.rotor3.data(), Period);
     put(draw.reflector.data(), Half);
     put(draw.reflector.data() + Half, Half);
-    return text;
 }
 
 EnigmaSetting::EnigmaSetting(std::string_view setting) {

@@ -19,9 +19,11 @@ struct SettingDraw {
 
 // Draws them in the fixed order: plugboard, reflector, rotor 1, rotor 2, rotor 3.
 SettingDraw drawSetting();
+void drawSetting(SettingDraw& draw);
 
 // The 654-symbol text of a drawn setting.
 std::string settingText(const SettingDraw& draw);
+void writeSettingText(const SettingDraw& draw, char* out); // SettingLength symbols
 
 // One setting made ready to transform texts; build it once, use it for many texts.
 //
