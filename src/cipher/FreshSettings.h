@@ -14,9 +14,10 @@ using SettingUse =
 
 // Gives each of count items its own fresh setting. Every draw is made on the calling thread
 // in item order, afterDraw(i), when given, right after item i's setting for the draws that
-// belong with it; then use(i, setting, its text) runs for every item, shared among the
-// cores, so it must draw nothing and touch only what belongs to item i. The drawn settings
-// are wiped before it returns.
+// belong with it. use(i, setting, its text) runs for every item once its draws are made,
+// shared among the cores, so it must draw nothing and touch only what belongs to item i.
+// Returns when every item is used, throwing the first failure by item order; the drawn
+// settings are wiped by then.
 void withFreshSettings(std::size_t count, const AfterDraw& afterDraw, const SettingUse& use);
 
 } // namespace tollivar

@@ -46,12 +46,12 @@ void inParallel(std::size_t count,
     }
 }
 
-void inBatches(std::span<const std::string> texts, std::size_t bytes,
+void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_t perText,
                const std::function<void(std::span<const std::string> run)>& each) {
     std::size_t begin = 0;
     std::size_t size = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        size += texts[i].size();
+        size += texts[i].size() + perText;
         if (size >= bytes) {
             each(texts.subspan(begin, i + 1 - begin));
             begin = i + 1;

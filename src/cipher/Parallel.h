@@ -14,10 +14,11 @@ namespace tollivar {
 void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work);
 
-// Cuts texts, in order, into runs of whole texts holding about bytes each, at least one text a
-// run, and calls each(run) for every run in turn: enough work per run to share among the cores,
-// with a bounded amount of output in memory at a time.
-void inBatches(std::span<const std::string> texts, std::size_t bytes,
+// Cuts texts, in order, into runs of whole texts holding about bytes each, counting
+// perText more for each text (what its output adds to it), at least one text a run, and
+// calls each(run) for every run in turn: enough work per run to share among the cores, with
+// a bounded amount of output in memory at a time.
+void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_t perText,
                const std::function<void(std::span<const std::string> run)>& each);
 
 } // namespace tollivar

@@ -143,6 +143,23 @@ void shuffleBytes(std::span<unsigned char> items) {
     }
 }
 
+void drawSwaps(std::span<unsigned char> swaps) {
+    if (swaps.size() > 256) {
+        throw CipherError("Too many items to shuffle by drawn swaps.");
+    }
+    Pool::Cursor cursor(pool());
+    for (std::size_t last = swaps.empty() ? 0 : swaps.size() - 1; last > 0; --last) {
+        swaps[last] =
+            static_cast<unsigned char>(drawBelow<std::uint16_t, std::uint32_t>(cursor, last + 1));
+    }
+}
+
+void applySwaps(std::span<unsigned char> items, std::span<const unsigned char> swaps) {
+    for (std::size_t last = items.empty() ? 0 : items.size() - 1; last > 0; --last) {
+        std::swap(items[last], items[swaps[last]]);
+    }
+}
+
 ScopedByteSource::ScopedByteSource(ByteSource source) : previous_(pool().source()) {
     pool().setSource(source);
 }

@@ -19,6 +19,8 @@ namespace tollivar::share {
 
 namespace {
 
+constexpr std::size_t ShareLineOverhead = 1 + ShareSeparator.size() + SettingLength;
+
 // Appends the share lines of plains to out, with a line break before each but the first,
 // and before the first too when breakFirst: each text enciphered under its own fresh
 // setting, then the separator and the setting. The settings are drawn in line order.
@@ -88,7 +90,7 @@ void emitShareText(const std::vector<std::string>& entries,
     std::string piece;
     auto emitBlock = [&](const std::vector<std::string>& plains) {
         bool breakFirst = false;
-        inBatches(plains, pieceSize, [&](std::span<const std::string> batch) {
+        inBatches(plains, pieceSize, ShareLineOverhead, [&](std::span<const std::string> batch) {
             appendShareLines(piece, batch, breakFirst);
             breakFirst = true;
             if (piece.size() >= pieceSize) {

@@ -92,6 +92,7 @@ public:
     WriteHandle& operator=(const WriteHandle&) = delete;
 
     void write(std::string_view bytes) {
+        const off_t start = written_;
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0) {
@@ -101,7 +102,12 @@ public:
                 failWrite(target_, systemReason(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            written_ += n;
         }
+        // Starts these bytes on their way to disk while the next ones are made, so that the
+        // flush in finish() waits for little more than the last piece. A hint only: finish()
+        // is what tells whether they arrived.
+        ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
     }
 
     // Flushes to disk and closes.
@@ -126,6 +132,7 @@ public:
 private:
     std::string target_;
     int fd_ = -1;
+    off_t written_ = 0;
 };
 
 } // namespace

@@ -24,7 +24,9 @@ namespace {
 
 constexpr std::size_t LineOverhead = SettingLength + 1; // setting and key letter
 constexpr std::size_t PieceSize = 256 * 1024;           // files go through in pieces this big
-constexpr std::size_t BatchSize = 1024 * 1024; // records opened or sealed together, in bytes
+// Records opened or sealed together, in bytes of their lines: each batch's buffers are
+// reused by the next, so that a large file does not fault in fresh memory all the way.
+constexpr std::size_t BatchSize = 1024 * 1024;
 
 std::string fileLabel(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
@@ -184,7 +186,11 @@ public:
     using Take = std::function<void(std::string& kept)>;
 
     LineOpener(const std::string& path, KeyListCiphers& keys, Opener open, Take take)
-        : path_(path), keys_(keys), open_(open), take_(std::move(take)) {}
+        : path_(path), keys_(keys), open_(open), take_(std::move(take)) {
+        // Room for a batch and the line that ends it, so that the batch is not copied as it
+        // grows.
+        lines_.reserve(BatchSize + 64 * 1024);
+    }
     ~LineOpener() { crypto::wipe(lines_); }
     LineOpener(const LineOpener&) = delete;
     LineOpener& operator=(const LineOpener&) = delete;
@@ -414,7 +420,7 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     std::string added;
     const crypto::WipeOnExit wipeAdded(added);
     bool breakFirst = stored > 0; // the first line of a file has no line break before it
-    inBatches(records, BatchSize, [&](std::span<const std::string> batch) {
+    inBatches(records, BatchSize, LineOverhead + 1, [&](std::span<const std::string> batch) {
         appendRecordLines(added, batch, breakFirst, keys);
         breakFirst = true;
         stream.apply(added.data(), added.size());
@@ -444,7 +450,7 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
     bool breakFirst = false;
-    inBatches(records, BatchSize, [&](std::span<const std::string> batch) {
+    inBatches(records, BatchSize, LineOverhead + 1, [&](std::span<const std::string> batch) {
         appendRecordLines(piece, batch, breakFirst, keys);
         breakFirst = true;
         stream.apply(piece.data(), piece.size());
