@@ -68,6 +68,17 @@ void BM_OneSettingGenerator(benchmark::State& state) {
 }
 BENCHMARK(BM_OneSettingGenerator);
 
+// The random part of a fresh setting alone: the five shuffles a rewrite makes per record on
+// the calling thread.
+void BM_DrawSetting(benchmark::State& state) {
+    tollivar::SettingDraw draw;
+    for (auto _ : state) {
+        tollivar::drawSetting(draw);
+        benchmark::DoNotOptimize(draw);
+    }
+}
+BENCHMARK(BM_DrawSetting);
+
 void BM_SealText(benchmark::State& state) {
     const tollivar::Key key = tollivar::DeriveKey("benchmark password");
     const std::string text = alphabetText(static_cast<std::size_t>(state.range(0)));

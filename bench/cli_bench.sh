@@ -1,93 +1,131 @@
 #!/usr/bin/env bash
-# Times whole runs of tollivar-cli (start-up, ls, show, add, rm, search) on vaults of 1,000
-# and 10,000 entries, prints the medians as a Markdown table and writes that table into
-# README.md between its cli-bench markers.
+# Times tollivar-cli against pass, command by command, on stores of 1,000 and 10,000 entries
+# holding the same entries: one hyperfine call per command and size, both programs in it.
+# Prints the medians as a Markdown table and writes that table into README.md between its
+# cli-bench markers.
 #
-# Sets up and builds first, as scripts/bench.sh does. With SKIP_SETUP=1 it uses the
-# binaries already in BUILD_DIR instead. RUNS sets the runs per command (default 21).
+# Sets up and builds first, as scripts/bench.sh does, and installs the bench packages of
+# scripts/packages.list (hyperfine, pass, GnuPG). With SKIP_SETUP=1 it uses the binaries
+# already in BUILD_DIR and the programs already installed. RUNS sets the most runs per
+# command (default 10); hyperfine makes fewer of a run that takes seconds.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/scripts/packages.sh"
 if [ -n "${SKIP_SETUP:-}" ]; then
     BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 else
     source "$ROOT/scripts/setup.sh"
+    mapfile -t bench_packages < <(listed_packages bench)
+    install_missing_packages "${bench_packages[@]}"
 fi
 CLI="$BUILD_DIR/src/cli/tollivar-cli"
 MAKE_VAULT="$BUILD_DIR/bench/tollivar_bench_vault"
-RUNS="${RUNS:-21}"
+RUNS="${RUNS:-10}"
 SIZES=(1000 10000)
 
-WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+# A short path: gpg-agent's socket lives in GNUPGHOME, and socket paths are short.
+WORK="$(mktemp -d /tmp/tollivar-bench.XXXXXX)"
+export GNUPGHOME="$WORK/gnupg"
+trap 'gpgconf --kill gpg-agent >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+mkdir -m 700 "$GNUPGHOME"
+
+# A throwaway key without passphrase, as pass would use one unlocked in the agent; the
+# elliptic-curve default is pass's fastest choice.
+gpg --batch --quiet --pinentry-mode loopback --passphrase '' \
+    --quick-gen-key 'Tollivar benchmark <bench@tollivar.invalid>' future-default default never \
+    2>/dev/null
+KEY="$(gpg --list-keys --with-colons | awk -F: '/^fpr/ { print $10; exit }')"
 
 # The account the vault maker signs up with: a benchmark's, not anyone's secret. It goes to
-# the program on standard input, as a script would give it.
+# tollivar-cli on standard input, as a script would give it.
 printf 'benchmark user\nbenchmark master password\n' >"$WORK/credentials"
-{ cat "$WORK/credentials"; printf 'an entry password\n'; } >"$WORK/credentials+password"
+printf 'an entry password\n' >"$WORK/password"
+cat "$WORK/credentials" "$WORK/password" >"$WORK/credentials+password"
+# pass edit hands the decrypted entry to $EDITOR and refuses an unchanged one.
+printf '#!/bin/sh\ndate +%%s%%N >"$1"\n' >"$WORK/editor"
+chmod +x "$WORK/editor"
 
-# Milliseconds of one run, from bash's own clock so that no helper process is timed.
-time_run() {
-    local input="$1"
-    shift
-    local start=$EPOCHREALTIME
-    "$@" <"$input" >/dev/null
-    local end=$EPOCHREALTIME
-    echo "$((${end/[.,]/} - ${start/[.,]/}))"
+# A pass store of the entries the vault maker writes: the password on the first line, the
+# user name and the note after it, one file per entry, encrypted a batch at a time.
+make_store() {
+    local store="$1" n="$2" plain="$WORK/plain"
+    mkdir -p "$store" "$plain"
+    for ((i = 0; i < n; i++)); do
+        printf 'Xk3!pQ9#mZ2$wL7&\nuser: user%d@example.org\na short note\n' "$i" \
+            >"$plain/$(printf 'site-%05d' "$i")"
+    done
+    find "$plain" -type f -print0 |
+        xargs -0 -n 500 gpg --batch --quiet --yes --trust-model always -r "$KEY" --encrypt-files
+    mv "$plain"/*.gpg "$store/"
+    rm -rf "$plain"
+    printf '%s\n' "$KEY" >"$store/.gpg-id"
 }
 
-# The median of microsecond figures on standard input, in milliseconds.
-median_ms() {
-    sort -n | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.1f", m / 1000 }'
-}
-
-measure() {
-    local input="$1"
-    shift
-    for ((i = 0; i < RUNS; i++)); do
-        time_run "$input" "$@"
-    done | median_ms
+# The median in milliseconds of each command of a hyperfine CSV export, in order.
+medians_ms() {
+    awk -F, 'NR > 1 { printf "%.1f\n", $4 * 1000 }' "$1"
 }
 
 declare -A result
-result[true]=$(measure /dev/null /bin/true)
-result[startup]=$(measure /dev/null "$CLI" --help)
+
+# measure NAME SIZE WARMUP TOLLIVAR_COMMAND PASS_COMMAND [TOLLIVAR_PREPARE PASS_PREPARE]
+measure() {
+    local name="$1" n="$2" warmup="$3" tollivar="$4" pass="$5"
+    local options=(--style basic --warmup "$warmup" --min-runs 1 --max-runs "$RUNS"
+        --export-csv "$WORK/$name-$n.csv")
+    if [ $# -gt 5 ]; then
+        options+=(--prepare "$6" --prepare "$7")
+    fi
+    echo "== $name, $n entries"
+    hyperfine "${options[@]}" -n "tollivar-cli $name" "$tollivar" -n "pass $name" "$pass" >&2
+    mapfile -t medians < <(medians_ms "$WORK/$name-$n.csv")
+    result[tollivar,$name,$n]="${medians[0]}"
+    result[pass,$name,$n]="${medians[1]}"
+}
+
+hyperfine --style basic --warmup 3 -N --export-csv "$WORK/startup.csv" "$CLI --help" true >&2
+mapfile -t startup < <(medians_ms "$WORK/startup.csv")
 
 for n in "${SIZES[@]}"; do
     home="$WORK/home-$n"
     mkdir -p "$home"
     "$MAKE_VAULT" "$home" "$n"
+    make_store "$WORK/store-$n" "$n"
     last=$(printf 'site-%05d' $((n - 1)))
-
+    middle=$(printf 'site-%05d' $((n / 2)))
     # The program finds its files through HOME, like any program of the platform.
-    result[ls,$n]=$(export HOME="$home"; measure "$WORK/credentials" "$CLI" ls)
-    result[show,$n]=$(export HOME="$home"; measure "$WORK/credentials" "$CLI" show "$last")
-    result[search,$n]=$(export HOME="$home"; measure "$WORK/credentials" "$CLI" search "user999@")
-    # Each added entry is removed again, so every run sees a vault of n entries.
-    adds="$WORK/add-$n" removes="$WORK/rm-$n"
-    (
-        export HOME="$home"
-        for ((i = 0; i < RUNS; i++)); do
-            time_run "$WORK/credentials+password" "$CLI" add "bench-$i" >>"$adds"
-            time_run "$WORK/credentials" "$CLI" rm "bench-$i" >>"$removes"
-        done
-    )
-    result[add,$n]=$(median_ms <"$adds")
-    result[rm,$n]=$(median_ms <"$removes")
+    export HOME="$home" PASSWORD_STORE_DIR="$WORK/store-$n" EDITOR="$WORK/editor"
+    creds="$WORK/credentials" both="$WORK/credentials+password" password="$WORK/password"
+
+    measure ls "$n" 2 "$CLI ls <$creds" "pass ls"
+    measure show "$n" 2 "$CLI show $last <$creds" "pass show $last"
+    # Content search: pass grep runs gpg once per entry, minutes a run at 10,000 entries.
+    measure search "$n" 0 "$CLI search user999@ <$creds" "pass grep user999@"
+    # Each add is undone before the next, and each removed entry put back, untimed, so that
+    # every run sees a store of n entries.
+    measure add "$n" 2 "$CLI add bench-entry <$both" "pass insert -m bench-entry <$password" \
+        "$CLI rm bench-entry <$creds >/dev/null 2>&1 || true" "pass rm -f bench-entry >/dev/null 2>&1 || true"
+    measure edit "$n" 2 "$CLI edit $middle -p <$both" "pass edit $middle"
+    measure rm "$n" 2 "$CLI rm bench-entry <$creds" "pass rm -f bench-entry" \
+        "$CLI add bench-entry <$both >/dev/null 2>&1 || true" "pass insert -m -f bench-entry <$password >/dev/null"
 done
 
 table="$WORK/table.md"
 {
-    echo "| command | 1,000 entries | 10,000 entries |"
-    echo "| --- | --- | --- |"
-    for command in ls show add rm search; do
-        echo "| \`tollivar-cli $command\` | ${result[$command,1000]} ms | ${result[$command,10000]} ms |"
+    echo "| command | Tollivar, 1,000 entries | pass, 1,000 | Tollivar, 10,000 entries | pass, 10,000 |"
+    echo "| --- | --- | --- | --- | --- |"
+    for command in ls show search add edit rm; do
+        row="| \`$command\`"
+        for n in "${SIZES[@]}"; do
+            row+=" | ${result[tollivar,$command,$n]} ms | ${result[pass,$command,$n]} ms"
+        done
+        echo "$row |"
     done
     echo
-    echo "Start-up, \`tollivar-cli --help\`: ${result[startup]} ms (\`true\` on the same machine: ${result[true]} ms)."
-    echo "Medians of $RUNS whole-process runs each."
+    echo "Start-up, \`tollivar-cli --help\`: ${startup[0]} ms (\`true\` on the same machine: ${startup[1]} ms)."
+    echo "Medians of up to $RUNS hyperfine runs a command, fewer of a command whose run takes seconds"
+    echo "(\`pass grep\` decrypts every entry, one gpg process each)."
 } >"$table"
 cat "$table"
 

@@ -1,12 +1,14 @@
 #include "cipher/EnigmaSetting.h"
 
 #include "cipher/Alphabet.h"
+#include "cipher/Crypto.h"
 #include "cipher/EnigmaModule.h"
 #include "cipher/Errors.h"
 #include "cipher/Random.h"
 #include "cipher/Text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -279,23 +281,51 @@ struct EnigmaSetting::Stepper {
 
 SettingDraw drawSetting() {
     SettingDraw draw;
-    for (auto* permutation :
-         {&draw.plugboard, &draw.reflector, &draw.rotor1, &draw.rotor2, &draw.rotor3}) {
-        for (std::size_t i = 0; i < Period; ++i) {
-            (*permutation)[i] = static_cast<unsigned char>(i);
-        }
-        random::shuffleBytes(*permutation);
-    }
+    drawSetting(draw);
     return draw;
 }
 
+void drawSetting(SettingDraw& draw) {
+    SettingSwaps swaps;
+    const crypto::CleanseOnExit wipeSwaps(&swaps, sizeof swaps);
+    drawSetting(swaps);
+    arrangeSetting(swaps, draw);
+}
+
+void drawSetting(SettingSwaps& swaps) {
+    for (auto* permutation :
+         {&swaps.plugboard, &swaps.reflector, &swaps.rotor1, &swaps.rotor2, &swaps.rotor3}) {
+        random::drawSwaps(*permutation);
+    }
+}
+
+void arrangeSetting(const SettingSwaps& swaps, SettingDraw& draw) {
+    auto arrange = [](const std::array<unsigned char, Period>& from,
+                      std::array<unsigned char, Period>& to) {
+        for (std::size_t i = 0; i < Period; ++i) {
+            to[i] = static_cast<unsigned char>(i);
+        }
+        random::applySwaps(to, from);
+    };
+    arrange(swaps.plugboard, draw.plugboard);
+    arrange(swaps.reflector, draw.reflector);
+    arrange(swaps.rotor1, draw.rotor1);
+    arrange(swaps.rotor2, draw.rotor2);
+    arrange(swaps.rotor3, draw.rotor3);
+}
+
 std::string settingText(const SettingDraw& draw) {
+    std::string text(SettingLength, '\0');
+    writeSettingText(draw, text.data());
+    return text;
+}
+
+void writeSettingText(const SettingDraw& draw, char* out) {
     constexpr std::size_t Half = Period / 2;
     const std::string_view alphabet = EnigmaModule::Ordered_List;
-    std::string text(SettingLength, '\0');
-    char* out = text.data();
+    const char* const start = out;
     auto put = [&](const unsigned char* positions, std::size_t count) {
-        if (out != text.data()) {
+        if (out != start) {
             out = std::copy(FieldSeparator.begin(), FieldSeparator.end(), out);
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -309,7 +339,6 @@ std::string settingText(const SettingDraw& draw) {
     put(draw.rotor3.data(), Period);
     put(draw.reflector.data(), Half);
     put(draw.reflector.data() + Half, Half);
-    return text;
 }
 
 EnigmaSetting::EnigmaSetting(std::string_view setting) {
@@ -365,24 +394,43 @@ EnigmaSetting::EnigmaSetting(const SettingDraw& draw) : closedForm_(true) {
 }
 
 EnigmaSetting::~EnigmaSetting() = default;
-EnigmaSetting::EnigmaSetting(EnigmaSetting&&) noexcept = default;
-EnigmaSetting& EnigmaSetting::operator=(EnigmaSetting&&) noexcept = default;
+
+EnigmaSetting::EnigmaSetting(EnigmaSetting&& other) noexcept {
+    *this = std::move(other);
+}
+
+EnigmaSetting& EnigmaSetting::operator=(EnigmaSetting&& other) noexcept {
+    closedForm_ = other.closedForm_;
+    entry_ = other.entry_;
+    forward_ = other.forward_;
+    reflect_ = other.reflect_;
+    backward_ = other.backward_;
+    exit_ = other.exit_;
+    expandedTable_ = std::move(other.expandedTable_);
+    expanded_.store(other.expanded_.exchange(nullptr));
+    stepper_ = std::move(other.stepper_);
+    return *this;
+}
 
 // False, building nothing, when rotor 1 or rotor 3 repeats a symbol. Rotor 2 may: its
 // first place counts.
 bool EnigmaSetting::compose(const Wiring& w) {
-    // Places of symbols, and of poison, which stays poison.
+    // Places of symbols, and of poison, which stays poison. Repeats show as fewer than 96
+    // symbols seen, counted apart from the places so that no place is read while written.
     std::array<unsigned char, Poison + 1> place1, place2, place3;
     place1.fill(Poison);
     place2.fill(Poison);
     place3.fill(Poison);
-    bool repeats = false;
+    std::uint64_t seen1[2] = {}, seen3[2] = {};
     for (std::size_t i = 0; i < Period; ++i) {
-        repeats |= place1[w.rotor1[i]] != Poison || place3[w.rotor3[i]] != Poison;
-        place1[w.rotor1[i]] = static_cast<unsigned char>(i);
-        place3[w.rotor3[i]] = static_cast<unsigned char>(i);
+        const unsigned a = w.rotor1[i], c = w.rotor3[i];
+        seen1[a >> 6] |= std::uint64_t{1} << (a & 63);
+        seen3[c >> 6] |= std::uint64_t{1} << (c & 63);
+        place1[a] = static_cast<unsigned char>(i);
+        place3[c] = static_cast<unsigned char>(i);
     }
-    if (repeats) {
+    if (std::popcount(seen1[0]) + std::popcount(seen1[1]) != static_cast<int>(Period) ||
+        std::popcount(seen3[0]) + std::popcount(seen3[1]) != static_cast<int>(Period)) {
         return false;
     }
     for (std::size_t i = Period; i-- > 0;) {
@@ -409,7 +457,7 @@ bool EnigmaSetting::compose(const Wiring& w) {
 }
 
 void EnigmaSetting::expand() {
-    if (!closedForm_ || expanded_) {
+    if (!closedForm_ || expandedTable_) {
         return;
     }
     auto table = std::make_unique<std::array<char, Period * 97>>();
@@ -424,7 +472,8 @@ void EnigmaSetting::expand() {
         }
         row[Period] = '\0';
     }
-    expanded_ = std::move(table);
+    expandedTable_ = std::move(table);
+    expanded_.store(expandedTable_->data(), std::memory_order_release);
 }
 
 std::string EnigmaSetting::transform(std::string_view text) const {
@@ -440,8 +489,7 @@ void EnigmaSetting::transform(std::string_view text, char* out) const {
     }
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    if (expanded_) {
-        const char* table = expanded_->data();
+    if (const char* table = expanded_.load(std::memory_order_acquire)) {
         for (std::size_t k = 0; k < n;) {
             const std::size_t end = std::min(n, k + Period);
             for (const char* row = table; k < end; ++k, row += 97) {

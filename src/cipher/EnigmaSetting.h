@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,9 +20,19 @@ struct SettingDraw {
 
 // Draws them in the fixed order: plugboard, reflector, rotor 1, rotor 2, rotor 3.
 SettingDraw drawSetting();
+void drawSetting(SettingDraw& draw);
+
+// What drawSetting() draws, before the shuffling: each permutation's swaps. Turning them
+// into the permutations draws nothing, so that part may run on another thread.
+struct SettingSwaps {
+    std::array<unsigned char, 96> plugboard, reflector, rotor1, rotor2, rotor3;
+};
+void drawSetting(SettingSwaps& swaps);
+void arrangeSetting(const SettingSwaps& swaps, SettingDraw& draw);
 
 // The 654-symbol text of a drawn setting.
 std::string settingText(const SettingDraw& draw);
+void writeSettingText(const SettingDraw& draw, char* out); // SettingLength symbols
 
 // One setting made ready to transform texts; build it once, use it for many texts.
 //
@@ -44,7 +55,8 @@ public:
     EnigmaSetting& operator=(EnigmaSetting&&) noexcept;
 
     // Folds the whole machine into one table per offset: costly to build, so worth it only
-    // for a setting that will transform many texts, such as a key list setting.
+    // for a setting that will transform many texts, such as a key list setting. Other
+    // threads may go on transforming meanwhile: they use the table once it is whole.
     void expand();
 
     std::string transform(std::string_view text) const;
@@ -68,8 +80,10 @@ private:
     std::array<unsigned char, 384> backward_{};
     std::array<char, 384> exit_{};
     // After expand(): the output symbol for offset o and alphabet position x at o * 97 + x;
-    // column 96 takes every byte outside the alphabet and holds NUL.
-    std::unique_ptr<std::array<char, 96 * 97>> expanded_;
+    // column 96 takes every byte outside the alphabet and holds NUL. Owned by expandedTable_,
+    // published through expanded_ once filled.
+    std::unique_ptr<std::array<char, 96 * 97>> expandedTable_;
+    std::atomic<const char*> expanded_{nullptr};
     // Settings the tables cannot express run step by step on this.
     struct Stepper;
     std::unique_ptr<Stepper> stepper_;

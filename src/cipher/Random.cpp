@@ -22,18 +22,9 @@ void systemSource(std::span<unsigned char> out) {
 // Drawn bytes stay until the next refill overwrites them, and are wiped at exit.
 class Pool {
 public:
-    ~Pool() { crypto::cleanse(bytes_.data(), bytes_.size()); }
+    static constexpr std::size_t Size = 16384;
 
-    template <class Word>
-    Word word() {
-        if (bytes_.size() - next_ < sizeof(Word)) {
-            refill();
-        }
-        Word value;
-        std::memcpy(&value, bytes_.data() + next_, sizeof value);
-        next_ += sizeof value;
-        return value;
-    }
+    ~Pool() { crypto::cleanse(bytes_.data(), bytes_.size()); }
 
     void setSource(ByteSource replacement) {
         source_ = replacement;
@@ -43,13 +34,35 @@ public:
 
     ByteSource source() const { return source_; }
 
-private:
-    void refill() {
-        source_(bytes_);
-        next_ = 0;
-    }
+    // Draws words through locals, which a loop storing through byte pointers keeps in
+    // registers: such stores may alias any member, which would then be read again each time.
+    class Cursor {
+    public:
+        explicit Cursor(Pool& pool) : pool_(pool), bytes_(pool.bytes_.data()), next_(pool.next_) {}
+        ~Cursor() { pool_.next_ = next_; }
+        Cursor(const Cursor&) = delete;
+        Cursor& operator=(const Cursor&) = delete;
 
-    std::array<unsigned char, 16384> bytes_{};
+        template <class Word>
+        [[gnu::always_inline]] Word word() {
+            if (Size - next_ < sizeof(Word)) {
+                pool_.source_(pool_.bytes_);
+                next_ = 0;
+            }
+            Word value;
+            std::memcpy(&value, bytes_ + next_, sizeof value);
+            next_ += sizeof value;
+            return value;
+        }
+
+    private:
+        Pool& pool_;
+        const unsigned char* bytes_;
+        std::size_t next_;
+    };
+
+private:
+    std::array<unsigned char, Size> bytes_{};
     std::size_t next_ = bytes_.size();
     ByteSource source_ = &systemSource;
 };
@@ -61,22 +74,17 @@ Pool& pool() {
     return thePool;
 }
 
-template <class Word>
-Word drawWord() {
-    return pool().word<Word>();
-}
-
 // Multiply-and-shift with rejection (Lemire): uniform over [0, range) with no modulo bias,
 // and a division only on the rare draw that might be biased. range < 2^bits of Word.
 template <class Word, class Wide>
-std::uint64_t drawBelow(std::uint64_t range) {
+[[gnu::always_inline]] inline std::uint64_t drawBelow(Pool::Cursor& cursor, std::uint64_t range) {
     constexpr int Bits = 8 * sizeof(Word);
-    Wide product = Wide{drawWord<Word>()} * range;
+    Wide product = Wide{cursor.word<Word>()} * range;
     Wide low = product & ((Wide{1} << Bits) - 1);
     if (low < range) {
         const Wide threshold = ((Wide{1} << Bits) - range) % range;
         while (low < threshold) {
-            product = Wide{drawWord<Word>()} * range;
+            product = Wide{cursor.word<Word>()} * range;
             low = product & ((Wide{1} << Bits) - 1);
         }
     }
@@ -84,10 +92,10 @@ std::uint64_t drawBelow(std::uint64_t range) {
 }
 
 // Plain rejection for ranges beyond 32 bits, which the program never asks for.
-std::uint64_t drawBelowWide(std::uint64_t range) {
+std::uint64_t drawBelowWide(Pool::Cursor& cursor, std::uint64_t range) {
     const std::uint64_t rejectBelow = (0 - range) % range;
     for (;;) {
-        const std::uint64_t word = drawWord<std::uint64_t>();
+        const std::uint64_t word = cursor.word<std::uint64_t>();
         if (word >= rejectBelow) {
             return word % range;
         }
@@ -96,29 +104,59 @@ std::uint64_t drawBelowWide(std::uint64_t range) {
 
 } // namespace
 
+namespace {
+
+// Uniform over [0, range), range > 0, with the narrowest word that holds it.
+std::uint64_t drawBelowAny(Pool::Cursor& cursor, std::uint64_t range) {
+    if (range < 0x10000) {
+        return drawBelow<std::uint16_t, std::uint32_t>(cursor, range);
+    }
+    if (range < 0x100000000ULL) {
+        return drawBelow<std::uint32_t, std::uint64_t>(cursor, range);
+    }
+    return drawBelowWide(cursor, range);
+}
+
+} // namespace
+
 std::uint64_t uniform(std::uint64_t lo, std::uint64_t hi) {
     if (hi < lo) {
         throw CipherError("An empty range was asked of the random generator.");
     }
+    Pool::Cursor cursor(pool());
     const std::uint64_t span = hi - lo;
     if (span == UINT64_MAX) {
-        return drawWord<std::uint64_t>();
+        return cursor.word<std::uint64_t>();
     }
-    const std::uint64_t range = span + 1;
-    if (range < 0x10000) {
-        return lo + drawBelow<std::uint16_t, std::uint32_t>(range);
-    }
-    if (range < 0x100000000ULL) {
-        return lo + drawBelow<std::uint32_t, std::uint64_t>(range);
-    }
-    return lo + drawBelowWide(range);
+    return lo + drawBelowAny(cursor, span + 1);
 }
 
 void shuffleBytes(std::span<unsigned char> items) {
-    for (std::size_t i = items.size(); i-- > 1;) {
-        const std::size_t j =
-            i + 1 < 0x10000 ? drawBelow<std::uint16_t, std::uint32_t>(i + 1) : uniform(0, i);
-        std::swap(items[i], items[j]);
+    std::size_t last = items.empty() ? 0 : items.size() - 1;
+    // Ranges beyond 16 bits, never those of a setting, take the general draw.
+    for (; last >= 0xFFFF; --last) {
+        std::swap(items[last], items[uniform(0, last)]);
+    }
+    Pool::Cursor cursor(pool());
+    for (; last > 0; --last) {
+        std::swap(items[last], items[drawBelow<std::uint16_t, std::uint32_t>(cursor, last + 1)]);
+    }
+}
+
+void drawSwaps(std::span<unsigned char> swaps) {
+    if (swaps.size() > 256) {
+        throw CipherError("Too many items to shuffle by drawn swaps.");
+    }
+    Pool::Cursor cursor(pool());
+    for (std::size_t last = swaps.empty() ? 0 : swaps.size() - 1; last > 0; --last) {
+        swaps[last] =
+            static_cast<unsigned char>(drawBelow<std::uint16_t, std::uint32_t>(cursor, last + 1));
+    }
+}
+
+void applySwaps(std::span<unsigned char> items, std::span<const unsigned char> swaps) {
+    for (std::size_t last = items.empty() ? 0 : items.size() - 1; last > 0; --last) {
+        std::swap(items[last], items[swaps[last]]);
     }
 }
 

@@ -26,6 +26,12 @@ void shuffle(RandomIt first, RandomIt last) {
 // Gives the same order as shuffle() from the same random bytes.
 void shuffleBytes(std::span<unsigned char> items);
 
+// The draws of shuffleBytes() over up to 256 items, without the swapping: swaps[i] is the
+// place item i trades with, drawn for i from the last down to 1, as shuffleBytes() draws.
+// Swapping draws nothing, so applySwaps() may run later and on any thread.
+void drawSwaps(std::span<unsigned char> swaps);
+void applySwaps(std::span<unsigned char> items, std::span<const unsigned char> swaps);
+
 // Where the random bytes come from. Tests swap in a scripted source to check the order
 // of draws; the program never does.
 using ByteSource = void (*)(std::span<unsigned char> out);

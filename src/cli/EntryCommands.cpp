@@ -108,47 +108,60 @@ int editCommand(const Arguments& args, Input& input) {
     if (args.flag("-p")) {
         newPassword.emplace(input.secret("new password for the entry"));
     }
-    WipedFields found{findEntry(args.positional(0), session.vault)};
-    WipedFields edited{dialogFields(found.fields)};
-    // Only what is typed is checked here; a field left as stored may keep what the program
-    // stored in it (line breaks in notes), which the vault's edit allows.
-    WipedFields typed{{"", "", "", ""}};
-    if (const auto title = args.value("-t")) {
-        edited.fields[0] = typed.fields[0] = *title;
-    }
-    if (const auto user = args.value("-u")) {
-        edited.fields[1] = typed.fields[1] = *user;
-    }
-    if (newPassword) {
-        edited.fields[2] = typed.fields[2] = newPassword->view();
-    }
-    if (const auto notes = args.value("-n")) {
-        edited.fields[3] = typed.fields[3] = *notes;
-    }
-    require(rules::storableEntryRule(typed.fields));
+    const std::string& title = args.positional(0);
+    WipedFields found;
+    std::string newTitle;
+    // Found and changed in one reading of the vault, under its lock.
+    const EditOutcome outcome = session.vault.editTitled(
+        title,
+        [&](const FieldList& stored) {
+            FieldList edited = dialogFields(stored);
+            // Only what is typed is checked here; a field left as stored may keep what the
+            // program stored in it (line breaks in notes), which the vault's edit allows.
+            WipedFields typed{{"", "", "", ""}};
+            if (const auto t = args.value("-t")) {
+                edited[0] = typed.fields[0] = *t;
+            }
+            if (const auto user = args.value("-u")) {
+                edited[1] = typed.fields[1] = *user;
+            }
+            if (newPassword) {
+                edited[2] = typed.fields[2] = newPassword->view();
+            }
+            if (const auto notes = args.value("-n")) {
+                edited[3] = typed.fields[3] = *notes;
+            }
+            if (const rules::Verdict verdict = rules::storableEntryRule(typed.fields);
+                !verdict.ok()) {
+                wipeFields(edited);
+                require(verdict);
+            }
+            newTitle = edited[0];
+            return edited;
+        },
+        found.fields);
 
-    switch (session.vault.edit(found.fields, edited.fields)) {
+    switch (outcome) {
     case EditOutcome::Clash:
-        throw Refusal("Another entry is titled \"" + edited.fields[0] +
+        throw Refusal("Another entry is titled \"" + newTitle +
                       "\" already, so nothing was changed.");
     case EditOutcome::NotFound:
-        throw Refusal("The entry titled \"" + found.fields[0] +
-                      "\" changed while it was being edited, so nothing was changed.");
+        throw Refusal("There is no entry titled \"" + title + "\".");
     case EditOutcome::Edited:
         break;
     }
-    say("Edited \"" + edited.fields[0] + "\".");
+    say("Edited \"" + newTitle + "\".");
     return Success;
 }
 
 int rmCommand(const Arguments& args, Input& input) {
     Session session = signIn(input);
-    WipedFields found{findEntry(args.positional(0), session.vault)};
-    if (!session.vault.remove(found.fields)) {
-        throw Refusal("The entry titled \"" + found.fields[0] +
-                      "\" changed while it was being deleted, so nothing was deleted.");
+    const std::string& title = args.positional(0);
+    const WipedFields removed{session.vault.removeTitled(title)};
+    if (removed.fields.empty()) {
+        throw Refusal("There is no entry titled \"" + title + "\".");
     }
-    say("Deleted \"" + found.fields[0] + "\".");
+    say("Deleted \"" + removed.fields[0] + "\".");
     return Success;
 }
 

@@ -6,7 +6,12 @@
 #include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
+#include "cipher/FreshSettings.h"
+#include "cipher/Parallel.h"
 #include "cipher/Text.h"
+
+#include <algorithm>
+#include <span>
 
 #include <cstdint>
 
@@ -14,13 +19,31 @@ namespace tollivar::share {
 
 namespace {
 
-void appendShareLine(std::string& out, std::string_view plain) {
-    const SettingDraw draw = drawSetting();
-    const std::size_t start = out.size();
-    out.resize(start + plain.size());
-    EnigmaSetting(draw).transform(plain, out.data() + start);
-    out += ShareSeparator;
-    out += settingText(draw);
+constexpr std::size_t ShareLineOverhead = 1 + ShareSeparator.size() + SettingLength;
+
+// Appends the share lines of plains to out, with a line break before each but the first,
+// and before the first too when breakFirst: each text enciphered under its own fresh
+// setting, then the separator and the setting. The settings are drawn in line order.
+void appendShareLines(std::string& out, std::span<const std::string> plains, bool breakFirst) {
+    std::vector<std::size_t> starts(plains.size());
+    std::size_t size = out.size();
+    for (std::size_t i = 0; i < plains.size(); ++i) {
+        size += (i > 0 || breakFirst) ? 1 : 0;
+        starts[i] = size;
+        size += plains[i].size() + ShareSeparator.size() + SettingLength;
+    }
+    out.resize(size);
+    withFreshSettings(plains.size(), nullptr,
+                      [&](std::size_t i, const EnigmaSetting& setting, std::string_view text) {
+                          char* line = out.data() + starts[i];
+                          if (i > 0 || breakFirst) {
+                              line[-1] = '\n';
+                          }
+                          setting.transform(plains[i], line);
+                          line = std::copy(ShareSeparator.begin(), ShareSeparator.end(),
+                                           line + plains[i].size());
+                          std::copy(text.begin(), text.end(), line);
+                      });
 }
 
 [[noreturn]] void malformed(const std::string& what) {
@@ -66,16 +89,15 @@ void emitShareText(const std::vector<std::string>& entries,
     }
     std::string piece;
     auto emitBlock = [&](const std::vector<std::string>& plains) {
-        for (std::size_t i = 0; i < plains.size(); ++i) {
-            if (i > 0) {
-                piece += '\n';
-            }
-            appendShareLine(piece, plains[i]);
+        bool breakFirst = false;
+        inBatches(plains, pieceSize, ShareLineOverhead, [&](std::span<const std::string> batch) {
+            appendShareLines(piece, batch, breakFirst);
+            breakFirst = true;
             if (piece.size() >= pieceSize) {
                 sink(piece);
                 piece.clear();
             }
-        }
+        });
     };
     emitBlock(entries);
     piece += BlockSeparator;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace tollivar {
 
@@ -92,6 +94,7 @@ public:
     WriteHandle& operator=(const WriteHandle&) = delete;
 
     void write(std::string_view bytes) {
+        const off_t start = written_;
         while (!bytes.empty()) {
             const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
             if (n < 0) {
@@ -101,7 +104,12 @@ public:
                 failWrite(target_, systemReason(errno));
             }
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            written_ += n;
         }
+        // Starts these bytes on their way to disk while the next ones are made, so that the
+        // flush in finish() waits for little more than the last piece. A hint only: finish()
+        // is what tells whether they arrived.
+        ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
     }
 
     // Flushes to disk and closes.
@@ -126,6 +134,7 @@ public:
 private:
     std::string target_;
     int fd_ = -1;
+    off_t written_ = 0;
 };
 
 } // namespace
@@ -254,15 +263,52 @@ void AtomicFileWriter::write(std::string_view bytes) {
     impl_->file->write(bytes);
 }
 
+namespace {
+
+// Below this size a replaced file is let go of at once.
+constexpr off_t ReleasedLater = 1024 * 1024;
+
+// The file about to be replaced at path, held open when it is large, or -1: once renamed
+// over, its last reference goes on another thread, since freeing the pages and blocks of a
+// large file takes milliseconds that the caller need not wait for.
+int holdReplaced(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || status.st_size < ReleasedLater)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseReplaced(int fd) {
+    if (fd < 0) {
+        return;
+    }
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 void AtomicFileWriter::commit() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
     }
     impl_->file->finish();
+    const int replaced = holdReplaced(impl_->path);
     if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
-        failWrite(impl_->path, systemReason(errno));
+        const int error = errno;
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
+        failWrite(impl_->path, systemReason(error));
     }
     impl_->committed = true;
+    releaseReplaced(replaced);
 }
 
 void AtomicFileWriter::commitNew() {
@@ -315,11 +361,16 @@ void writeStaged(const FileWrite& write) {
 }
 
 void renameFile(const std::string& from, const std::string& to) {
+    const int replaced = holdReplaced(to);
     if (injectedFault(to, WriteStep::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
         const int error = errno;
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
         throw VaultError("The file \"" + to +
                          "\" could not be put in place: " + systemReason(error) + ".");
     }
+    releaseReplaced(replaced);
 }
 
 void syncFolder(const std::string& folder) {

@@ -3,6 +3,8 @@
 #include "cipher/Alphabet.h"
 #include "cipher/Crypto.h"
 #include "cipher/Errors.h"
+#include "cipher/FreshSettings.h"
+#include "cipher/Parallel.h"
 #include "cipher/Random.h"
 #include "cipher/Sealing.h"
 #include "cipher/Text.h"
@@ -13,28 +15,56 @@
 
 #include <QFileInfo>
 
+#include <exception>
+#include <span>
+
 namespace tollivar {
 
 namespace {
 
 constexpr std::size_t LineOverhead = SettingLength + 1; // setting and key letter
 constexpr std::size_t PieceSize = 256 * 1024;           // files go through in pieces this big
+// Records opened or sealed together, in bytes of their lines: each batch's buffers are
+// reused by the next, so that a large file does not fault in fresh memory all the way.
+constexpr std::size_t BatchSize = 1024 * 1024;
 
 std::string fileLabel(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
-// Appends the record line of text to out, without a temporary copy.
-void appendRecordLine(std::string& out, std::string_view text, KeyListCiphers& keys) {
-    const SettingDraw draw = drawSetting();
-    const std::string settingText = tollivar::settingText(draw);
-    const EnigmaSetting setting(draw);
-    const std::size_t start = out.size();
-    out.resize(start + text.size() + LineOverhead);
-    setting.transform(text, out.data() + start);
-    const int keyNumber = static_cast<int>(random::uniform(0, UserKeyCount - 1));
-    keys.at(keyNumber).transform(settingText, out.data() + start + text.size());
-    out.back() = Password_Read_Write::MapNumAlpha(keyNumber);
+// Appends the record lines of texts to out, one a line, with a line break before each but
+// the first, and before the first too when breakFirst. The setting of each record and then
+// its key number are drawn in record order; the enciphering is shared among the cores.
+void appendRecordLines(std::string& out, std::span<const std::string> texts, bool breakFirst,
+                       KeyListCiphers& keys) {
+    const std::size_t count = texts.size();
+    std::vector<std::size_t> starts(count);
+    std::size_t size = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        size += (i > 0 || breakFirst) ? 1 : 0;
+        starts[i] = size;
+        size += texts[i].size() + LineOverhead;
+    }
+    out.resize(size);
+    std::vector<int> keyNumbers(count);
+    // The key list prepares a setting on its first use, so it is asked here, not on the cores.
+    std::vector<const EnigmaSetting*> keySettings(count);
+    withFreshSettings(
+        count,
+        [&](std::size_t i) {
+            keyNumbers[i] = static_cast<int>(random::uniform(0, UserKeyCount - 1));
+            keySettings[i] = &keys.at(keyNumbers[i]);
+        },
+        [&](std::size_t i, const EnigmaSetting& setting, std::string_view settingText) {
+            char* line = out.data() + starts[i];
+            if (i > 0 || breakFirst) {
+                line[-1] = '\n';
+            }
+            const std::string_view text = texts[i];
+            setting.transform(text, line);
+            keySettings[i]->transform(settingText, line + text.size());
+            line[text.size() + SettingLength] = Password_Read_Write::MapNumAlpha(keyNumbers[i]);
+        });
 }
 
 // Reads a sealed file piece by piece: each piece goes to onSealed as stored, then is opened
@@ -67,34 +97,53 @@ std::size_t readSealed(FileReader& reader, SealStream& stream, OnSealed onSealed
 
 std::string makeRecordLine(std::string_view text, KeyListCiphers& keys) {
     std::string line;
-    line.reserve(text.size() + LineOverhead);
-    appendRecordLine(line, text, keys);
+    const std::string texts[] = {std::string(text)};
+    appendRecordLines(line, texts, false, keys);
     return line;
 }
 
 namespace {
 
-// The setting a record line was enciphered under; its text is the first textLength symbols.
-EnigmaSetting recordSetting(std::string_view line, KeyListCiphers& keys, std::size_t& textLength) {
+// The key setting a record line's setting is enciphered under, named by its last symbol.
+const EnigmaSetting& keyOf(std::string_view line, KeyListCiphers& keys) {
     if (line.size() < LineOverhead) {
         throw VaultError("it is too short");
     }
-    const int keyNumber = Password_Read_Write::MapAlphaNum(line.back());
-    textLength = line.size() - LineOverhead;
-    char settingText[SettingLength];
-    keys.at(keyNumber).transform(line.substr(textLength, SettingLength), settingText);
-    return EnigmaSetting(std::string_view(settingText, SettingLength));
+    return keys.at(Password_Read_Write::MapAlphaNum(line.back()));
 }
 
-template <class Open>
-auto openLine(std::string_view line, KeyListCiphers& keys, Open open) {
+using Opener = std::string (*)(const EnigmaSetting& setting, std::string_view text);
+
+// open() of a line's text under the setting its key setting deciphers from the line.
+std::string openLine(std::string_view line, const EnigmaSetting& keySetting, Opener open) {
     try {
-        std::size_t textLength = 0;
-        const EnigmaSetting setting = recordSetting(line, keys, textLength);
-        return open(setting, line.substr(0, textLength));
+        const std::size_t textLength = line.size() - LineOverhead;
+        char settingText[SettingLength];
+        const crypto::CleanseOnExit wipeSetting(settingText, sizeof settingText);
+        keySetting.transform(line.substr(textLength, SettingLength), settingText);
+        return open(EnigmaSetting(std::string_view(settingText, SettingLength)),
+                    line.substr(0, textLength));
     } catch (const CipherError&) {
         throw VaultError("its setting or text does not decipher");
     }
+}
+
+std::string wholeText(const EnigmaSetting& setting, std::string_view text) {
+    return setting.transform(text);
+}
+
+std::string titleOnly(const EnigmaSetting& setting, std::string_view text) {
+    // The cipher works symbol by symbol, so a prefix deciphers to the text's prefix; most
+    // titles end well within the first 64 symbols.
+    constexpr std::size_t Glance = 64;
+    if (text.size() > Glance) {
+        const std::string head = setting.transform(text.substr(0, Glance));
+        const std::size_t cut = head.find(FieldSeparator);
+        if (cut != std::string::npos) {
+            return head.substr(0, cut);
+        }
+    }
+    return std::string(titleOf(setting.transform(text)));
 }
 
 // Cuts the opened text of a record file into lines as it comes, piece by piece: a line may
@@ -129,40 +178,105 @@ private:
     std::string partial_;
 };
 
-// Runs open(line, keys) on each line of a record file, naming the record that fails.
-template <class Open>
+// Opens the lines of a record file as they come, a batch at a time shared among the cores,
+// and gives what open() keeps of each line to take(), in file order. A line that does not
+// open stops it with the record's number; take() sees none of the lines after it.
 class LineOpener {
 public:
-    LineOpener(const std::string& path, KeyListCiphers& keys, Open open)
-        : path_(path), keys_(keys), open_(std::move(open)) {}
+    using Take = std::function<void(std::string& kept)>;
+
+    LineOpener(const std::string& path, KeyListCiphers& keys, Opener open, Take take)
+        : path_(path), keys_(keys), open_(open), take_(std::move(take)) {
+        // Room for a batch and the line that ends it, so that the batch is not copied as it
+        // grows.
+        lines_.reserve(BatchSize + 64 * 1024);
+    }
+    ~LineOpener() { crypto::wipe(lines_); }
+    LineOpener(const LineOpener&) = delete;
+    LineOpener& operator=(const LineOpener&) = delete;
 
     void operator()(std::string_view line) {
-        try {
-            open_(line, keys_);
-        } catch (const Error& e) {
-            throw VaultError("The file " + fileLabel(path_) + " is damaged: record " +
-                             std::to_string(count_ + 1) + " cannot be opened (" + e.what() + ")");
+        starts_.push_back(lines_.size());
+        lines_.append(line);
+        if (lines_.size() >= BatchSize) {
+            finish();
         }
-        ++count_;
+    }
+
+    // Opens the lines still waiting; call once the last line is in.
+    void finish() {
+        const std::size_t count = starts_.size();
+        starts_.push_back(lines_.size());
+        std::vector<std::exception_ptr> failures(count);
+        // The key list prepares a setting on its first use, so it is asked here, not on the
+        // cores.
+        std::vector<const EnigmaSetting*> keySettings(count);
+        std::size_t opened = 0; // lines before the first without a key setting
+        for (; opened < count; ++opened) {
+            try {
+                keySettings[opened] = &keyOf(line(opened), keys_);
+            } catch (const Error& e) {
+                failures[opened] = refusal(opened, e);
+                break;
+            }
+        }
+        std::vector<std::string> kept(count);
+        inParallel(opened, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                try {
+                    kept[i] = openLine(line(i), *keySettings[i], open_);
+                } catch (const Error& e) {
+                    failures[i] = refusal(i, e);
+                    return; // the lines after it are not needed
+                }
+            }
+        });
+        std::exception_ptr failure;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (failures[i] && !failure) {
+                failure = failures[i];
+            }
+            if (!failure) {
+                take_(kept[i]);
+            }
+            crypto::wipe(kept[i]);
+        }
+        crypto::wipe(lines_);
+        starts_.clear();
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        count_ += count;
     }
 
 private:
+    std::string_view line(std::size_t i) const {
+        return std::string_view(lines_).substr(starts_[i], starts_[i + 1] - starts_[i]);
+    }
+
+    std::exception_ptr refusal(std::size_t i, const Error& e) const {
+        return std::make_exception_ptr(
+            VaultError("The file " + fileLabel(path_) + " is damaged: record " +
+                       std::to_string(count_ + i + 1) + " cannot be opened (" + e.what() + ")"));
+    }
+
     const std::string& path_;
     KeyListCiphers& keys_;
-    Open open_;
-    std::size_t count_ = 0;
+    Opener open_;
+    Take take_;
+    std::string lines_;               // the waiting lines, one after another
+    std::vector<std::size_t> starts_; // where each begins in lines_
+    std::size_t count_ = 0;           // lines opened before them
 };
 
-// Opens every record of a record file in turn, piece by piece; open(line, keys) gives what
-// to keep of each.
-template <class Open>
-auto readRecords(const std::string& filename, const Key& key, KeyListCiphers& keys, Open open) {
+// Opens every record of a record file, piece by piece; open() gives what to keep of each.
+std::vector<std::string> readRecords(const std::string& filename, const Key& key,
+                                     KeyListCiphers& keys, Opener open) {
     FileReader reader(filename);
     SealStream stream(key);
-    std::vector<decltype(open(std::string_view(), keys))> kept;
-    LineOpener onLine(filename, keys, [&](std::string_view line, KeyListCiphers& k) {
-        kept.push_back(open(line, k));
-    });
+    std::vector<std::string> kept;
+    LineOpener onLine(filename, keys, open,
+                      [&](std::string& text) { kept.push_back(std::move(text)); });
     LineCutter lines;
     const std::size_t size = readSealed(
         reader, stream, [](std::string_view) {},
@@ -170,41 +284,28 @@ auto readRecords(const std::string& filename, const Key& key, KeyListCiphers& ke
     if (size > 0) {
         lines.end(onLine);
     }
+    onLine.finish();
     return kept;
 }
 
 } // namespace
 
 std::string openRecordLine(std::string_view line, KeyListCiphers& keys) {
-    return openLine(line, keys, [](const EnigmaSetting& setting, std::string_view text) {
-        return setting.transform(text);
-    });
+    return openLine(line, keyOf(line, keys), wholeText);
 }
 
 std::string openRecordTitle(std::string_view line, KeyListCiphers& keys) {
-    return openLine(line, keys, [](const EnigmaSetting& setting, std::string_view text) {
-        // The cipher works symbol by symbol, so a prefix deciphers to the text's prefix;
-        // most titles end well within the first 64 symbols.
-        constexpr std::size_t Glance = 64;
-        if (text.size() > Glance) {
-            const std::string head = setting.transform(text.substr(0, Glance));
-            const std::size_t cut = head.find(FieldSeparator);
-            if (cut != std::string::npos) {
-                return head.substr(0, cut);
-            }
-        }
-        return std::string(titleOf(setting.transform(text)));
-    });
+    return openLine(line, keyOf(line, keys), titleOnly);
 }
 
 std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
                                          KeyListCiphers& keys) {
-    return readRecords(path, key, keys, openRecordLine);
+    return readRecords(path, key, keys, wholeText);
 }
 
 std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
                                           KeyListCiphers& keys) {
-    return readRecords(path, key, keys, openRecordTitle);
+    return readRecords(path, key, keys, titleOnly);
 }
 
 bool holdsNoRecords(const std::string& path) {
@@ -281,7 +382,7 @@ private:
 // the whole text again would give the same bytes. They are still opened, as far as onLine
 // needs, to refuse a damaged file as a full read would; without onLine, no line is cut.
 void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& keys,
-                    const std::function<void(std::string_view)>* onLine, const TailMaker& tail) {
+                    LineOpener* onLine, const TailMaker& tail) {
     FileReader reader(path);
     AtomicFileWriter writer(path);
     SealStream stream(key);
@@ -301,6 +402,9 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
             lines.end(*onLine);
         }
     }
+    if (onLine != nullptr) {
+        onLine->finish();
+    }
     std::vector<std::string> records = tail();
     const struct WipeRecords {
         std::vector<std::string>& texts;
@@ -315,14 +419,14 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     }
     std::string added;
     const crypto::WipeOnExit wipeAdded(added);
-    for (const std::string& record : records) {
-        if (stored > 0 || !added.empty()) {
-            added += '\n'; // the first line of a file has no newline before it
-        }
-        appendRecordLine(added, record, keys);
-    }
-    stream.apply(added.data(), added.size());
-    writer.write(added);
+    bool breakFirst = stored > 0; // the first line of a file has no line break before it
+    inBatches(records, BatchSize, LineOverhead + 1, [&](std::span<const std::string> batch) {
+        appendRecordLines(added, batch, breakFirst, keys);
+        breakFirst = true;
+        stream.apply(added.data(), added.size());
+        writer.write(added);
+        added.clear();
+    });
     writer.commit();
 }
 
@@ -330,12 +434,7 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
 
 void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
                    const TitleVisitor& onTitle, const TailMaker& tail) {
-    const std::function<void(std::string_view)> onLine =
-        LineOpener(path, keys, [&](std::string_view line, KeyListCiphers& k) {
-            std::string title = openRecordTitle(line, k);
-            onTitle(title);
-            crypto::wipe(title);
-        });
+    LineOpener onLine(path, keys, titleOnly, [&](std::string& title) { onTitle(title); });
     copyThenAppend(path, key, keys, &onLine, tail);
 }
 
@@ -349,22 +448,15 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
     AtomicFileWriter writer(path);
     SealStream stream(key);
     std::string piece;
-    piece.reserve(PieceSize + 2 * LineOverhead);
-    auto flush = [&] {
+    const crypto::WipeOnExit wipePiece(piece);
+    bool breakFirst = false;
+    inBatches(records, BatchSize, LineOverhead + 1, [&](std::span<const std::string> batch) {
+        appendRecordLines(piece, batch, breakFirst, keys);
+        breakFirst = true;
         stream.apply(piece.data(), piece.size());
         writer.write(piece);
         piece.clear();
-    };
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i > 0) {
-            piece += '\n';
-        }
-        appendRecordLine(piece, records[i], keys);
-        if (piece.size() >= PieceSize) {
-            flush();
-        }
-    }
-    flush();
+    });
     writer.commit();
 }
 

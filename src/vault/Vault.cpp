@@ -32,6 +32,16 @@ bool containsIgnoringCase(std::string_view field, const std::string& lowerTerm) 
     return found;
 }
 
+auto equalTo(const FieldList& entry) {
+    return [&entry](const std::string& record) { return recordEquals(record, entry); };
+}
+
+auto titledIgnoringCase(std::string_view title) {
+    return [wanted = text::lowerCase(title)](const std::string& record) {
+        return text::lowerCase(titleOf(record)) == wanted;
+    };
+}
+
 } // namespace
 
 Vault::Vault(VaultPaths paths, std::string user, const Key& key, bool verified)
@@ -103,14 +113,9 @@ bool Vault::holdsNoEntries() const {
 }
 
 FieldList Vault::find(std::string_view title) const {
-    const std::string wanted = text::lowerCase(title);
     WipedTexts all{records()};
-    for (const std::string& record : all.texts) {
-        if (text::lowerCase(titleOf(record)) == wanted) {
-            return splitFields(record);
-        }
-    }
-    return {};
+    const auto found = std::find_if(all.texts.begin(), all.texts.end(), titledIgnoringCase(title));
+    return found == all.texts.end() ? FieldList() : splitFields(*found);
 }
 
 std::vector<std::string> Vault::search(std::string_view term) const {
@@ -177,54 +182,86 @@ AddResult Vault::add(const FieldList& entry) {
     return result;
 }
 
-template <class Change>
-auto Vault::changeEntry(const FieldList& entry, Change change) {
+template <class Match, class Change>
+auto Vault::changeEntry(Match match, Change change) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     KeyListCiphers keys = keyList();
     WipedTexts all{
         opening(paths_.entries(), [&] { return readRecordTexts(paths_.entries(), key(), keys); })};
     std::vector<std::string>& records = all.texts;
-    const auto found = std::find_if(records.begin(), records.end(),
-                                    [&](const std::string& r) { return recordEquals(r, entry); });
+    const auto found = std::find_if(records.begin(), records.end(), match);
     return change(records, found, [&] { rewriteRecords(paths_.entries(), records, key(), keys); });
 }
 
-Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
+namespace {
+
+// Puts after in place of the found record, unless another record has exactly its title.
+template <class Records, class Found, class Rewrite>
+Password_Read_Write::EditOutcome replaceFound(Records& records, Found found, const FieldList& after,
+                                              Rewrite rewrite) {
     using Password_Read_Write::EditOutcome;
-    return changeEntry(before, [&](auto& records, auto found, auto rewrite) {
+    const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
+    const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
+        return &r != &*found && titleOf(r) == newTitle;
+    });
+    if (clash) {
+        return EditOutcome::Clash;
+    }
+    // What the program stored itself may stay as it is.
+    const FieldList stored = splitFields(*found);
+    if (const rules::Verdict storable = rules::storableEntryRule(after, &stored); !storable.ok()) {
+        throw VaultError(rules::message(storable) + " Nothing was changed.");
+    }
+    crypto::wipe(*found);
+    *found = joinFields(after);
+    rewrite();
+    return EditOutcome::Edited;
+}
+
+} // namespace
+
+Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
+    return changeEntry(equalTo(before), [&](auto& records, auto found, auto rewrite) {
         if (found == records.end()) {
-            return EditOutcome::NotFound;
+            return Password_Read_Write::EditOutcome::NotFound;
         }
-        const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
-        const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
-            return &r != &*found && titleOf(r) == newTitle;
-        });
-        if (clash) {
-            return EditOutcome::Clash;
+        return replaceFound(records, found, after, rewrite);
+    });
+}
+
+Password_Read_Write::EditOutcome Vault::editTitled(std::string_view title, const Editor& edited,
+                                                   FieldList& before) {
+    return changeEntry(titledIgnoringCase(title), [&](auto& records, auto found, auto rewrite) {
+        if (found == records.end()) {
+            return Password_Read_Write::EditOutcome::NotFound;
         }
-        // What the program stored itself may stay as it is.
-        const FieldList stored = splitFields(*found);
-        if (const rules::Verdict storable = rules::storableEntryRule(after, &stored);
-            !storable.ok()) {
-            throw VaultError(rules::message(storable) + " Nothing was changed.");
+        before = splitFields(*found);
+        const WipedTexts after{edited(before)};
+        return replaceFound(records, found, after.texts, rewrite);
+    });
+}
+
+template <class Match>
+FieldList Vault::removeFound(Match match) {
+    return changeEntry(match, [](auto& records, auto found, auto rewrite) {
+        if (found == records.end()) {
+            return FieldList();
         }
+        FieldList removed = splitFields(*found);
         crypto::wipe(*found);
-        *found = joinFields(after);
+        records.erase(found);
         rewrite();
-        return EditOutcome::Edited;
+        return removed;
     });
 }
 
 bool Vault::remove(const FieldList& entry) {
-    return changeEntry(entry, [](auto& records, auto found, auto rewrite) {
-        if (found == records.end()) {
-            return false;
-        }
-        crypto::wipe(*found);
-        records.erase(found);
-        rewrite();
-        return true;
-    });
+    const WipedTexts removed{removeFound(equalTo(entry))};
+    return !removed.texts.empty();
+}
+
+FieldList Vault::removeTitled(std::string_view title) {
+    return removeFound(titledIgnoringCase(title));
 }
 
 } // namespace tollivar

@@ -10,6 +10,7 @@
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,8 +95,17 @@ public:
     AddResult add(const FieldList& entry);
     // Replaces the first entry equal to before, unless another has exactly the new title.
     Password_Read_Write::EditOutcome edit(const FieldList& before, const FieldList& after);
+    // The same for the first entry titled title, ignoring letter case, found and changed under
+    // one lock and one reading of the vault: before gets its fields, and edited(them) gives
+    // the new ones. NotFound when no entry is titled so.
+    using Editor = std::function<FieldList(const FieldList& stored)>;
+    Password_Read_Write::EditOutcome editTitled(std::string_view title, const Editor& edited,
+                                                FieldList& before);
     // Deletes the first entry equal to entry; false when none is.
     bool remove(const FieldList& entry);
+    // Deletes the first entry titled title, ignoring letter case, in one reading of the
+    // vault; gives the fields it had, empty when no entry is titled so.
+    FieldList removeTitled(std::string_view title);
 
     // Writes the Export share file: the entries titled exactly as asked, in the order asked,
     // or every entry.
@@ -126,9 +136,11 @@ private:
     template <class Read>
     auto opening(const std::string& path, Read read) const;
     // Opens every entry for a change, under the exclusive lock, and hands change the records,
-    // the first one equal to entry (or end) and a way to write the records back.
-    template <class Change>
-    auto changeEntry(const FieldList& entry, Change change);
+    // the first one match takes (or end) and a way to write the records back.
+    template <class Match, class Change>
+    auto changeEntry(Match match, Change change);
+    template <class Match>
+    FieldList removeFound(Match match);
 
     VaultPaths paths_;
     std::string user_;

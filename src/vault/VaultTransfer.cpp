@@ -43,7 +43,7 @@ void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& ent
     // file only once all of it is there.
     AtomicFileWriter writer(paths.exportFile());
     SealStream stream(shareKey);
-    share::emitShareText(entries, recipients, 256 * 1024, [&](std::string& piece) {
+    share::emitShareText(entries, recipients, 1024 * 1024, [&](std::string& piece) {
         stream.apply(piece.data(), piece.size());
         writer.write(piece);
     });

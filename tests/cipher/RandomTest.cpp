@@ -1,4 +1,5 @@
 #include "cipher/Random.h"
+#include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -88,5 +89,30 @@ TEST(Random, ShuffleGivesEveryOrderAndKeepsTheElements) {
     std::sort(sortedBack.begin(), sortedBack.end());
     for (int i = 0; i < 96; ++i) {
         ASSERT_EQ(sortedBack[i], i);
+    }
+}
+
+// Swaps drawn now and applied later give the order the inlined shuffle gives from the same
+// bytes, and leave the source where it leaves it.
+TEST(Random, DrawnSwapsAppliedLaterGiveTheSameOrderAsTheShuffle) {
+    for (const std::size_t size : {0, 1, 2, 96, 256}) {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char> shuffled(size), arranged(size), swaps(size);
+        std::iota(shuffled.begin(), shuffled.end(), 0);
+        std::iota(arranged.begin(), arranged.end(), 0);
+        std::uint64_t after[2];
+        {
+            const tollivar::testing::ScriptedRandom script(size + 7);
+            random::shuffleBytes(shuffled);
+            after[0] = random::uniform(0, UINT64_MAX - 1);
+        }
+        {
+            const tollivar::testing::ScriptedRandom script(size + 7);
+            random::drawSwaps(swaps);
+            after[1] = random::uniform(0, UINT64_MAX - 1);
+        }
+        random::applySwaps(arranged, swaps);
+        EXPECT_EQ(arranged, shuffled);
+        EXPECT_EQ(after[0], after[1]);
     }
 }

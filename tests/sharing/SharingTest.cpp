@@ -5,6 +5,7 @@
 #include "sharing/ShareFile.h"
 #include "support/EnigmaFixtures.h"
 #include "support/OpenedByHand.h"
+#include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
 
 #include <QFile>
@@ -141,6 +142,44 @@ TEST_F(Sharing, EveryShareLineHasASettingOfItsOwn) {
     }
     EXPECT_NE(sealed[0], sealed[1]);
     EXPECT_EQ(settings.size(), 8u);
+}
+
+// Enough entries for the lines to be shared among the cores, whole or in pieces: the text
+// must be the one a line at a time would give, the settings drawn in line order.
+TEST(ShareText, ALargeShareIsTheTextOfOneLineAtATimeFromTheSameDraws) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < 600; ++i) {
+        entries.push_back(tollivar::testing::randomAlphabetText(200 + i % 500));
+    }
+    const std::vector<std::string> recipients = {"bob user", "carol"};
+    auto block = [](const std::vector<std::string>& plains) {
+        std::string text;
+        for (std::size_t i = 0; i < plains.size(); ++i) {
+            const std::string setting = settingText(drawSetting());
+            if (i > 0) {
+                text += '\n';
+            }
+            text += EnigmaMachineStepwise(plains[i], setting);
+            text += share::ShareSeparator;
+            text += setting;
+        }
+        return text;
+    };
+    std::string expected;
+    {
+        const tollivar::testing::ScriptedRandom once(3);
+        expected = block(entries);
+        expected += share::BlockSeparator;
+        expected += block(recipients);
+    }
+    for (const std::size_t pieceSize : {std::size_t{5000}, std::size_t{100000}, SIZE_MAX}) {
+        SCOPED_TRACE(pieceSize);
+        const tollivar::testing::ScriptedRandom again(3);
+        std::string text;
+        share::emitShareText(entries, recipients, pieceSize,
+                             [&](std::string& piece) { text += piece; });
+        EXPECT_EQ(text, expected);
+    }
 }
 
 TEST_F(Sharing, OnlyANamedRecipientExactlyAsTypedMayImport) {

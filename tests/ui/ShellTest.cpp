@@ -6,6 +6,7 @@
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
+#include "ui/shell/FirstFrames.h"
 #include "ui/shell/Guard.h"
 #include "ui/shell/MasterPassword.h"
 #include "ui/widgets/Markup.h"
@@ -100,6 +101,21 @@ private slots:
         QVERIFY(!ui.app().montserratLoaded());
         QVERIFY(ui.show());
         QTRY_VERIFY(ui.topContent<Welcome>() != nullptr);
+    }
+
+    // What the start benchmark times: the first frame of each screen, said once.
+    void eachScreenSaysItsFirstFrameOnce() {
+        UiSession ui;
+        QStringList shown;
+        const ui::FirstFrames frames(ui.window(), *ui.root,
+                                     [&](const QString& screen) { shown << screen; });
+        QVERIFY(ui.show());
+        QTRY_COMPARE(shown, QStringList{QStringLiteral("login")});
+        ui.window().update();
+        QTest::qWait(100);
+        QCOMPARE(shown, QStringList{QStringLiteral("login")});
+        ui.root->setCurrent(QStringLiteral("Main"));
+        QTRY_COMPARE(shown, (QStringList{QStringLiteral("login"), QStringLiteral("Main")}));
     }
 
     void startingDropsTheMasterKey() {

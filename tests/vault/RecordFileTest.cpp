@@ -1,6 +1,8 @@
 #include "vault/RecordFile.h"
+#include "cipher/EnigmaSetting.h"
 #include "cipher/Errors.h"
 #include "support/EnigmaFixtures.h"
+#include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
 
 #include <QDir>
@@ -86,6 +88,74 @@ TEST_F(RecordFile, DamagedRecordFilesFailCleanly) {
         SCOPED_TRACE(name);
         writeLines(data3(), lines, key);
         EXPECT_THROW(ReadDecrypt(data3(), key), VaultError);
+    }
+}
+
+// Enough records for several batches, each shared among the cores: the lines must be the
+// ones a record at a time would give, every draw in record order, setting before key number.
+TEST_F(RecordFile, ALargeRewriteGivesTheLinesOfOneRecordAtATimeFromTheSameDraws) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < 2500; ++i) {
+        texts.push_back(tollivar::testing::randomAlphabetText(400 + i % 300));
+    }
+    {
+        const tollivar::testing::ScriptedRandom script(7);
+        rewriteRecords(data3(), texts, key);
+    }
+    const UserKeyList keyList = readUserKeyList(data2(), key);
+    const tollivar::testing::ScriptedRandom script(7);
+    std::vector<std::string> expected;
+    for (const std::string& text : texts) {
+        const std::string setting = settingText(drawSetting());
+        const auto keyNumber = static_cast<int>(random::uniform(0, 49));
+        expected.push_back(EnigmaMachineStepwise(text, setting) +
+                           EnigmaMachineStepwise(setting, keyList.at(keyNumber)) +
+                           MapNumAlpha(keyNumber));
+    }
+    EXPECT_EQ(sealedLines(data3(), key), expected);
+}
+
+// Records are opened in batches shared among the cores; the error still names the first
+// damaged record, whether its key letter or its setting is what is wrong.
+TEST_F(RecordFile, TheFirstDamagedRecordIsNamedWhereverItLies) {
+    const std::vector<std::string> texts(3000, std::string(400, 'x'));
+    rewriteRecords(data3(), texts, key);
+    const auto good = sealedLines(data3(), key);
+    enum Damage { KeyLetter, Setting };
+    struct Case {
+        std::vector<std::pair<std::size_t, Damage>> damaged;
+        std::size_t named;
+    };
+    const Case cases[] = {
+        {{{0, Setting}}, 1},
+        {{{2999, KeyLetter}}, 3000},
+        {{{1800, Setting}, {2900, KeyLetter}}, 1801},
+        {{{300, Setting}, {500, KeyLetter}}, 301},
+        {{{300, KeyLetter}, {500, Setting}}, 301},
+        {{{100, Setting}, {900, Setting}}, 101},
+        {{{900, Setting}, {1000, KeyLetter}}, 901},
+    };
+    for (const Case& c : cases) {
+        auto lines = good;
+        for (const auto& [index, damage] : c.damaged) {
+            std::string& line = lines[index];
+            if (damage == KeyLetter) {
+                line.back() = 'Y';
+            } else {
+                line.replace(line.size() - 655, 654, std::string(654, 'q'));
+            }
+        }
+        writeLines(data3(), lines, key);
+        const std::string expected = "record " + std::to_string(c.named) + " cannot be opened";
+        for (const auto& read : {+[](const Key& k) { (void)ReadDecrypt(data3(), k); },
+                                 +[](const Key& k) { (void)readTitles(data3(), k); }}) {
+            try {
+                read(key);
+                ADD_FAILURE() << "no error for record " << c.named;
+            } catch (const VaultError& e) {
+                EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+            }
+        }
     }
 }
 

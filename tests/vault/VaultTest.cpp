@@ -65,6 +65,48 @@ TEST_F(VaultHandle, AnImportCountsWhatItAddedAndNamesWhatItLeftOut) {
     EXPECT_FALSE(v.importShare("common password", "somebody else").addressed);
 }
 
+// Found by title in any letter case, and changed in the same reading of the vault.
+TEST_F(VaultHandle, AnEntryFoundByTitleIsEditedOrDeletedWithWhatItHeld) {
+    Vault v = vault();
+    ASSERT_TRUE(v.add({"Bank", "me", "pw", ""}).added());
+    ASSERT_TRUE(v.add({"Mail", "you", "pw2", "n"}).added());
+
+    FieldList before;
+    const auto renamed = v.editTitled(
+        "BANK",
+        [](const FieldList& stored) {
+            return FieldList{"Savings", stored[1], "new", ""};
+        },
+        before);
+    EXPECT_EQ(renamed, Password_Read_Write::EditOutcome::Edited);
+    EXPECT_EQ(before, (FieldList{"Bank", "me", "pw", ""}));
+    EXPECT_EQ(v.find("savings"), (FieldList{"Savings", "me", "new", ""}));
+
+    const std::string unchanged = fileBytes(data3());
+    const auto clash = v.editTitled(
+        "savings",
+        [](const FieldList&) {
+            return FieldList{"Mail", "", "x", ""};
+        },
+        before);
+    EXPECT_EQ(clash, Password_Read_Write::EditOutcome::Clash);
+    bool asked = false;
+    const auto missing = v.editTitled(
+        "Bank",
+        [&](const FieldList& stored) {
+            asked = true;
+            return stored;
+        },
+        before);
+    EXPECT_EQ(missing, Password_Read_Write::EditOutcome::NotFound);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(v.removeTitled("bank").empty());
+    EXPECT_EQ(fileBytes(data3()), unchanged);
+
+    EXPECT_EQ(v.removeTitled("mAIL"), (FieldList{"Mail", "you", "pw2", "n"}));
+    EXPECT_EQ(v.titles(), (std::vector<std::string>{"Savings"}));
+}
+
 TEST_F(VaultHandle, LocksNestWithinOneProcess) {
     const VaultPaths paths = VaultPaths::current();
     {

@@ -2,6 +2,7 @@
 
 #include "ui/shell/AutoLock.h"
 #include "ui/shell/Clipboard.h"
+#include "ui/shell/FirstFrames.h"
 #include "ui/shell/InterfaceCheck.h"
 #include "ui/shell/MasterPassword.h"
 #include "ui/shell/QmlTypes.h"
@@ -114,6 +115,12 @@ void TollivarApp::show() {
 
 int TollivarApp::run() {
     build();
+    if (qEnvironmentVariableIsSet(tollivar::ui::FirstFrames::ReportVariable)) {
+        new tollivar::ui::FirstFrames(*window_, *root_, [](const QString& screen) {
+            std::fprintf(stderr, "first frame: %s\n", qUtf8Printable(screen));
+            std::fflush(stderr);
+        });
+    }
     show();
     autoLock_->listen(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     return QGuiApplication::exec();

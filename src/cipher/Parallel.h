@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace tollivar {
+
+// Runs work(begin, end) over the items 0 to count, split among the machine's cores, the
+// calling thread taking the first part, and returns once every part is done; the first
+// failure, by item order, is thrown again on the calling thread. For deterministic work only:
+// every random draw stays on the calling thread, before or after.
+void inParallel(std::size_t count,
+                const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// Cuts texts, in order, into runs of whole texts holding about bytes each, counting
+// perText more for each text (what its output adds to it), at least one text a run, and
+// calls each(run) for every run in turn: enough work per run to share among the cores, with
+// a bounded amount of output in memory at a time.
+void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_t perText,
+               const std::function<void(std::span<const std::string> run)>& each);
+
+} // namespace tollivar
