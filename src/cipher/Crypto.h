@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one wrapper over OpenSSL's libcrypto.
 namespace tollivar::crypto {
@@ -68,6 +69,17 @@ public:
 private:
     void* data_;
     std::size_t size_;
+};
+
+// Texts that may hold secrets (opened records, an entry's fields), each wiped when the scope
+// ends, however it ends.
+struct WipedTexts {
+    std::vector<std::string> texts;
+    ~WipedTexts() {
+        for (std::string& text : texts) {
+            wipe(text);
+        }
+    }
 };
 
 } // namespace tollivar::crypto

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,11 @@ void withFreshSettings(std::size_t count, const AfterDraw& afterDraw, const Sett
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (std::size_t h = 0; h < helpers; ++h) {
-        threads.emplace_back(useChunks);
+        try {
+            threads.emplace_back(useChunks);
+        } catch (const std::system_error&) {
+            break; // the threads there are, the calling one at least, do it all
+        }
     }
     auto publish = [&](std::size_t items) {
         drawn.store(items, std::memory_order_release);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,8 +33,16 @@ void inParallel(std::size_t count,
     };
     std::vector<std::thread> helpers;
     helpers.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part) {
-        helpers.emplace_back(run, part);
+    std::size_t part = 1;
+    for (; part < parts; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: the calling thread takes the rest
+        }
+    }
+    for (; part < parts; ++part) {
+        run(part);
     }
     run(0);
     for (std::thread& helper : helpers) {

@@ -30,15 +30,6 @@ void compare(Finding& finding, std::string_view password, std::string_view title
     check(title, finding.isTitle, finding.holdsTitle);
 }
 
-struct WipedRecords {
-    std::vector<std::string> texts;
-    ~WipedRecords() {
-        for (std::string& text : texts) {
-            crypto::wipe(text);
-        }
-    }
-};
-
 } // namespace
 
 bool Finding::needsAttention() const noexcept {
@@ -114,7 +105,7 @@ Report auditRecords(const std::vector<std::string>& records) {
 }
 
 Report audit(const Vault& vault) {
-    const WipedRecords records{vault.records()};
+    const crypto::WipedTexts records{vault.records()};
     return auditRecords(records.texts);
 }
 

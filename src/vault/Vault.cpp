@@ -16,15 +16,6 @@ namespace tollivar {
 
 namespace {
 
-struct WipedTexts {
-    std::vector<std::string> texts;
-    ~WipedTexts() {
-        for (std::string& text : texts) {
-            crypto::wipe(text);
-        }
-    }
-};
-
 bool containsIgnoringCase(std::string_view field, const std::string& lowerTerm) {
     std::string lower = text::lowerCase(field);
     const bool found = lower.find(lowerTerm) != std::string::npos;
@@ -72,7 +63,7 @@ KeyListCiphers Vault::keyList() const {
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
-    WipedTexts records;
+    crypto::WipedTexts records;
     try {
         const VaultLock lock(paths_, LockMode::Shared);
         KeyListCiphers keys = openKeyList(paths_.keyList(), key());
@@ -113,17 +104,17 @@ bool Vault::holdsNoEntries() const {
 }
 
 FieldList Vault::find(std::string_view title) const {
-    WipedTexts all{records()};
+    crypto::WipedTexts all{records()};
     const auto found = std::find_if(all.texts.begin(), all.texts.end(), titledIgnoringCase(title));
     return found == all.texts.end() ? FieldList() : splitFields(*found);
 }
 
 std::vector<std::string> Vault::search(std::string_view term) const {
     const std::string lowerTerm = text::lowerCase(term);
-    WipedTexts all{records()};
+    crypto::WipedTexts all{records()};
     std::vector<std::string> found;
     for (const std::string& record : all.texts) {
-        WipedTexts fields{splitFields(record)};
+        crypto::WipedTexts fields{splitFields(record)};
         const std::vector<std::string>& f = fields.texts;
         // The password (the third field) is never searched.
         if (containsIgnoringCase(f[0], lowerTerm) ||
@@ -186,7 +177,7 @@ template <class Match, class Change>
 auto Vault::changeEntry(Match match, Change change) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     KeyListCiphers keys = keyList();
-    WipedTexts all{
+    crypto::WipedTexts all{
         opening(paths_.entries(), [&] { return readRecordTexts(paths_.entries(), key(), keys); })};
     std::vector<std::string>& records = all.texts;
     const auto found = std::find_if(records.begin(), records.end(), match);
@@ -236,7 +227,7 @@ Password_Read_Write::EditOutcome Vault::editTitled(std::string_view title, const
             return Password_Read_Write::EditOutcome::NotFound;
         }
         before = splitFields(*found);
-        const WipedTexts after{edited(before)};
+        const crypto::WipedTexts after{edited(before)};
         return replaceFound(records, found, after.texts, rewrite);
     });
 }
@@ -256,7 +247,7 @@ FieldList Vault::removeFound(Match match) {
 }
 
 bool Vault::remove(const FieldList& entry) {
-    const WipedTexts removed{removeFound(equalTo(entry))};
+    const crypto::WipedTexts removed{removeFound(equalTo(entry))};
     return !removed.texts.empty();
 }
 

@@ -12,19 +12,6 @@
 
 namespace tollivar {
 
-namespace {
-
-struct WipedRecords {
-    std::vector<std::string> texts;
-    ~WipedRecords() {
-        for (std::string& text : texts) {
-            crypto::wipe(text);
-        }
-    }
-};
-
-} // namespace
-
 CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool dryRun) {
     CsvImportPlan plan;
     {
@@ -54,7 +41,7 @@ CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool
         for (const std::string& title : titles()) {
             taken.insert(text::lowerCase(title));
         }
-        const WipedRecords unused{settle()};
+        const crypto::WipedTexts unused{settle()};
     } else {
         const VaultLock lock(paths_, LockMode::Exclusive);
         KeyListCiphers keys = keyList();
@@ -71,7 +58,7 @@ std::optional<std::size_t> Vault::exportCsv(const std::string& file, bool replac
     if (!replace && pathExists(file)) {
         return std::nullopt;
     }
-    const WipedRecords all{records()};
+    const crypto::WipedTexts all{records()};
     std::string text = csvExportText(all.texts);
     const crypto::WipeOnExit wipeText(text);
     AtomicFileWriter writer(file);
