@@ -20,7 +20,7 @@ bool isOption(std::string_view arg) {
 } // namespace
 
 Arguments Arguments::parse(std::string_view command, std::span<const char* const> args,
-                           std::span<const OptionSpec> options, std::size_t positionals) {
+                           std::span<const KnownOption> options, std::size_t positionals) {
     Arguments parsed;
     for (std::string_view arg : args) {
         if (arg == "--") {
@@ -53,7 +53,7 @@ Arguments Arguments::parse(std::string_view command, std::span<const char* const
             inlineValue = arg.substr(eq + 1);
         }
         const auto known = std::find_if(options.begin(), options.end(),
-                                        [&](const OptionSpec& o) { return o.name == name; });
+                                        [&](const KnownOption& o) { return o.name == name; });
         if (known == options.end()) {
             usage(command,
                   "The " + std::string(command) + " command has no option " + std::string(name));

@@ -10,7 +10,7 @@
 
 namespace tollivar::cli {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name; // "-u" or "--to"
     bool takesValue;
 };
@@ -21,7 +21,7 @@ class Arguments {
 public:
     // Throws UsageError; a "-h" or "--help" before "--" wins over every other mistake.
     static Arguments parse(std::string_view command, std::span<const char* const> args,
-                           std::span<const OptionSpec> options, std::size_t positionals);
+                           std::span<const KnownOption> options, std::size_t positionals);
 
     bool helpAsked() const { return help_; }
     const std::string& positional(std::size_t i) const { return positionals_.at(i); }

@@ -6,15 +6,15 @@ namespace tollivar::cli {
 
 namespace {
 
-constexpr OptionSpec ShowOptions[] = {{"-s", false}};
-constexpr OptionSpec AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}};
-constexpr OptionSpec EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}};
-constexpr OptionSpec ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
-constexpr OptionSpec ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
-constexpr OptionSpec ExportCsvOptions[] = {{"--force", false}};
-constexpr OptionSpec AuditOptions[] = {{"--all", false}};
+constexpr KnownOption ShowOptions[] = {{"-s", false}};
+constexpr KnownOption AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}};
+constexpr KnownOption EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}};
+constexpr KnownOption ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
+constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
+constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
+constexpr KnownOption AuditOptions[] = {{"--all", false}};
 
-constexpr std::span<const OptionSpec> none;
+constexpr std::span<const KnownOption> none;
 
 constexpr std::array Commands{
     Command{"signup", "", "create the account and an empty vault",

@@ -16,7 +16,7 @@ struct Command {
     std::string_view synopsis; // the arguments, after the command's name
     std::string_view summary;  // one line for the list of commands
     std::string_view details;  // the rest of the command's --help
-    std::span<const OptionSpec> options;
+    std::span<const KnownOption> options;
     std::size_t positionals;
     CommandFunction run;
 };

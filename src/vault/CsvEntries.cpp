@@ -22,7 +22,7 @@ struct Kept {
 };
 
 // Column names are lower case here; a header's are compared without letter case.
-struct FormatSpec {
+struct ExportLayout {
     CsvFormat format;
     std::string_view name;
     std::string_view title;
@@ -40,8 +40,8 @@ struct FormatSpec {
 };
 
 // In the order they are tried: the generic header's columns are all in KeePassXC's too.
-const std::vector<FormatSpec>& formats() {
-    static const std::vector<FormatSpec> specs = {
+const std::vector<ExportLayout>& formats() {
+    static const std::vector<ExportLayout> layouts = {
         {CsvFormat::Bitwarden,
          "bitwarden",
          "Bitwarden",
@@ -103,13 +103,13 @@ const std::vector<FormatSpec>& formats() {
          "",
          ""},
     };
-    return specs;
+    return layouts;
 }
 
-const FormatSpec* specOf(CsvFormat format) {
-    for (const FormatSpec& spec : formats()) {
-        if (spec.format == format) {
-            return &spec;
+const ExportLayout* layoutOf(CsvFormat format) {
+    for (const ExportLayout& layout : formats()) {
+        if (layout.format == format) {
+            return &layout;
         }
     }
     return nullptr;
@@ -154,8 +154,8 @@ public:
     }
 
     // The first required column the header lacks, or empty.
-    std::string_view missing(const FormatSpec& spec) const {
-        for (std::string_view column : spec.required) {
+    std::string_view missing(const ExportLayout& layout) const {
+        for (std::string_view column : layout.required) {
             if (!find(column)) {
                 return column;
             }
@@ -232,12 +232,12 @@ std::string listed(const std::vector<std::string_view>& names) {
 // Turns the rows of one format into entries, notes and skips.
 class RowMapper {
 public:
-    RowMapper(const FormatSpec& spec, const Header& header, CsvImportPlan& plan)
-        : spec_(spec), header_(header), plan_(plan) {}
+    RowMapper(const ExportLayout& layout, const Header& header, CsvImportPlan& plan)
+        : layout_(layout), header_(header), plan_(plan) {}
 
     void map(const csv::Row& row) {
         const std::vector<std::string>& f = row.fields;
-        const std::string source = field(f, spec_.titleColumn);
+        const std::string source = field(f, layout_.titleColumn);
         const auto skip = [&](std::string why) {
             plan_.skipped.push_back({row.number, source, std::move(why)});
         };
@@ -246,8 +246,8 @@ public:
                  std::to_string(header_.size()) + ".");
             return;
         }
-        if (const std::string& type = field(f, spec_.typeColumn);
-            !spec_.typeColumn.empty() && type != "login") {
+        if (const std::string& type = field(f, layout_.typeColumn);
+            !layout_.typeColumn.empty() && type != "login") {
             skip("It is a Bitwarden item of type \"" + type + "\"; only logins are imported.");
             return;
         }
@@ -256,15 +256,15 @@ public:
             return;
         }
 
-        const std::string& password = field(f, spec_.passwordColumn);
+        const std::string& password = field(f, layout_.passwordColumn);
         if (const std::size_t bad = findOutsideAlphabet(password); bad != std::string::npos) {
             skip(secretOutsideAlphabetMessage("password", password, bad) +
                  " A password is never changed, so the entry was left out.");
             return;
         }
 
-        const std::string& title = field(f, spec_.titleColumn);
-        const std::string& user = field(f, spec_.userColumn);
+        const std::string& title = field(f, layout_.titleColumn);
+        const std::string& user = field(f, layout_.userColumn);
         const std::string notes = composeNotes(f);
         const std::string asciiTitle = ascii_(oneLine(title));
         const std::string asciiUser = ascii_(oneLine(user));
@@ -312,10 +312,10 @@ private:
     // The field separator, or a unit separator (which stands for a line break once stored),
     // in any column an entry takes.
     std::string unstorableColumn(const std::vector<std::string>& f) const {
-        std::vector<std::string_view> used = {spec_.titleColumn, spec_.userColumn,
-                                              spec_.passwordColumn, spec_.notesColumn,
-                                              spec_.linesColumn};
-        for (const Kept& kept : spec_.kept) {
+        std::vector<std::string_view> used = {layout_.titleColumn, layout_.userColumn,
+                                              layout_.passwordColumn, layout_.notesColumn,
+                                              layout_.linesColumn};
+        for (const Kept& kept : layout_.kept) {
             used.push_back(kept.column);
         }
         for (std::string_view column : used) {
@@ -339,19 +339,19 @@ private:
     // The notes, then each kept column that is not empty as "<label>: <value>", then the
     // custom fields, one a line.
     std::string composeNotes(const std::vector<std::string>& f) const {
-        std::string notes = field(f, spec_.notesColumn);
+        std::string notes = field(f, layout_.notesColumn);
         const auto line = [&](std::string_view text) {
             if (!notes.empty()) {
                 notes += '\n';
             }
             notes += text;
         };
-        for (const Kept& kept : spec_.kept) {
+        for (const Kept& kept : layout_.kept) {
             if (const std::string& value = field(f, kept.column); !value.empty()) {
                 line(std::string(kept.label) + ": " + value);
             }
         }
-        if (const std::string& lines = field(f, spec_.linesColumn); !lines.empty()) {
+        if (const std::string& lines = field(f, layout_.linesColumn); !lines.empty()) {
             line(lines);
         }
         return notes;
@@ -363,7 +363,7 @@ private:
                          std::size_t row) {
         std::string title = asciiTitle;
         if (title.size() < rules::TitleMinimum) {
-            std::string host = ascii_(hostOf(field(f, spec_.urlColumn)));
+            std::string host = ascii_(hostOf(field(f, layout_.urlColumn)));
             title = host.size() >= rules::TitleMinimum && storableTitle(host)
                         ? std::move(host)
                         : "Entry " + std::to_string(row);
@@ -374,7 +374,7 @@ private:
         return title;
     }
 
-    const FormatSpec& spec_;
+    const ExportLayout& layout_;
     const Header& header_;
     CsvImportPlan& plan_;
     AsciiTransliterator ascii_;
@@ -383,25 +383,25 @@ private:
 } // namespace
 
 std::string_view csvFormatName(CsvFormat format) {
-    const FormatSpec* spec = specOf(format);
-    return spec != nullptr ? spec->name : "auto";
+    const ExportLayout* layout = layoutOf(format);
+    return layout != nullptr ? layout->name : "auto";
 }
 
 std::optional<CsvFormat> csvFormatNamed(std::string_view name) {
     if (name == "auto") {
         return CsvFormat::Auto;
     }
-    for (const FormatSpec& spec : formats()) {
-        if (spec.name == name) {
-            return spec.format;
+    for (const ExportLayout& layout : formats()) {
+        if (layout.name == name) {
+            return layout.format;
         }
     }
     return std::nullopt;
 }
 
 std::string_view csvFormatTitle(CsvFormat format) {
-    const FormatSpec* spec = specOf(format);
-    return spec != nullptr ? spec->title : "any";
+    const ExportLayout* layout = layoutOf(format);
+    return layout != nullptr ? layout->title : "any";
 }
 
 CsvImportPlan::~CsvImportPlan() {
@@ -419,10 +419,10 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format) {
         return plan;
     }
     const Header header(table.rows.front().fields);
-    const FormatSpec* spec = nullptr;
+    const ExportLayout* layout = nullptr;
     if (format == CsvFormat::Auto) {
         const auto& all = formats();
-        const auto found = std::find_if(all.begin(), all.end(), [&](const FormatSpec& each) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const ExportLayout& each) {
             return header.missing(each).empty();
         });
         if (found == all.end()) {
@@ -431,19 +431,19 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format) {
                            knownFormats();
             return plan;
         }
-        spec = &*found;
+        layout = &*found;
     } else {
-        spec = specOf(format);
-        if (const std::string_view missing = header.missing(*spec); !missing.empty()) {
+        layout = layoutOf(format);
+        if (const std::string_view missing = header.missing(*layout); !missing.empty()) {
             plan.refusal = "The file's first line is not the header of a " +
-                           std::string(spec->title) + " export: it has no column \"" +
+                           std::string(layout->title) + " export: it has no column \"" +
                            std::string(missing) + "\".";
             return plan;
         }
     }
-    plan.format = spec->format;
+    plan.format = layout->format;
     plan.rows = table.rows.size() - 1;
-    RowMapper mapper(*spec, header, plan);
+    RowMapper mapper(*layout, header, plan);
     for (std::size_t i = 1; i < table.rows.size(); ++i) {
         mapper.map(table.rows[i]);
     }

@@ -6,7 +6,7 @@
 #include <QObject>
 
 // The theme colours, once: for the code as constants, for the layout and the code's QML files
-// as the singleton "Theme". Specified messages keep their own colour markup.
+// as the singleton "Theme". Messages written with their own colour markup keep it.
 namespace tollivar::ui::theme {
 
 inline QColor toColor(Rgba color) {
