@@ -1,9 +1,9 @@
 #include "cipher/Text.h"
 
-#include <QByteArrayView>
-#include <QString>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace tollivar::text {
@@ -26,8 +26,25 @@ bool isAscii(std::string_view bytes) noexcept {
 
 bool isValidUtf8(std::string_view bytes) noexcept {
     // Sealed texts are ASCII; only the rare other case needs the full decoder.
-    return isAscii(bytes) ||
-           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+    if (isAscii(bytes)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (nextCodePoint(bytes, i) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    auto at = static_cast<std::int32_t>(i);
+    UChar32 point = 0;
+    U8_NEXT(bytes, at, length, point);
+    i = static_cast<std::size_t>(at);
+    return point;
 }
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
@@ -51,9 +68,23 @@ std::string lowerCase(std::string_view utf8) {
         }
         return lowered;
     }
-    return QString::fromUtf8(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())))
-        .toLower()
-        .toStdString();
+    // Code point by code point, without context: a title compares the same wherever it
+    // stands in a longer one.
+    std::string lowered;
+    lowered.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const std::int32_t point = nextCodePoint(utf8, i);
+        if (point < 0) {
+            lowered.append(utf8.substr(start, i - start));
+            continue;
+        }
+        char encoded[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, u_tolower(point));
+        lowered.append(encoded, static_cast<std::size_t>(length));
+    }
+    return lowered;
 }
 
 std::size_t codePointCount(std::string_view utf8) noexcept {
@@ -74,14 +105,9 @@ std::string describeCharacter(std::string_view utf8, std::size_t byteIndex) {
         ++end;
     }
     const std::string_view piece = utf8.substr(byteIndex, end - byteIndex);
-    const QString decoded =
-        QString::fromUtf8(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
-    char32_t code = 0xFFFD;
-    if (decoded.size() >= 2 && decoded[0].isHighSurrogate() && decoded[1].isLowSurrogate()) {
-        code = QChar::surrogateToUcs4(decoded[0], decoded[1]);
-    } else if (!decoded.isEmpty()) {
-        code = decoded[0].unicode();
-    }
+    std::size_t at = 0;
+    const std::int32_t point = piece.empty() ? -1 : nextCodePoint(piece, at);
+    const char32_t code = point < 0 ? 0xFFFD : static_cast<char32_t>(point);
 
     char codeText[16];
     std::snprintf(codeText, sizeof codeText, "U+%04X", static_cast<unsigned>(code));

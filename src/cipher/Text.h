@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,10 @@
 namespace tollivar::text {
 
 bool isValidUtf8(std::string_view bytes) noexcept;
+
+// The code point starting at byte i, moving i past it; a negative number for a byte
+// sequence that is not valid UTF-8, with i past the bytes it spoils.
+std::int32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept;
 
 // No byte above 0x7F. Has no early exit, so that it vectorises.
 bool isAscii(std::string_view bytes) noexcept;
@@ -26,7 +31,7 @@ std::string describeCharacter(std::string_view utf8, std::size_t byteIndex);
 // text itself when there is none. Views into text.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 
-// Unicode lower case, as Qt's rules give it; ASCII takes a fast path.
+// Unicode lower case, each code point's own mapping; ASCII takes a fast path.
 std::string lowerCase(std::string_view utf8);
 
 } // namespace tollivar::text

@@ -4,7 +4,7 @@
 #include "cipher/Text.h"
 #include "vault/VaultPaths.h"
 
-#include <QChar>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -14,20 +14,6 @@ namespace {
 
 Verdict refused(Reason reason, std::string subject = {}, std::string detail = {}) {
     return Verdict{reason, std::move(subject), std::move(detail)};
-}
-
-// Decodes the code point at i of valid UTF-8 and moves i past it.
-char32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
-    const auto lead = static_cast<unsigned char>(utf8[i++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    const int continuations = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t point = lead & (0x3F >> continuations);
-    for (int k = 0; k < continuations; ++k) {
-        point = (point << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3F);
-    }
-    return point;
 }
 
 } // namespace
@@ -73,12 +59,12 @@ Verdict sizeRule(std::string_view text, int* size) noexcept {
     // digits cannot overflow.
     int value = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t point = nextCodePoint(text, i);
-        if (!QChar::isDigit(point)) {
+        const std::int32_t point = text::nextCodePoint(text, i);
+        if (!u_isdigit(point)) {
             return Verdict{Reason::SizeInvalid, {}, {}};
         }
         if (value <= SizeMaximum) {
-            value = value * 10 + QChar::digitValue(point);
+            value = value * 10 + u_charDigitValue(point);
         }
     }
     if (value < SizeMinimum || value > SizeMaximum) {

@@ -4,6 +4,11 @@
 #include "vault/FileIO.h"
 #include "vault/VaultPaths.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace tollivar {
 
 std::string dataFolder() {
@@ -32,10 +37,14 @@ std::string TollivarFiles_Dir(std::string_view filename) {
     return folder + "/" + std::string(filename);
 }
 
-QFile& deleteContent(QFile& pfile) {
-    pfile.seek(0);
-    pfile.resize(0);
-    pfile.seek(0);
+std::FILE* deleteContent(std::FILE* pfile) {
+    std::fflush(pfile);
+    std::rewind(pfile);
+    if (::ftruncate(::fileno(pfile), 0) != 0) {
+        throw tollivar::VaultError(
+            "A file could not be emptied: " + std::string(std::strerror(errno)) + ".");
+    }
+    std::rewind(pfile);
     return pfile;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QFile>
-
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,8 +14,8 @@ std::string HomeDir(std::string_view filename);
 // when it is missing. Throws tollivar::VaultError when it cannot be created.
 std::string TollivarFiles_Dir(std::string_view filename);
 
-// Empties a file open for writing and leaves it open at its start.
-QFile& deleteContent(QFile& pfile);
+// Empties a file open for writing and leaves it open at its start; returns the same file.
+std::FILE* deleteContent(std::FILE* pfile);
 
 } // namespace FileHandling
 

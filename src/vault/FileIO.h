@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,12 @@ bool isRegularFile(const std::string& path);
 bool isFolder(const std::string& path);
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const std::string& path);
+
+// The size of what path names, following links; nullopt when nothing is there.
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// The last part of a path: the file's own name.
+std::string nameOf(const std::string& path);
 
 // Reads a file piece by piece, for files too large to want in memory twice.
 class FileReader {

@@ -13,8 +13,6 @@
 #include "vault/VaultLock.h"
 #include "vault/VaultPaths.h"
 
-#include <QFileInfo>
-
 #include <exception>
 #include <span>
 
@@ -27,10 +25,6 @@ constexpr std::size_t PieceSize = 256 * 1024;           // files go through in p
 // Records opened or sealed together, in bytes of their lines: each batch's buffers are
 // reused by the next, so that a large file does not fault in fresh memory all the way.
 constexpr std::size_t BatchSize = 1024 * 1024;
-
-std::string fileLabel(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
 
 // Appends the record lines of texts to out, one a line, with a line break before each but
 // the first, and before the first too when breakFirst. The setting of each record and then
@@ -256,7 +250,7 @@ private:
 
     std::exception_ptr refusal(std::size_t i, const Error& e) const {
         return std::make_exception_ptr(
-            VaultError("The file " + fileLabel(path_) + " is damaged: record " +
+            VaultError("The file " + nameOf(path_) + " is damaged: record " +
                        std::to_string(count_ + i + 1) + " cannot be opened (" + e.what() + ")"));
     }
 
@@ -309,8 +303,8 @@ std::vector<std::string> readRecordTitles(const std::string& path, const Key& ke
 }
 
 bool holdsNoRecords(const std::string& path) {
-    const QFileInfo file(QString::fromStdString(path));
-    return !file.exists() || file.size() == 0;
+    const std::optional<std::uint64_t> size = fileSize(path);
+    return !size || *size == 0;
 }
 
 namespace {
@@ -368,7 +362,7 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& what) const {
-        throw VaultError("The file " + fileLabel(path_) + " is damaged: " + what +
+        throw VaultError("The file " + nameOf(path_) + " is damaged: " + what +
                          ". Nothing was added to it; restore the vault from a backup.");
     }
 

@@ -2,34 +2,60 @@
 
 #include "vault/FileIO.h"
 
-#include <QSettings>
+#include <glib.h>
+
+#include <charconv>
+#include <memory>
 
 namespace tollivar {
 
 namespace {
 
 struct Range {
+    const char* group;
     const char* key;
     int lowest;
     int highest;
     const char* unit;
 };
 
-int readWholeNumber(const QSettings& file, const Range& range, int fallback,
-                    const std::string& fileName, std::vector<std::string>& warnings) {
-    const QVariant value = file.value(QString::fromLatin1(range.key));
-    if (!value.isValid()) {
+struct KeyFileFree {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+using KeyFile = std::unique_ptr<GKeyFile, KeyFileFree>;
+
+struct GFree {
+    void operator()(void* memory) const { g_free(memory); }
+};
+
+// A whole number and nothing else but the blanks around it.
+bool parseWholeNumber(std::string_view text, int& number) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return false;
+    }
+    text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    return error == std::errc() && stop == end;
+}
+
+int readWholeNumber(GKeyFile* file, const Range& range, int fallback, const std::string& fileName,
+                    std::vector<std::string>& warnings) {
+    const std::unique_ptr<char, GFree> value(
+        g_key_file_get_value(file, range.group, range.key, nullptr));
+    if (!value) {
         return fallback;
     }
-    bool whole = false;
-    const int number = value.toString().trimmed().toInt(&whole);
-    if (whole && number >= range.lowest && number <= range.highest) {
+    int number = 0;
+    if (parseWholeNumber(value.get(), number) && number >= range.lowest &&
+        number <= range.highest) {
         return number;
     }
-    warnings.push_back(fileName + ": " + range.key + " is not a whole number of " + range.unit +
-                       " from " + std::to_string(range.lowest) + " to " +
-                       std::to_string(range.highest) + ", so " + std::to_string(fallback) +
-                       " is used.");
+    warnings.push_back(fileName + ": " + range.group + "/" + range.key +
+                       " is not a whole number of " + range.unit + " from " +
+                       std::to_string(range.lowest) + " to " + std::to_string(range.highest) +
+                       ", so " + std::to_string(fallback) + " is used.");
     return fallback;
 }
 
@@ -41,11 +67,20 @@ Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warning
     if (!isRegularFile(path)) {
         return settings;
     }
-    const QSettings file(QString::fromStdString(path), QSettings::IniFormat);
-    settings.idleMinutes = readWholeNumber(file, {"lock/idleMinutes", 0, 24 * 60, "minutes"},
-                                           Settings::DefaultIdleMinutes, path, warnings);
-    settings.clearSeconds = readWholeNumber(file, {"clipboard/clearSeconds", 1, 3600, "seconds"},
-                                            Settings::DefaultClearSeconds, path, warnings);
+    const KeyFile file(g_key_file_new());
+    GError* error = nullptr;
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, &error)) {
+        warnings.push_back(path + " could not be read (" + error->message +
+                           "), so the defaults are used.");
+        g_error_free(error);
+        return settings;
+    }
+    settings.idleMinutes =
+        readWholeNumber(file.get(), {"lock", "idleMinutes", 0, 24 * 60, "minutes"},
+                        Settings::DefaultIdleMinutes, path, warnings);
+    settings.clearSeconds =
+        readWholeNumber(file.get(), {"clipboard", "clearSeconds", 1, 3600, "seconds"},
+                        Settings::DefaultClearSeconds, path, warnings);
     return settings;
 }
 

@@ -7,7 +7,8 @@
 
 namespace tollivar {
 
-// What a user may set, in tollivar.ini beside the vault files (INI, as QSettings writes it):
+// What a user may set, in tollivar.ini beside the vault files (the INI form GLib's key files
+// read; lines starting with # are comments):
 //
 //   [lock]
 //   idleMinutes=5        sign out after this long without keyboard or mouse; 0: never
@@ -22,7 +23,8 @@ struct Settings {
 };
 
 // The settings of the vault at paths. A missing file gives the defaults; a value that is not
-// a whole number in its range gives its default and one sentence in warnings.
+// a whole number in its range gives its default and one sentence in warnings; a file that
+// does not read as INI gives the defaults and one sentence.
 Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warnings);
 
 } // namespace tollivar

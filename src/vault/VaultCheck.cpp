@@ -15,10 +15,6 @@ namespace tollivar {
 
 namespace {
 
-std::string nameOf(const std::string& path) {
-    return path.substr(path.rfind('/') + 1);
-}
-
 // The key list, whole: fifty settings, each one the cipher can use. Throws the reason.
 KeyListCiphers wholeKeyList(const std::string& path, const Key& key) {
     UserKeyList settings = readUserKeyList(path, key);

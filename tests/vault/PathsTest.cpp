@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <filesystem>
+
 using namespace tollivar;
 using tollivar::testing::TempHome;
 
@@ -43,12 +46,13 @@ TEST(Paths, ExchangeFolderBlockedByAFileFails) {
 
 TEST(Paths, DeleteContentLeavesTheFileEmptyOpenAndAtItsStart) {
     TempHome home;
-    QFile file(QString::fromStdString(home.path() + "/f.dat"));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    file.write("some bytes");
-    QFile& same = FileHandling::deleteContent(file);
-    EXPECT_EQ(&same, &file);
-    EXPECT_TRUE(file.isOpen());
-    EXPECT_EQ(file.size(), 0);
-    EXPECT_EQ(file.pos(), 0);
+    std::FILE* file = std::fopen((home.path() + "/f.dat").c_str(), "w+");
+    ASSERT_NE(file, nullptr);
+    std::fputs("some bytes", file);
+    EXPECT_EQ(FileHandling::deleteContent(file), file);
+    EXPECT_EQ(std::ftell(file), 0);
+    std::fputs("new", file); // still open for writing
+    std::fflush(file);
+    EXPECT_EQ(std::filesystem::file_size(home.path() + "/f.dat"), 3u);
+    std::fclose(file);
 }

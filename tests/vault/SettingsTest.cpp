@@ -19,7 +19,9 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         {"not a number", "[lock]\nidleMinutes=soon\n", 5, 30, 1},
         {"out of range", "[lock]\nidleMinutes=-3\n[clipboard]\nclearSeconds=0\n", 5, 30, 2},
         {"a fraction", "[clipboard]\nclearSeconds=2.5\n", 5, 30, 1},
-        {"not an ini file", "\xff\xfe garbage", 5, 30, 0},
+        {"not an ini file", "\xff\xfe garbage", 5, 30, 1},
+        {"a stray line", "[lock]\nidleMinutes=12\nsoon\n", 5, 30, 1},
+        {"blanks and a comment", "# mine\n[lock]\nidleMinutes = 12 \n", 12, 30, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
@@ -36,7 +38,7 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         ASSERT_EQ(warnings.size(), c.warnings);
         for (const std::string& warning : warnings) {
             EXPECT_NE(warning.find("tollivar.ini"), std::string::npos) << warning;
-            EXPECT_NE(warning.find(" is used."), std::string::npos) << warning;
+            EXPECT_NE(warning.find(" used."), std::string::npos) << warning;
         }
     }
 }

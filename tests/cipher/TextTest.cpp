@@ -1,0 +1,74 @@
+#include "cipher/Text.h"
+#include "passgen/Rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollivar;
+
+TEST(Text, Utf8IsCheckedAsTheStandardDefinesIt) {
+    const struct {
+        const char* trial;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"ASCII", "plain text", true},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x94\x91", true},
+        {"a NUL byte", std::string("a\0b", 3), true},
+        {"a lone continuation byte", "a\x80", false},
+        {"an overlong slash", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"cut short at the end", "ok \xE2\x82", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trial);
+        EXPECT_EQ(text::isValidUtf8(c.bytes), c.valid);
+    }
+}
+
+TEST(Text, LowerCaseMapsEachCodePointAlone) {
+    EXPECT_EQ(text::lowerCase("Mail ACCOUNT"), "mail account");
+    EXPECT_EQ(text::lowerCase("\xC3\x89"
+                              "COLE"),
+              "\xC3\xA9"
+              "cole"); // ÉCOLE
+    // A title compares the same whatever follows it: a closing capital sigma takes no
+    // final form. ΟΔΟΣ:
+    EXPECT_EQ(text::lowerCase("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"),
+              "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83");
+    EXPECT_EQ(text::lowerCase("a\xFF"
+                              "B"),
+              "a\xFF"
+              "b"); // bytes that are not text stay
+}
+
+TEST(Text, DescribedCharactersNameTheirCodePoint) {
+    EXPECT_EQ(text::describeCharacter("caf\xC3\xA9", 3), "\"\xC3\xA9\" (U+00E9)");
+    EXPECT_EQ(text::describeCharacter("a\nb", 1), "a line break (U+000A)");
+    EXPECT_EQ(text::describeCharacter("a\x01", 1), "the control character U+0001");
+    EXPECT_EQ(text::describeCharacter("\xF0\x9F\x94\x91", 0), "\"\xF0\x9F\x94\x91\" (U+1F511)");
+    EXPECT_EQ(text::describeCharacter("a\xFF", 1), "a byte that is not valid text (U+FFFD)");
+}
+
+TEST(Text, SizesAreWholeNumbersInAnyScriptsDigits) {
+    const struct {
+        const char* text;
+        bool ok;
+        int size;
+    } cases[] = {
+        {"12", true, 12},
+        {"\xD9\xA1\xD9\xA2", true, 12}, // Arabic-Indic digits one and two
+        {"\xEF\xBC\x99", true, 9},      // a full-width nine
+        {"1\xC2\xBD", false, 0},        // a vulgar fraction is no digit
+        {"12a", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int size = 0;
+        EXPECT_EQ(rules::sizeRule(c.text, &size).ok(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(size, c.size);
+        }
+    }
+}
