@@ -1,11 +1,11 @@
 #include "cipher/FreshSettings.h"
 
 #include "cipher/Crypto.h"
+#include "cipher/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,42 +68,31 @@ void withFreshSettings(std::size_t count, const AfterDraw& afterDraw, const Sett
 
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t helpers = std::min(cores - 1, count / (2 * Chunk));
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (std::size_t h = 0; h < helpers; ++h) {
-        try {
-            threads.emplace_back(useChunks);
-        } catch (const std::system_error&) {
-            break; // the threads there are, the calling one at least, do it all
-        }
-    }
     auto publish = [&](std::size_t items) {
         drawn.store(items, std::memory_order_release);
         drawn.notify_all();
     };
-    try {
-        for (std::size_t i = 0; i < count; ++i) {
-            drawSetting(draws[i]);
-            if (afterDraw) {
-                afterDraw(i);
+    alongside(
+        helpers, [&](std::size_t) { useChunks(); },
+        [&] {
+            try {
+                for (std::size_t i = 0; i < count; ++i) {
+                    drawSetting(draws[i]);
+                    if (afterDraw) {
+                        afterDraw(i);
+                    }
+                    if ((i + 1) % Chunk == 0) {
+                        publish(i + 1);
+                    }
+                }
+                publish(count);
+            } catch (...) {
+                abandoned.store(true);
+                publish(count);
+                throw;
             }
-            if ((i + 1) % Chunk == 0) {
-                publish(i + 1);
-            }
-        }
-        publish(count);
-    } catch (...) {
-        abandoned.store(true);
-        publish(count);
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        throw;
-    }
-    useChunks();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+            useChunks();
+        });
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
             std::rethrow_exception(failure);

@@ -1,7 +1,11 @@
 #include "cipher/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -13,7 +17,132 @@ namespace {
 // Below this many items a thread costs more than it saves.
 constexpr std::size_t FewestPerThread = 64;
 
+// Threads kept waiting for work between calls, started as calls first need them.
+class HelperPool {
+public:
+    static HelperPool& instance() {
+        static HelperPool pool;
+        return pool;
+    }
+
+    ~HelperPool() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    // Takes the pool for one call; false while another call has it.
+    bool take() { return !taken_.exchange(true, std::memory_order_acquire); }
+    void give() { taken_.store(false, std::memory_order_release); }
+
+    // Hands work to the first wanted threads, starting those missing as far as the system
+    // allows; returns how many took it.
+    std::size_t start(std::size_t wanted, const HelperWork& work) {
+        std::unique_lock lock(mutex_);
+        while (threads_.size() < wanted) {
+            try {
+                threads_.emplace_back([this, index = threads_.size()] { serve(index); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        const std::size_t taking = std::min(wanted, threads_.size());
+        work_ = &work;
+        taking_ = taking;
+        running_ = taking;
+        ++round_;
+        lock.unlock();
+        wake_.notify_all();
+        return taking;
+    }
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return running_ == 0; });
+        work_ = nullptr;
+    }
+
+private:
+    HelperPool() = default;
+
+    void serve(std::size_t index) {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+            if (stopping_) {
+                return;
+            }
+            seen = round_;
+            if (index >= taking_) {
+                continue;
+            }
+            const HelperWork& work = *work_;
+            lock.unlock();
+            work(index);
+            lock.lock();
+            if (--running_ == 0) {
+                done_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<std::thread> threads_;
+    const HelperWork* work_ = nullptr;
+    std::size_t taking_ = 0;  // threads of this round
+    std::size_t running_ = 0; // of those, the ones not done yet
+    std::uint64_t round_ = 0;
+    bool stopping_ = false;
+    std::atomic<bool> taken_{false};
+};
+
 } // namespace
+
+void alongside(std::size_t helpers, const HelperWork& helper, const std::function<void()>& own) {
+    HelperPool& pool = HelperPool::instance();
+    const bool pooled = helpers > 0 && pool.take();
+    std::size_t started = 0;
+    std::vector<std::thread> ownThreads;
+    if (pooled) {
+        started = pool.start(helpers, helper);
+    } else {
+        ownThreads.reserve(helpers);
+        for (; started < helpers; ++started) {
+            try {
+                ownThreads.emplace_back(helper, started);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    auto join = [&] {
+        if (pooled) {
+            pool.wait();
+            pool.give();
+        }
+        for (std::thread& thread : ownThreads) {
+            thread.join();
+        }
+    };
+    try {
+        own();
+    } catch (...) {
+        join();
+        throw;
+    }
+    for (std::size_t h = started; h < helpers; ++h) {
+        helper(h);
+    }
+    join();
+}
 
 void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work) {
@@ -31,23 +160,8 @@ void inParallel(std::size_t count,
             failures[part] = std::current_exception();
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    std::size_t part = 1;
-    for (; part < parts; ++part) {
-        try {
-            helpers.emplace_back(run, part);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: the calling thread takes the rest
-        }
-    }
-    for (; part < parts; ++part) {
-        run(part);
-    }
-    run(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    alongside(
+        parts - 1, [&](std::size_t helper) { run(helper + 1); }, [&] { run(0); });
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
             std::rethrow_exception(failure);

@@ -7,6 +7,15 @@
 
 namespace tollivar {
 
+using HelperWork = std::function<void(std::size_t helper)>;
+
+// Runs helper(h) for h = 0 to helpers - 1, each on a thread of its own, while the calling
+// thread runs own(), and returns once all are done; what own() throws is thrown then. The
+// threads are kept for the next call, since starting one costs as much as a small batch's
+// work; a call made while another has them starts threads of its own. A helper that gets no
+// thread runs on the calling thread after own(). helper must not throw.
+void alongside(std::size_t helpers, const HelperWork& helper, const std::function<void()>& own);
+
 // Runs work(begin, end) over the items 0 to count, split among the machine's cores, the
 // calling thread taking the first part, and returns once every part is done; the first
 // failure, by item order, is thrown again on the calling thread. For deterministic work only:

@@ -23,8 +23,10 @@ namespace {
 constexpr std::size_t LineOverhead = SettingLength + 1; // setting and key letter
 constexpr std::size_t PieceSize = 256 * 1024;           // files go through in pieces this big
 // Records opened or sealed together, in bytes of their lines: each batch's buffers are
-// reused by the next, so that a large file does not fault in fresh memory all the way.
-constexpr std::size_t BatchSize = 1024 * 1024;
+// reused by the next, so that a large file does not fault in fresh memory all the way. A
+// first touch of a page costs a command about as much as sealing a record, so batches stay
+// small; the kept helper threads make a batch cheap to hand out.
+constexpr std::size_t BatchSize = 512 * 1024;
 
 // Appends the record lines of texts to out, one a line, with a line break before each but
 // the first, and before the first too when breakFirst. The setting of each record and then
