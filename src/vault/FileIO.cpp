@@ -183,6 +183,7 @@ bool pathExists(const std::string& path) {
 struct FileReader::Impl {
     std::string path;
     int fd = -1;
+    std::uint64_t size = 0;
     ~Impl() {
         if (fd >= 0) {
             ::close(fd);
@@ -204,10 +205,15 @@ FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>()
     if (const std::string kind = specialKind(info); !kind.empty()) {
         refuseSpecial(path, kind);
     }
+    impl_->size = static_cast<std::uint64_t>(info.st_size);
     ::fcntl(impl_->fd, F_SETFL, ::fcntl(impl_->fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 FileReader::~FileReader() = default;
+
+std::uint64_t FileReader::size() const {
+    return impl_->size;
+}
 
 std::size_t FileReader::read(char* data, std::size_t size) {
     std::size_t got = 0;

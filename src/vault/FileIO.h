@@ -39,6 +39,9 @@ public:
     // Fills up to size bytes; 0 at the end of the file.
     std::size_t read(char* data, std::size_t size);
 
+    // The file's size when it was opened.
+    std::uint64_t size() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

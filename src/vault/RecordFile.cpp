@@ -216,7 +216,8 @@ public:
                 break;
             }
         }
-        std::vector<std::string> kept(count);
+        crypto::WipedTexts keptTexts{std::vector<std::string>(count)};
+        std::vector<std::string>& kept = keptTexts.texts; // wiped whatever take() does
         inParallel(opened, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
                 try {
@@ -235,7 +236,6 @@ public:
             if (!failure) {
                 take_(kept[i]);
             }
-            crypto::wipe(kept[i]);
         }
         crypto::wipe(lines_);
         starts_.clear();
@@ -271,6 +271,8 @@ std::vector<std::string> readRecords(const std::string& filename, const Key& key
     FileReader reader(filename);
     SealStream stream(key);
     std::vector<std::string> kept;
+    // Every line holds a setting and a key letter, so this is room for all of them.
+    kept.reserve(reader.size() / (LineOverhead + 1) + 1);
     LineOpener onLine(filename, keys, open,
                       [&](std::string& text) { kept.push_back(std::move(text)); });
     LineCutter lines;
@@ -454,6 +456,55 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
         piece.clear();
     });
     writer.commit();
+}
+
+void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const RecordChange& change, const std::function<bool()>& keep) {
+    FileReader reader(path);
+    AtomicFileWriter writer(path);
+    SealStream opening(key);
+    SealStream sealing(key);
+    crypto::WipedTexts kept; // opened and kept, waiting to be sealed
+    std::size_t keptBytes = 0;
+    std::string piece;
+    const crypto::WipeOnExit wipePiece(piece);
+    bool breakFirst = false;
+    auto seal = [&] {
+        appendRecordLines(piece, kept.texts, breakFirst, keys);
+        breakFirst = true;
+        sealing.apply(piece.data(), piece.size());
+        writer.write(piece);
+        piece.clear();
+        for (std::string& text : kept.texts) {
+            crypto::wipe(text);
+        }
+        kept.texts.clear();
+        keptBytes = 0;
+    };
+    LineOpener onLine(path, keys, wholeText, [&](std::string& text) {
+        if (!change(text)) {
+            return;
+        }
+        keptBytes += text.size() + LineOverhead + 1;
+        kept.texts.push_back(std::move(text));
+        if (keptBytes >= BatchSize) {
+            seal();
+        }
+    });
+    LineCutter lines;
+    const std::size_t size = readSealed(
+        reader, opening, [](std::string_view) {},
+        [&](std::string_view opened) { lines.add(opened, onLine); });
+    if (size > 0) {
+        lines.end(onLine);
+    }
+    onLine.finish();
+    if (!kept.texts.empty()) {
+        seal();
+    }
+    if (keep()) {
+        writer.commit();
+    }
 }
 
 std::vector<std::string> readTitles(const std::string& path, const Key& key) {

@@ -64,6 +64,18 @@ void appendRecords(const std::string& path, const std::vector<std::string>& reco
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
                     const Key& key, KeyListCiphers& keys);
 
+// What a change does with each stored record: true keeps it, as it is or as changed; false
+// drops it.
+using RecordChange = std::function<bool(std::string& text)>;
+
+// Changes a record file in one reading: every record, opened, goes to change() in file order,
+// and those kept are sealed afresh as they come (each a fresh setting and key number, drawn
+// in file order, as rewriteRecords draws them) and written, a batch at a time, to the file
+// that is to replace it. Once the last is through, keep() says whether it does; when not, or
+// when anything throws, the file is left as it was.
+void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const RecordChange& change, const std::function<bool()>& keep);
+
 // The same, with the key list of the current home folder's vault: for tests and tools.
 std::vector<std::string> readTitles(const std::string& path, const Key& key);
 void appendRecords(const std::string& path, const std::vector<std::string>& records,

@@ -173,77 +173,88 @@ AddResult Vault::add(const FieldList& entry) {
     return result;
 }
 
-template <class Match, class Change>
-auto Vault::changeEntry(Match match, Change change) {
+void Vault::changeEntries(const RecordChange& change, const std::function<bool()>& keep) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     KeyListCiphers keys = keyList();
-    crypto::WipedTexts all{
-        opening(paths_.entries(), [&] { return readRecordTexts(paths_.entries(), key(), keys); })};
-    std::vector<std::string>& records = all.texts;
-    const auto found = std::find_if(records.begin(), records.end(), match);
-    return change(records, found, [&] { rewriteRecords(paths_.entries(), records, key(), keys); });
+    opening(paths_.entries(), [&] { changeRecords(paths_.entries(), key(), keys, change, keep); });
 }
 
-namespace {
-
-// Puts after in place of the found record, unless another record has exactly its title.
-template <class Records, class Found, class Rewrite>
-Password_Read_Write::EditOutcome replaceFound(Records& records, Found found, const FieldList& after,
-                                              Rewrite rewrite) {
+template <class Match, class Edited>
+Password_Read_Write::EditOutcome Vault::editFound(Match match, Edited edited) {
     using Password_Read_Write::EditOutcome;
-    const std::string_view newTitle = after.empty() ? std::string_view() : after.front();
-    const bool clash = std::any_of(records.begin(), records.end(), [&](const std::string& r) {
-        return &r != &*found && titleOf(r) == newTitle;
-    });
+    bool found = false;
+    bool clash = false;
+    rules::Verdict refusal;
+    std::string newTitle;
+    const crypto::WipeOnExit wipeTitle(newTitle);
+    // The titles before the found entry, each followed by a field separator, which no title
+    // holds; the piece after the last one is empty and no title.
+    std::string titlesBefore;
+    const crypto::WipeOnExit wipeTitles(titlesBefore);
+    changeEntries(
+        [&](std::string& record) {
+            if (found) {
+                clash = clash || titleOf(record) == newTitle;
+                return true;
+            }
+            if (!match(record)) {
+                titlesBefore.append(titleOf(record)).append(FieldSeparator);
+                return true;
+            }
+            found = true;
+            const FieldList stored = splitFields(record);
+            const crypto::WipedTexts after{edited(stored)};
+            newTitle = after.texts.empty() ? std::string() : after.texts.front();
+            const std::vector<std::string_view> titles = text::split(titlesBefore, FieldSeparator);
+            clash = std::find(titles.begin(), titles.end() - 1, newTitle) != titles.end() - 1;
+            // What the program stored itself may stay as it is.
+            refusal = rules::storableEntryRule(after.texts, &stored);
+            if (!clash && refusal.ok()) {
+                crypto::wipe(record);
+                record = joinFields(after.texts);
+            }
+            return true;
+        },
+        [&] { return found && !clash && refusal.ok(); });
+    if (!found) {
+        return EditOutcome::NotFound;
+    }
     if (clash) {
         return EditOutcome::Clash;
     }
-    // What the program stored itself may stay as it is.
-    const FieldList stored = splitFields(*found);
-    if (const rules::Verdict storable = rules::storableEntryRule(after, &stored); !storable.ok()) {
-        throw VaultError(rules::message(storable) + " Nothing was changed.");
+    if (!refusal.ok()) {
+        throw VaultError(rules::message(refusal) + " Nothing was changed.");
     }
-    crypto::wipe(*found);
-    *found = joinFields(after);
-    rewrite();
     return EditOutcome::Edited;
 }
 
-} // namespace
-
 Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
-    return changeEntry(equalTo(before), [&](auto& records, auto found, auto rewrite) {
-        if (found == records.end()) {
-            return Password_Read_Write::EditOutcome::NotFound;
-        }
-        return replaceFound(records, found, after, rewrite);
-    });
+    return editFound(equalTo(before), [&](const FieldList&) { return after; });
 }
 
 Password_Read_Write::EditOutcome Vault::editTitled(std::string_view title, const Editor& edited,
                                                    FieldList& before) {
-    return changeEntry(titledIgnoringCase(title), [&](auto& records, auto found, auto rewrite) {
-        if (found == records.end()) {
-            return Password_Read_Write::EditOutcome::NotFound;
-        }
-        before = splitFields(*found);
-        const crypto::WipedTexts after{edited(before)};
-        return replaceFound(records, found, after.texts, rewrite);
+    return editFound(titledIgnoringCase(title), [&](const FieldList& stored) {
+        before = stored;
+        return edited(stored);
     });
 }
 
 template <class Match>
 FieldList Vault::removeFound(Match match) {
-    return changeEntry(match, [](auto& records, auto found, auto rewrite) {
-        if (found == records.end()) {
-            return FieldList();
-        }
-        FieldList removed = splitFields(*found);
-        crypto::wipe(*found);
-        records.erase(found);
-        rewrite();
-        return removed;
-    });
+    FieldList removed;
+    bool found = false;
+    changeEntries(
+        [&](std::string& record) {
+            if (found || !match(record)) {
+                return true;
+            }
+            found = true;
+            removed = splitFields(record);
+            return false;
+        },
+        [&] { return found; });
+    return removed;
 }
 
 bool Vault::remove(const FieldList& entry) {

@@ -6,6 +6,7 @@
 #include "vault/CsvEntries.h"
 #include "vault/Entry.h"
 #include "vault/EntryOperations.h"
+#include "vault/RecordFile.h"
 #include "vault/UserKeyList.h"
 #include "vault/VaultPaths.h"
 
@@ -135,10 +136,12 @@ private:
     // Runs read, which opens the file at path; see verified_.
     template <class Read>
     auto opening(const std::string& path, Read read) const;
-    // Opens every entry for a change, under the exclusive lock, and hands change the records,
-    // the first one match takes (or end) and a way to write the records back.
-    template <class Match, class Change>
-    auto changeEntry(Match match, Change change);
+    // Changes the entries in one reading under the exclusive lock; see changeRecords.
+    void changeEntries(const RecordChange& change, const std::function<bool()>& keep);
+    // Replaces the first entry match takes by edited(its fields), unless another entry has
+    // exactly the new title.
+    template <class Match, class Edited>
+    Password_Read_Write::EditOutcome editFound(Match match, Edited edited);
     template <class Match>
     FieldList removeFound(Match match);
 
