@@ -1,6 +1,7 @@
 #include "cipher/Text.h"
 
-#include <unicode/uchar.h>
+#include "cipher/Icu.h"
+
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -81,7 +82,7 @@ std::string lowerCase(std::string_view utf8) {
         }
         char encoded[U8_MAX_LENGTH];
         std::int32_t length = 0;
-        U8_APPEND_UNSAFE(encoded, length, u_tolower(point));
+        U8_APPEND_UNSAFE(encoded, length, icu::toLower(point));
         lowered.append(encoded, static_cast<std::size_t>(length));
     }
     return lowered;

@@ -1,10 +1,10 @@
 #include "passgen/Rules.h"
 
 #include "cipher/Alphabet.h"
+#include "cipher/Errors.h"
+#include "cipher/Icu.h"
 #include "cipher/Text.h"
 #include "vault/VaultPaths.h"
-
-#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -60,11 +60,19 @@ Verdict sizeRule(std::string_view text, int* size) noexcept {
     int value = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::int32_t point = text::nextCodePoint(text, i);
-        if (!u_isdigit(point)) {
+        int digit = point >= '0' && point <= '9' ? point - '0' : -1;
+        if (digit < 0 && point >= 0x80) {
+            try {
+                digit = icu::isDigit(point) ? icu::digitValue(point) : -1;
+            } catch (const Error&) {
+                // Without ICU only ASCII digits are known as digits.
+            }
+        }
+        if (digit < 0) {
             return Verdict{Reason::SizeInvalid, {}, {}};
         }
         if (value <= SizeMaximum) {
-            value = value * 10 + u_charDigitValue(point);
+            value = value * 10 + digit;
         }
     }
     if (value < SizeMinimum || value > SizeMaximum) {

@@ -1,17 +1,14 @@
 #include "vault/Transliterate.h"
 
-#include "cipher/Errors.h"
+#include "cipher/Icu.h"
 #include "cipher/Text.h"
-
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
 
 #include <cstdint>
 
 namespace tollivar {
 
 struct AsciiTransliterator::Impl {
-    std::unique_ptr<icu::Transliterator> transliterator;
+    std::unique_ptr<icu::Transliteration> transliterator;
 };
 
 AsciiTransliterator::AsciiTransliterator() : impl_(std::make_unique<Impl>()) {}
@@ -24,22 +21,9 @@ std::string AsciiTransliterator::operator()(std::string_view utf8) {
         return std::string(utf8);
     }
     if (!impl_->transliterator) {
-        UErrorCode status = U_ZERO_ERROR;
-        impl_->transliterator.reset(
-            icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-        if (U_FAILURE(status) || !impl_->transliterator) {
-            impl_->transliterator.reset();
-            throw Error(std::string("The transliteration into ASCII letters is not available: "
-                                    "ICU says ") +
-                        u_errorName(status) + ".");
-        }
+        impl_->transliterator = std::make_unique<icu::Transliteration>("Any-Latin; Latin-ASCII");
     }
-    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
-    impl_->transliterator->transliterate(text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return (*impl_->transliterator)(utf8);
 }
 
 } // namespace tollivar

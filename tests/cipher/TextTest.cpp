@@ -1,5 +1,6 @@
 #include "cipher/Text.h"
 #include "passgen/Rules.h"
+#include "vault/Transliterate.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,20 @@ TEST(Text, SizesAreWholeNumbersInAnyScriptsDigits) {
             EXPECT_EQ(size, c.size);
         }
     }
+}
+
+TEST(Text, TransliterationGivesAsciiHoweverMuchTheTextGrows) {
+    AsciiTransliterator ascii;
+    EXPECT_EQ(ascii("Caf\xC3\xA9"), "Cafe");
+    EXPECT_EQ(ascii("\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"), "Moskva"); // Москва
+    EXPECT_EQ(ascii("plain"), "plain");
+    // Each Han character becomes a syllable, several times its length: the buffer grows.
+    std::string han;
+    for (int i = 0; i < 300; ++i) {
+        han += "\xE4\xB8\xAD"; // 中
+    }
+    const std::string latin = ascii(han);
+    EXPECT_TRUE(text::isAscii(latin));
+    EXPECT_EQ(latin.rfind("zhong", 0), 0u) << latin.substr(0, 40);
+    EXPECT_GT(latin.size(), 4 * 300u);
 }
