@@ -147,21 +147,27 @@ void alongside(std::size_t helpers, const HelperWork& helper, const std::functio
 void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = std::clamp<std::size_t>(count / FewestPerThread, 1, cores);
-    if (parts == 1) {
+    const std::size_t threads = std::clamp<std::size_t>(count / FewestPerThread, 1, cores);
+    if (threads == 1) {
         work(0, count);
         return;
     }
-    std::vector<std::exception_ptr> failures(parts);
-    auto run = [&](std::size_t part) {
-        try {
-            work(count * part / parts, count * (part + 1) / parts);
-        } catch (...) {
-            failures[part] = std::current_exception();
+    // Handed out a run at a time rather than split in equal parts, so that a thread that
+    // starts late or runs slow leaves its share to the others instead of holding them up.
+    const std::size_t runs = (count + FewestPerThread - 1) / FewestPerThread;
+    std::vector<std::exception_ptr> failures(runs);
+    std::atomic<std::size_t> next{0};
+    auto take = [&] {
+        for (std::size_t run; (run = next.fetch_add(1)) < runs;) {
+            try {
+                work(run * FewestPerThread, std::min(count, (run + 1) * FewestPerThread));
+            } catch (...) {
+                failures[run] = std::current_exception();
+            }
         }
     };
     alongside(
-        parts - 1, [&](std::size_t helper) { run(helper + 1); }, [&] { run(0); });
+        threads - 1, [&](std::size_t) { take(); }, take);
     for (const std::exception_ptr& failure : failures) {
         if (failure) {
             std::rethrow_exception(failure);

@@ -16,8 +16,8 @@ using HelperWork = std::function<void(std::size_t helper)>;
 // thread runs on the calling thread after own(). helper must not throw.
 void alongside(std::size_t helpers, const HelperWork& helper, const std::function<void()>& own);
 
-// Runs work(begin, end) over the items 0 to count, split among the machine's cores, the
-// calling thread taking the first part, and returns once every part is done; the first
+// Runs work(begin, end) over the items 0 to count, in runs of a few dozen items handed out
+// to the machine's cores as each is free, and returns once every run is done; the first
 // failure, by item order, is thrown again on the calling thread. For deterministic work only:
 // every random draw stays on the calling thread, before or after.
 void inParallel(std::size_t count,
