@@ -13,8 +13,12 @@
 #include "vault/VaultLock.h"
 #include "vault/VaultPaths.h"
 
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 
 namespace tollivar {
 
@@ -88,6 +92,104 @@ std::size_t readSealed(FileReader& reader, SealStream& stream, OnSealed onSealed
     crypto::cleanse(piece.data(), piece.size());
     return total;
 }
+
+// Seals the pieces of a rewrite and writes them on a thread of its own, so that the next
+// batch is read and enciphered meanwhile. One piece waits at most; the caller fills the
+// other. A failed write is thrown at the next hand-over or at finish().
+class PieceWriter {
+public:
+    PieceWriter(AtomicFileWriter& writer, SealStream& stream) : writer_(writer), stream_(stream) {}
+
+    ~PieceWriter() {
+        stop();
+        crypto::wipe(waiting_);
+    }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    // Takes the piece's bytes and leaves piece empty, to be filled again.
+    void write(std::string& piece) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !full_ || failure_; });
+        rethrow();
+        std::swap(waiting_, piece);
+        piece.clear();
+        full_ = true;
+        bool here = false;
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { serve(); });
+            } catch (const std::system_error&) {
+                here = true; // no thread to be had: written here and now
+            }
+        }
+        lock.unlock();
+        changed_.notify_all();
+        if (here) {
+            serve();
+        }
+    }
+
+    // Returns once every piece is written.
+    void finish() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !full_ || failure_; });
+        rethrow();
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return full_ || stopping_ || !thread_.joinable(); });
+            if (!full_) {
+                return;
+            }
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                stream_.apply(waiting_.data(), waiting_.size());
+                writer_.write(waiting_);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            failure_ = failure;
+            full_ = false;
+            changed_.notify_all();
+            if (failure_ || !thread_.joinable()) {
+                return;
+            }
+        }
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void rethrow() {
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+    AtomicFileWriter& writer_;
+    SealStream& stream_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+    std::string waiting_; // the piece handed over, until written
+    bool full_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+};
 
 } // namespace
 
@@ -447,14 +549,14 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
     SealStream stream(key);
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
+    PieceWriter pieces(writer, stream);
     bool breakFirst = false;
     inBatches(records, BatchSize, LineOverhead + 1, [&](std::span<const std::string> batch) {
         appendRecordLines(piece, batch, breakFirst, keys);
         breakFirst = true;
-        stream.apply(piece.data(), piece.size());
-        writer.write(piece);
-        piece.clear();
+        pieces.write(piece);
     });
+    pieces.finish();
     writer.commit();
 }
 
@@ -468,13 +570,12 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
     std::size_t keptBytes = 0;
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
+    PieceWriter pieces(writer, sealing);
     bool breakFirst = false;
     auto seal = [&] {
         appendRecordLines(piece, kept.texts, breakFirst, keys);
         breakFirst = true;
-        sealing.apply(piece.data(), piece.size());
-        writer.write(piece);
-        piece.clear();
+        pieces.write(piece);
         for (std::string& text : kept.texts) {
             crypto::wipe(text);
         }
@@ -502,6 +603,7 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
     if (!kept.texts.empty()) {
         seal();
     }
+    pieces.finish();
     if (keep()) {
         writer.commit();
     }
