@@ -367,6 +367,18 @@ private:
     std::size_t count_ = 0;           // lines opened before them
 };
 
+// Reads a record file to its end, every line to onLine, the last batch opened too.
+void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine) {
+    LineCutter lines;
+    const std::size_t size = readSealed(
+        reader, stream, [](std::string_view) {},
+        [&](std::string_view opened) { lines.add(opened, onLine); });
+    if (size > 0) {
+        lines.end(onLine);
+    }
+    onLine.finish();
+}
+
 // Opens every record of a record file, piece by piece; open() gives what to keep of each.
 std::vector<std::string> readRecords(const std::string& filename, const Key& key,
                                      KeyListCiphers& keys, Opener open) {
@@ -377,14 +389,7 @@ std::vector<std::string> readRecords(const std::string& filename, const Key& key
     kept.reserve(reader.size() / (LineOverhead + 1) + 1);
     LineOpener onLine(filename, keys, open,
                       [&](std::string& text) { kept.push_back(std::move(text)); });
-    LineCutter lines;
-    const std::size_t size = readSealed(
-        reader, stream, [](std::string_view) {},
-        [&](std::string_view opened) { lines.add(opened, onLine); });
-    if (size > 0) {
-        lines.end(onLine);
-    }
-    onLine.finish();
+    openEveryLine(reader, stream, onLine);
     return kept;
 }
 
@@ -592,14 +597,7 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
             seal();
         }
     });
-    LineCutter lines;
-    const std::size_t size = readSealed(
-        reader, opening, [](std::string_view) {},
-        [&](std::string_view opened) { lines.add(opened, onLine); });
-    if (size > 0) {
-        lines.end(onLine);
-    }
-    onLine.finish();
+    openEveryLine(reader, opening, onLine);
     if (!kept.texts.empty()) {
         seal();
     }
