@@ -1,11 +1,14 @@
 #include "cipher/Parallel.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -68,7 +71,26 @@ public:
     }
 
 private:
-    HelperPool() = default;
+    HelperPool() {
+        // A child forked from a process with helpers has none of the threads: it forgets them
+        // (they cannot be joined there) and starts its own as it needs them. The lock is held
+        // across the fork, so that the child's copy of it is not taken forever.
+        ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                         [] { instance().forgetAfterFork(); });
+    }
+
+    void forgetAfterFork() {
+        new std::vector<std::thread>(std::move(threads_)); // never destroyed, so never joined
+        threads_.clear();
+        // The parent's waiting helpers are still counted in these; fresh ones count none.
+        new (&wake_) std::condition_variable;
+        new (&done_) std::condition_variable;
+        work_ = nullptr;
+        taking_ = 0;
+        running_ = 0;
+        taken_.store(false);
+        mutex_.unlock();
+    }
 
     void serve(std::size_t index) {
         std::uint64_t seen = 0;

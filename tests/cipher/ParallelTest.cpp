@@ -1,0 +1,67 @@
+#include "cipher/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+using namespace tollivar;
+
+namespace {
+
+constexpr std::size_t Items = 10000;
+
+// Whether inParallel gives every item to work exactly once.
+bool everyItemOnce() {
+    std::vector<std::atomic<int>> seen(Items);
+    inParallel(Items, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            seen[i].fetch_add(1);
+        }
+    });
+    for (const std::atomic<int>& count : seen) {
+        if (count.load() != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Parallel, TheFirstFailureByItemOrderIsThrownWhicheverCoreMetIt) {
+    for (const std::size_t first : {std::size_t{70}, std::size_t{5000}, Items - 1}) {
+        SCOPED_TRACE(first);
+        try {
+            inParallel(Items, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    if (i == first || i == first + 1 || i == Items - 1) {
+                        throw std::runtime_error(std::to_string(i));
+                    }
+                }
+            });
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), std::to_string(first));
+        }
+    }
+}
+
+TEST(Parallel, AProcessForkedAfterTheHelpersStartedStartsItsOwn) {
+    ASSERT_TRUE(everyItemOnce()); // the helper threads are running now
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20); // a child waiting on its parent's helpers would hang: it fails instead
+        ::_exit(everyItemOnce() && everyItemOnce() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(everyItemOnce()); // and the parent's helpers still serve it
+}
