@@ -59,6 +59,17 @@ int readWholeNumber(GKeyFile* file, const Range& range, int fallback, const std:
     return fallback;
 }
 
+// The text without its comments: from a ';' or '#' to the end of its line, as INI files
+// commonly write them (key files themselves know only whole-line '#' comments). No value
+// here holds either character.
+std::string withoutComments(std::string text) {
+    for (std::size_t at = 0; (at = text.find_first_of(";#", at)) != std::string::npos;) {
+        const std::size_t end = text.find('\n', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return text;
+}
+
 } // namespace
 
 Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warnings) {
@@ -69,7 +80,8 @@ Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warning
     }
     const KeyFile file(g_key_file_new());
     GError* error = nullptr;
-    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, &error)) {
+    const std::string text = withoutComments(readWholeFile(path));
+    if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
         warnings.push_back(path + " could not be read (" + error->message +
                            "), so the defaults are used.");
         g_error_free(error);

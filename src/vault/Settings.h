@@ -7,8 +7,8 @@
 
 namespace tollivar {
 
-// What a user may set, in tollivar.ini beside the vault files (the INI form GLib's key files
-// read; lines starting with # are comments):
+// What a user may set, in tollivar.ini beside the vault files (INI, read with GLib's key
+// files; a ';' or '#' starts a comment to the end of its line):
 //
 //   [lock]
 //   idleMinutes=5        sign out after this long without keyboard or mouse; 0: never

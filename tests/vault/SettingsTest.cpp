@@ -21,7 +21,8 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         {"a fraction", "[clipboard]\nclearSeconds=2.5\n", 5, 30, 1},
         {"not an ini file", "\xff\xfe garbage", 5, 30, 1},
         {"a stray line", "[lock]\nidleMinutes=12\nsoon\n", 5, 30, 1},
-        {"blanks and a comment", "# mine\n[lock]\nidleMinutes = 12 \n", 12, 30, 0},
+        {"blanks and comments", "# mine\n; also mine\n[lock]\nidleMinutes = 12 ; sooner\n", 12, 30,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
