@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/Account.h"
+#include "cipher/Memory.h"
 #include "cipher/Sealing.h"
 #include "passgen/PassGen.h"
 #include "vault/Entry.h"
@@ -67,6 +68,8 @@ public:
     }
 
     static Vault& of(int n, Maker make = entry) {
+        static const bool asThePrograms = (keepFreedMemory(), true); // they do it at start
+        (void)asThePrograms;
         static std::map<std::pair<int, Maker>, std::unique_ptr<Vault>> vaults;
         auto& vault = vaults[{n, make}];
         if (!vault) {

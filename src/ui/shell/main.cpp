@@ -1,4 +1,5 @@
 #include "cipher/Hardening.h"
+#include "cipher/Memory.h"
 #include "ui/shell/TollivarApp.h"
 
 #include "Version.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     tollivar::hardenProcess();
+    tollivar::keepFreedMemory();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tollivar"));
     // The desktop entry's name, which Wayland desktops match the window to (its app id).
