@@ -75,10 +75,13 @@ private:
 // ends, however it ends.
 struct WipedTexts {
     std::vector<std::string> texts;
-    ~WipedTexts() {
+    ~WipedTexts() { clear(); }
+    // Wipes every text and empties the list, to be filled again.
+    void clear() {
         for (std::string& text : texts) {
             wipe(text);
         }
+        texts.clear();
     }
 };
 

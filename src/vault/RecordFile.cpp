@@ -581,10 +581,7 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
         appendRecordLines(piece, kept.texts, breakFirst, keys);
         breakFirst = true;
         pieces.write(piece);
-        for (std::string& text : kept.texts) {
-            crypto::wipe(text);
-        }
-        kept.texts.clear();
+        kept.clear();
         keptBytes = 0;
     };
     LineOpener onLine(path, keys, wholeText, [&](std::string& text) {

@@ -187,10 +187,7 @@ Password_Read_Write::EditOutcome Vault::editFound(Match match, Edited edited) {
     rules::Verdict refusal;
     std::string newTitle;
     const crypto::WipeOnExit wipeTitle(newTitle);
-    // The titles before the found entry, each followed by a field separator, which no title
-    // holds; the piece after the last one is empty and no title.
-    std::string titlesBefore;
-    const crypto::WipeOnExit wipeTitles(titlesBefore);
+    crypto::WipedTexts titlesBefore; // of the entries before the found one
     changeEntries(
         [&](std::string& record) {
             if (found) {
@@ -198,15 +195,16 @@ Password_Read_Write::EditOutcome Vault::editFound(Match match, Edited edited) {
                 return true;
             }
             if (!match(record)) {
-                titlesBefore.append(titleOf(record)).append(FieldSeparator);
+                titlesBefore.texts.emplace_back(titleOf(record));
                 return true;
             }
             found = true;
             const FieldList stored = splitFields(record);
             const crypto::WipedTexts after{edited(stored)};
             newTitle = after.texts.empty() ? std::string() : after.texts.front();
-            const std::vector<std::string_view> titles = text::split(titlesBefore, FieldSeparator);
-            clash = std::find(titles.begin(), titles.end() - 1, newTitle) != titles.end() - 1;
+            const std::vector<std::string>& titles = titlesBefore.texts;
+            clash = std::find(titles.begin(), titles.end(), newTitle) != titles.end();
+            titlesBefore.clear(); // the entries after it are checked as they come
             // What the program stored itself may stay as it is.
             refusal = rules::storableEntryRule(after.texts, &stored);
             if (!clash && refusal.ok()) {
