@@ -1,8 +1,9 @@
 #include "VaultFixture.h"
+#include "vault/VaultAudit.h"
 
-#include "passgen/Audit.h"
-#include "passgen/PassGen.h"
-#include "passgen/Strength.h"
+#include "entries/Audit.h"
+#include "entries/Strength.h"
+#include "modules/PassGen.h"
 #include "vault/Vault.h"
 
 #include <benchmark/benchmark.h>

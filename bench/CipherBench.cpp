@@ -1,7 +1,7 @@
-#include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Random.h"
 #include "cipher/Sealing.h"
+#include "modules/EnigmaModule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@ namespace {
 std::string alphabetText(std::size_t length) {
     std::string text(length, ' ');
     for (char& c : text) {
-        c = EnigmaModule::Ordered_List[tollivar::random::uniform(0, 95)];
+        c = tollivar::AlphabetSymbols[tollivar::random::uniform(0, 95)];
     }
     return text;
 }

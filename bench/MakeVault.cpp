@@ -1,6 +1,7 @@
 // Fills a home folder with a signed-up vault of N entries, the same entries the engine
 // benchmarks use, for bench/cli_bench.sh to time the command line against.
 #include "VaultFixture.h"
+#include "support/CurrentVaultRecords.h"
 
 #include <cstdlib>
 #include <iostream>

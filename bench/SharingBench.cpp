@@ -1,8 +1,8 @@
 #include "VaultFixture.h"
 
-#include "passgen/PassGen.h"
-#include "sharing/ShareFile.h"
-#include "sharing/Sharing.h"
+#include "formats/ShareFile.h"
+#include "modules/PassGen.h"
+#include "modules/Sharing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "VaultFixture.h"
 
 #include "account/Account.h"
-#include "vault/EntryOperations.h"
+#include "modules/Password_Read_Write.h"
 #include "vault/Vault.h"
 
 #include <benchmark/benchmark.h>

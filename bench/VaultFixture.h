@@ -1,14 +1,15 @@
 #pragma once
 
 #include "account/Account.h"
-#include "cipher/Memory.h"
 #include "cipher/Sealing.h"
-#include "passgen/PassGen.h"
-#include "vault/Entry.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/HomeFolder.h"
-#include "vault/RecordFile.h"
+#include "entries/Entry.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
+#include "modules/PassGen.h"
+#include "platform/FileIO.h"
+#include "platform/HomeFolder.h"
+#include "platform/Memory.h"
+#include "support/CurrentVaultRecords.h"
 
 #include <QTemporaryDir>
 

@@ -1,13 +1,14 @@
 #include "FuzzSupport.h"
+#include "vault/VaultPaths.h"
 
 #include "cipher/Alphabet.h"
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Sealing.h"
+#include "formats/UserKeyList.h"
+#include "modules/FileHandling.h"
+#include "platform/FileIO.h"
+#include "platform/HomeFolder.h"
 #include "support/ScriptedRandom.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/HomeFolder.h"
-#include "vault/UserKeyList.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

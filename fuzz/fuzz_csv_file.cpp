@@ -3,11 +3,11 @@
 // is, keep every password as the file had it, and come back the same through an export.
 #include "FuzzSupport.h"
 
-#include "cipher/Errors.h"
-#include "cipher/Text.h"
-#include "passgen/Rules.h"
-#include "vault/Csv.h"
-#include "vault/CsvEntries.h"
+#include "entries/Rules.h"
+#include "formats/Csv.h"
+#include "formats/CsvEntries.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -3,9 +3,9 @@
 // exactly what the rule gives step by step, or fail where it fails.
 #include "FuzzSupport.h"
 
-#include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
+#include "modules/EnigmaModule.h"
+#include "platform/Errors.h"
 
 #include <optional>
 

@@ -3,12 +3,12 @@
 // through the same piece-by-piece reading as a real vault.
 #include "FuzzSupport.h"
 
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "vault/Entry.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
+#include "entries/Entry.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
 
 using namespace tollivar;
 

@@ -2,11 +2,11 @@
 // unsealed with the common password, taken apart, and added to the vault.
 #include "FuzzSupport.h"
 
-#include "cipher/Errors.h"
-#include "sharing/Sharing.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
+#include "modules/Sharing.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
 
 using namespace tollivar;
 

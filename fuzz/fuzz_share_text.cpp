@@ -2,8 +2,8 @@
 // line an enciphered text, the share separator and the setting it was enciphered under.
 #include "FuzzSupport.h"
 
-#include "cipher/Errors.h"
-#include "sharing/ShareFile.h"
+#include "formats/ShareFile.h"
+#include "platform/Errors.h"
 
 using namespace tollivar;
 

@@ -2,8 +2,8 @@
 // keystream turns them into strict UTF-8, and then seal back to the same bytes.
 #include "FuzzSupport.h"
 
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
+#include "platform/Errors.h"
 
 using namespace tollivar;
 

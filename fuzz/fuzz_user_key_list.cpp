@@ -4,9 +4,10 @@
 
 #include "cipher/Alphabet.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
-#include "vault/RecordFile.h"
-#include "vault/UserKeyList.h"
+#include "formats/RecordFile.h"
+#include "formats/RecordLine.h"
+#include "formats/UserKeyList.h"
+#include "platform/Errors.h"
 
 #include <optional>
 

@@ -5,12 +5,12 @@
 #include "FuzzSupport.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/EnigmaModule.h"
 #include "cipher/Sealing.h"
-#include "sharing/ShareFile.h"
+#include "entries/Entry.h"
+#include "formats/ShareFile.h"
+#include "modules/EnigmaModule.h"
+#include "platform/FileIO.h"
 #include "support/ScriptedRandom.h"
-#include "vault/Entry.h"
-#include "vault/FileIO.h"
 
 #include <cstdio>
 #include <string>
@@ -54,8 +54,8 @@ void recordFiles() {
     seed("record_file", "many-fields",
          fuzz::recordLine(joinFields({"t", "u", "p", "n", "extra", "more"}), 8));
     seed("record_file", "long-text",
-         fuzz::recordLine(entry("notes", std::string(EnigmaModule::Ordered_List) +
-                                             std::string(EnigmaModule::Ordered_List)),
+         fuzz::recordLine(entry("notes", std::string(tollivar::AlphabetSymbols) +
+                                             std::string(tollivar::AlphabetSymbols)),
                           21));
     seed("record_file", "empty-line-between", lines({a, "", b}));
     seed("record_file", "key-letter-past-X", a.substr(0, a.size() - 1) + "Y");
@@ -102,7 +102,7 @@ void shares() {
 
 void settings() {
     const std::string generated = EnigmaModule::One_Setting_Generator();
-    const std::string_view alphabet = EnigmaModule::Ordered_List;
+    const std::string_view alphabet = tollivar::AlphabetSymbols;
     auto join = [](const std::vector<std::string>& pieces) {
         std::string text;
         for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -1,45 +1,26 @@
 #include "account/Account.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Crypto.h"
 #include "cipher/Sealing.h"
-#include "vault/FileIO.h"
+#include "formats/RecordFile.h"
+#include "formats/RecordLine.h"
+#include "formats/UserKeyList.h"
+#include "platform/Crypto.h"
+#include "platform/FileIO.h"
 #include "vault/FileSet.h"
-#include "vault/RecordFile.h"
-#include "vault/UserKeyList.h"
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
 
-namespace SignUpResponse {
-
-bool CheckMainPassword(std::string_view usrName, std::string_view paswrd,
-                       std::string_view repaswrd) {
-    return tollivar::rules::signUpRule(usrName, paswrd, repaswrd).ok();
-}
-
-} // namespace SignUpResponse
-
-namespace LoginScreenResponse {
-
-bool CheckUser() {
-    const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
-    if (tollivar::setUnderWay(paths)) {
-        const tollivar::VaultLock lock(paths, tollivar::LockMode::Shared);
-    }
-    return tollivar::isRegularFile(paths.credentials());
-}
-
-bool CheckCredentials(std::string_view usrName, std::string_view paswrd, const tollivar::Key& key) {
-    try {
-        return tollivar::Vault::forKey(key).credentialsMatch(usrName, paswrd);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-} // namespace LoginScreenResponse
-
 namespace tollivar::account {
+
+bool exists() {
+    const VaultPaths paths = VaultPaths::current();
+    // A sign-up cut short by a kill is finished first.
+    if (setUnderWay(paths)) {
+        const VaultLock lock(paths, LockMode::Shared);
+    }
+    return isRegularFile(paths.credentials());
+}
 
 rules::Verdict signUpPossible() {
     const VaultPaths paths = VaultPaths::current();
@@ -52,7 +33,11 @@ rules::Verdict signUpPossible() {
     if (found.empty()) {
         return {};
     }
-    return {rules::Reason::VaultFilesExist, found, paths.dataFolder()};
+    return {rules::Reason::VaultFilesExist, found,
+            "Files of an earlier vault are in " + paths.dataFolder() + ": " + found +
+                ". Signing up would replace them. Move them away to start afresh, or copy " +
+                std::string(files::Backup[0]) + " from your backup there as " +
+                std::string(files::Credentials) + " and sign in."};
 }
 
 rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_view p2) {

@@ -1,6 +1,6 @@
 #include "cipher/Alphabet.h"
 
-#include "cipher/Text.h"
+#include "platform/Text.h"
 
 namespace tollivar {
 

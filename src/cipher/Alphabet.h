@@ -5,22 +5,18 @@
 #include <string>
 #include <string_view>
 
-namespace EnigmaModule {
+namespace tollivar {
 
 // The 96 symbols the rotor cipher knows, in the order that gives each its position.
 // The order is part of every stored file.
-inline constexpr std::string_view Ordered_List = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
-                                                 "abcdefghijklmnopqrstuvwxyz"
-                                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                 "0123456789"
-                                                 " \x1F";
-
-} // namespace EnigmaModule
-
-namespace tollivar {
+inline constexpr std::string_view AlphabetSymbols = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
+                                                    "abcdefghijklmnopqrstuvwxyz"
+                                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                    "0123456789"
+                                                    " \x1F";
 
 inline constexpr int AlphabetSize = 96;
-static_assert(EnigmaModule::Ordered_List.size() == AlphabetSize);
+static_assert(AlphabetSymbols.size() == AlphabetSize);
 
 // Joins the pieces of a setting and the fields of a record.
 inline constexpr std::string_view FieldSeparator = "voyofhgmju***kvshosiqumjszcrp";
@@ -30,8 +26,7 @@ inline constexpr std::array<signed char, 256> AlphabetPositions = [] {
     std::array<signed char, 256> table{};
     table.fill(-1);
     for (int i = 0; i < AlphabetSize; ++i) {
-        table[static_cast<unsigned char>(EnigmaModule::Ordered_List[i])] =
-            static_cast<signed char>(i);
+        table[static_cast<unsigned char>(AlphabetSymbols[i])] = static_cast<signed char>(i);
     }
     return table;
 }();

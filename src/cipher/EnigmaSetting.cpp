@@ -1,11 +1,10 @@
 #include "cipher/EnigmaSetting.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Crypto.h"
-#include "cipher/EnigmaModule.h"
-#include "cipher/Errors.h"
 #include "cipher/Random.h"
-#include "cipher/Text.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <bit>
@@ -166,7 +165,7 @@ void stepwise(std::string_view text, const std::array<std::string_view, SettingP
               char* out) {
     const std::string_view p0 = pieces[0], p1 = pieces[1], r0 = pieces[5], r1h = pieces[6];
     std::string rotor1(pieces[2]), rotor2(pieces[3]), rotor3(pieces[4]);
-    const std::string_view alphabet = EnigmaModule::Ordered_List;
+    const std::string_view alphabet = AlphabetSymbols;
     for (std::size_t k = 0; k < text.size(); ++k) {
         try {
             const char rotor1_firstchar = rotor1.at(0);
@@ -181,12 +180,12 @@ void stepwise(std::string_view text, const std::array<std::string_view, SettingP
             c = alphabet.at(placeIn(rotor1, c));
             c = halfSwap(p0, p1, c);
             out[k] = c;
-            EnigmaModule::move_rotor(rotor1);
+            turnRotor(rotor1);
             if (rotor1.front() == rotor1_firstchar) {
-                EnigmaModule::move_rotor(rotor2);
+                turnRotor(rotor2);
             }
             if (rotor2.front() == rotor2_firstchar) {
-                EnigmaModule::move_rotor(rotor3);
+                turnRotor(rotor3);
             }
         } catch (const std::out_of_range&) {
             failAt(text, k);
@@ -246,11 +245,11 @@ struct EnigmaSetting::Stepper {
         if (to == Poison) {
             throw std::out_of_range("no position");
         }
-        return EnigmaModule::Ordered_List[to];
+        return AlphabetSymbols[to];
     }
 
     void run(std::string_view text, char* out) const {
-        const std::string_view alphabet = EnigmaModule::Ordered_List;
+        const std::string_view alphabet = AlphabetSymbols;
         std::size_t o1 = 0, o2 = 0, o3 = 0;
         for (std::size_t k = 0; k < text.size(); ++k) {
             try {
@@ -322,7 +321,7 @@ std::string settingText(const SettingDraw& draw) {
 
 void writeSettingText(const SettingDraw& draw, char* out) {
     constexpr std::size_t Half = Period / 2;
-    const std::string_view alphabet = EnigmaModule::Ordered_List;
+    const std::string_view alphabet = AlphabetSymbols;
     const char* const start = out;
     auto put = [&](const unsigned char* positions, std::size_t count) {
         if (out != start) {
@@ -442,12 +441,12 @@ bool EnigmaSetting::compose(const Wiring& w) {
     std::array<char, Period> exit;
     for (std::size_t x = 0; x < Period; ++x) {
         const unsigned char plugged = w.plugboard[x];
-        entry_[static_cast<unsigned char>(EnigmaModule::Ordered_List[x])] = plugged;
+        entry_[static_cast<unsigned char>(AlphabetSymbols[x])] = plugged;
         forward[x] = w.rotor2[w.rotor1[x]];
         // Poison indexes a poisoned place, so it stays poison.
         reflect[x] = place3[w.reflector[w.rotor3[x]]];
         backward[x] = place1[place2[x]];
-        exit[x] = plugged == Poison ? '\0' : EnigmaModule::Ordered_List[plugged];
+        exit[x] = plugged == Poison ? '\0' : AlphabetSymbols[plugged];
     }
     twoPeriods(forward_, forward, Poison);
     twoPeriods(reflect_, reflect, Poison);
@@ -464,7 +463,7 @@ void EnigmaSetting::expand() {
     for (unsigned o = 0; o < Period; ++o) {
         char* row = table->data() + o * 97;
         for (std::size_t x = 0; x < Period; ++x) {
-            const unsigned a = entry_[static_cast<unsigned char>(EnigmaModule::Ordered_List[x])];
+            const unsigned a = entry_[static_cast<unsigned char>(AlphabetSymbols[x])];
             const unsigned b = forward_[a + o];
             const unsigned f = reflect_[b + o];
             const unsigned g = backward_[f + Period - o];
@@ -512,6 +511,13 @@ void EnigmaSetting::transform(std::string_view text, char* out) const {
         }
     }
     checkOutput(text, out);
+}
+
+std::string& turnRotor(std::string& rotor) {
+    if (!rotor.empty()) {
+        std::rotate(rotor.begin(), rotor.begin() + 1, rotor.end());
+    }
+    return rotor;
 }
 
 std::string EnigmaMachineStepwise(std::string_view text, std::string_view setting) {

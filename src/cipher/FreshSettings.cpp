@@ -1,7 +1,7 @@
 #include "cipher/FreshSettings.h"
 
-#include "cipher/Crypto.h"
-#include "cipher/Parallel.h"
+#include "platform/Crypto.h"
+#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <atomic>

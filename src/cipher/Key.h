@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cipher/Crypto.h"
+#include "platform/Crypto.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "cipher/Random.h"
 
-#include "cipher/Crypto.h"
-#include "cipher/Errors.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
 
 #include <openssl/rand.h>
 

@@ -1,7 +1,7 @@
 #include "cipher/Sealing.h"
 
-#include "cipher/Errors.h"
-#include "cipher/Text.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace tollivar {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cipher/Crypto.h"
 #include "cipher/Key.h"
+#include "platform/Crypto.h"
 
 #include <array>
 #include <string>

@@ -2,6 +2,7 @@
 #include "cli/EntryRules.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "modules/LoginScreenResponse.h"
 
 #include "account/Account.h"
 #include "vault/Vault.h"

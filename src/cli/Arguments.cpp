@@ -1,7 +1,7 @@
 #include "cli/Arguments.h"
 
-#include "cipher/Text.h"
 #include "cli/Status.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 

@@ -1,9 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "vault/VaultAudit.h"
 
-#include "passgen/Audit.h"
-#include "passgen/Strength.h"
+#include "entries/Audit.h"
+#include "entries/Strength.h"
 
 #include <cmath>
 #include <cstdio>

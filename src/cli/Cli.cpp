@@ -2,8 +2,8 @@
 
 #include "cli/Commands.h"
 #include "cli/Status.h"
-#include "passgen/Rules.h"
-#include "passgen/Strength.h"
+#include "entries/Rules.h"
+#include "entries/Strength.h"
 
 #include "Version.h"
 

@@ -2,9 +2,10 @@
 #include "cli/EntryRules.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "modules/Password_Read_Write.h"
 
-#include "cipher/Crypto.h"
-#include "passgen/PassGen.h"
+#include "modules/PassGen.h"
+#include "platform/Crypto.h"
 #include "vault/Vault.h"
 
 #include <cstdio>

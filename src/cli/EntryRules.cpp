@@ -1,7 +1,7 @@
 #include "cli/EntryRules.h"
 
-#include "cipher/Crypto.h"
 #include "cli/Status.h"
+#include "platform/Crypto.h"
 
 #include <algorithm>
 

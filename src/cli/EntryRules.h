@@ -1,7 +1,7 @@
 #pragma once
 
-#include "passgen/Rules.h"
-#include "vault/Entry.h"
+#include "entries/Entry.h"
+#include "entries/Rules.h"
 
 #include <string_view>
 

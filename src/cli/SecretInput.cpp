@@ -1,8 +1,8 @@
 #include "cli/SecretInput.h"
 
-#include "cipher/Crypto.h"
-#include "cipher/Text.h"
 #include "cli/Status.h"
+#include "platform/Crypto.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "cli/SignIn.h"
 #include "cli/Status.h"
 
-#include "sharing/ShareRules.h"
+#include "entries/ShareRules.h"
 #include "vault/Vault.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "cipher/Hardening.h"
-#include "cipher/Memory.h"
 #include "cli/Cli.h"
+#include "platform/Hardening.h"
+#include "platform/Memory.h"
 
 #include <clocale>
 

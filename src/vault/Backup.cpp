@@ -1,7 +1,7 @@
 #include "vault/Backup.h"
 
-#include "cipher/Errors.h"
-#include "vault/FileIO.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
 #include "vault/FileSet.h"
 #include "vault/VaultLock.h"
 
@@ -38,15 +38,3 @@ void copyBackupToVault(const VaultPaths& paths) {
 }
 
 } // namespace tollivar
-
-namespace Password_Read_Write {
-
-void Backup_Data() {
-    tollivar::copyVaultToBackup(tollivar::VaultPaths::current());
-}
-
-void ImportBackup() {
-    tollivar::copyBackupToVault(tollivar::VaultPaths::current());
-}
-
-} // namespace Password_Read_Write

@@ -1,6 +1,6 @@
 #include "vault/FileSet.h"
 
-#include "cipher/Errors.h"
+#include "platform/Errors.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/FileIO.h"
+#include "platform/FileIO.h"
 #include "vault/VaultPaths.h"
 
 #include <vector>

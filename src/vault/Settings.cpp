@@ -1,6 +1,6 @@
 #include "vault/Settings.h"
 
-#include "vault/FileIO.h"
+#include "platform/FileIO.h"
 
 #include <glib.h>
 

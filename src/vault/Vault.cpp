@@ -1,12 +1,12 @@
 #include "vault/Vault.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Crypto.h"
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "cipher/Text.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
+#include "formats/RecordFile.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
+#include "platform/Text.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -180,8 +180,7 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 }
 
 template <class Match, class Edited>
-Password_Read_Write::EditOutcome Vault::editFound(Match match, Edited edited) {
-    using Password_Read_Write::EditOutcome;
+EditOutcome Vault::editFound(Match match, Edited edited) {
     bool found = false;
     bool clash = false;
     rules::Verdict refusal;
@@ -226,12 +225,11 @@ Password_Read_Write::EditOutcome Vault::editFound(Match match, Edited edited) {
     return EditOutcome::Edited;
 }
 
-Password_Read_Write::EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
+EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
     return editFound(equalTo(before), [&](const FieldList&) { return after; });
 }
 
-Password_Read_Write::EditOutcome Vault::editTitled(std::string_view title, const Editor& edited,
-                                                   FieldList& before) {
+EditOutcome Vault::editTitled(std::string_view title, const Editor& edited, FieldList& before) {
     return editFound(titledIgnoringCase(title), [&](const FieldList& stored) {
         before = stored;
         return edited(stored);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "cipher/Errors.h"
 #include "cipher/Key.h"
-#include "passgen/Rules.h"
-#include "vault/CsvEntries.h"
-#include "vault/Entry.h"
-#include "vault/EntryOperations.h"
-#include "vault/RecordFile.h"
-#include "vault/UserKeyList.h"
+#include "entries/Entry.h"
+#include "entries/Rules.h"
+#include "formats/CsvEntries.h"
+#include "formats/RecordFile.h"
+#include "formats/UserKeyList.h"
+#include "platform/Errors.h"
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
@@ -20,6 +19,10 @@
 namespace tollivar {
 
 enum class SignInResult { NoAccount, Refused, SignedIn };
+
+// What an edit did: the new title is another entry's (nothing written), the entry was
+// replaced, or the entry was no longer stored (nothing written).
+enum class EditOutcome { Clash, Edited, NotFound };
 
 // What an add did: refused by a rule (nothing written), or added.
 struct AddResult {
@@ -95,13 +98,12 @@ public:
     // the cipher can store) and reading the vault once.
     AddResult add(const FieldList& entry);
     // Replaces the first entry equal to before, unless another has exactly the new title.
-    Password_Read_Write::EditOutcome edit(const FieldList& before, const FieldList& after);
+    EditOutcome edit(const FieldList& before, const FieldList& after);
     // The same for the first entry titled title, ignoring letter case, found and changed under
     // one lock and one reading of the vault: before gets its fields, and edited(them) gives
     // the new ones. NotFound when no entry is titled so.
     using Editor = std::function<FieldList(const FieldList& stored)>;
-    Password_Read_Write::EditOutcome editTitled(std::string_view title, const Editor& edited,
-                                                FieldList& before);
+    EditOutcome editTitled(std::string_view title, const Editor& edited, FieldList& before);
     // Deletes the first entry equal to entry; false when none is.
     bool remove(const FieldList& entry);
     // Deletes the first entry titled title, ignoring letter case, in one reading of the
@@ -141,7 +143,7 @@ private:
     // Replaces the first entry match takes by edited(its fields), unless another entry has
     // exactly the new title.
     template <class Match, class Edited>
-    Password_Read_Write::EditOutcome editFound(Match match, Edited edited);
+    EditOutcome editFound(Match match, Edited edited);
     template <class Match>
     FieldList removeFound(Match match);
 

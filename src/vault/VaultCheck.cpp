@@ -1,15 +1,15 @@
 #include "vault/VaultCheck.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Crypto.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "cipher/Text.h"
-#include "vault/Entry.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
-#include "vault/UserKeyList.h"
+#include "entries/Entry.h"
+#include "formats/RecordFile.h"
+#include "formats/UserKeyList.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
+#include "platform/Text.h"
 
 namespace tollivar {
 

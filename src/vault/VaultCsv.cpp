@@ -1,11 +1,11 @@
 // Moving in and moving out: CSV exports of other password managers, and the generic CSV.
 #include "vault/Vault.h"
 
-#include "cipher/Crypto.h"
-#include "cipher/Text.h"
-#include "vault/Csv.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
+#include "formats/Csv.h"
+#include "formats/RecordFile.h"
+#include "platform/Crypto.h"
+#include "platform/FileIO.h"
+#include "platform/Text.h"
 #include "vault/VaultLock.h"
 
 #include <unordered_set>

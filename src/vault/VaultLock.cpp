@@ -1,6 +1,6 @@
 #include "vault/VaultLock.h"
 
-#include "vault/FileIO.h"
+#include "platform/FileIO.h"
 #include "vault/FileSet.h"
 
 #include <fcntl.h>

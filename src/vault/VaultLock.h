@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cipher/Errors.h"
+#include "platform/Errors.h"
 #include "vault/VaultPaths.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "vault/VaultPaths.h"
 
-#include "vault/HomeFolder.h"
+#include "platform/HomeFolder.h"
 
 namespace tollivar {
 
@@ -38,6 +38,18 @@ std::array<std::string, 3> VaultPaths::backupFiles() const {
         paths[i] = backupFolder() + "/" + std::string(files::Backup[i]);
     }
     return paths;
+}
+
+std::string dataFolder() {
+    return VaultPaths::current().dataFolder();
+}
+
+std::string exchangeFolder() {
+    return VaultPaths::current().exchangeFolder();
+}
+
+std::string backupPath(std::string_view filename) {
+    return VaultPaths::current().backupFolder() + "/" + std::string(filename);
 }
 
 } // namespace tollivar

@@ -57,4 +57,10 @@ private:
     std::string home_;
 };
 
+// The same parts under the current home folder: the data folder, the exchange folder, and a
+// file of the Backup folder. Create nothing.
+std::string dataFolder();
+std::string exchangeFolder();
+std::string backupPath(std::string_view filename);
+
 } // namespace tollivar

@@ -1,13 +1,13 @@
 // What leaves the vault and comes into it: share files, and the backup set.
 #include "vault/Vault.h"
 
-#include "cipher/Crypto.h"
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "sharing/ShareFile.h"
+#include "formats/RecordFile.h"
+#include "formats/ShareFile.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
 #include "vault/Backup.h"
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 

@@ -1,9 +1,13 @@
 #include "account/Account.h"
 #include "cipher/Alphabet.h"
-#include "cipher/Errors.h"
+#include "formats/UserKeyList.h"
+#include "modules/LoginScreenResponse.h"
+#include "modules/Password_Read_Write.h"
+#include "modules/SignUpResponse.h"
+#include "platform/Errors.h"
 #include "support/TempVault.h"
-#include "vault/UserKeyList.h"
 #include "vault/Vault.h"
+#include "vault/VaultPaths.h"
 
 #include <QFileInfo>
 

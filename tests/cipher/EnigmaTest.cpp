@@ -1,8 +1,8 @@
-#include "cipher/EnigmaModule.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
 #include "cipher/Random.h"
-#include "cipher/Text.h"
+#include "modules/EnigmaModule.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
 #include "support/EnigmaFixtures.h"
 #include "support/ScriptedRandom.h"
 

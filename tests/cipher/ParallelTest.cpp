@@ -1,4 +1,4 @@
-#include "cipher/Parallel.h"
+#include "platform/Parallel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cipher/Sealing.h"
-#include "cipher/Crypto.h"
-#include "cipher/Errors.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
 #include "support/EnigmaFixtures.h"
 #include "support/Hex.h"
 #include "support/NonAsciiPassword.h"

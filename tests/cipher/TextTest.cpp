@@ -1,6 +1,6 @@
-#include "cipher/Text.h"
-#include "passgen/Rules.h"
-#include "vault/Transliterate.h"
+#include "platform/Text.h"
+#include "entries/Rules.h"
+#include "platform/Transliterate.h"
 
 #include <gtest/gtest.h>
 

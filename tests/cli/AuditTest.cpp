@@ -2,7 +2,7 @@
 // them: what is printed, what never is, and the exit status.
 #include "CliRunner.h"
 
-#include "passgen/Strength.h"
+#include "entries/Strength.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "vault/HomeFolder.h"
+#include "platform/HomeFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 // them: every command that says it succeeded has its change in the vault, none is lost and
 // nothing deleted comes back.
 #include "CliRunner.h"
+#include "support/CurrentVaultRecords.h"
 
-#include "vault/FileIO.h"
-#include "vault/RecordFile.h"
+#include "formats/RecordFile.h"
+#include "platform/FileIO.h"
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
 

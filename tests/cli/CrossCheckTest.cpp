@@ -2,14 +2,14 @@
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
-#include "passgen/PassGen.h"
-#include "sharing/ShareFile.h"
+#include "formats/RecordFile.h"
+#include "formats/ShareFile.h"
+#include "modules/FileHandling.h"
+#include "modules/PassGen.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/FileIO.h"
+#include "platform/HomeFolder.h"
 #include "support/NonAsciiPassword.h"
-#include "vault/EntryOperations.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/HomeFolder.h"
-#include "vault/RecordFile.h"
 #include "vault/Vault.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "cipher/Alphabet.h"
 #include "cli/SecretInput.h"
+#include "platform/FileIO.h"
 #include "support/FileSnapshot.h"
-#include "vault/FileIO.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

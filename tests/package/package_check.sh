@@ -8,6 +8,8 @@
 #   completion DEB                     the completion against the help
 #   in-place DEB                       the unpacked programs, run from where they unpack
 #   install DEB                        installs, uses and removes the package (needs root)
+#   docs DEB RELEASE_DATE FONTS        the copyright file and the changelog
+#   lintian DEB                        lintian: fails on its errors, shows its warnings
 #
 # Exit status 77 means skipped; CTest says so.
 set -uo pipefail
@@ -68,17 +70,23 @@ check_build() {
         grep -qxF "$package" "$work/depends" ||
             fail "Depends lacks $package, which $(basename "$list") lists for \"run\""
     done
-    # Every shared library the programs link comes with a package in Depends.
+    # Every shared library the programs link, or load by its soname when first needed (ICU),
+    # comes with a package in Depends.
     unpack "$deb"
-    local multiarch soname owner
+    local multiarch soname owner programs
     multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
-    for soname in $(objdump -p "$work/root/usr/bin/tollivar" "$work/root/usr/bin/tollivar-cli" |
-        awk '$1 == "NEEDED" { print $2 }' | sort -u); do
+    programs=("$work/root/usr/bin/tollivar" "$work/root/usr/bin/tollivar-cli")
+    objdump -p "${programs[@]}" | awk '$1 == "NEEDED" { print $2 }' >"$work/sonames"
+    strings -a "${programs[@]}" | grep -xE 'lib[A-Za-z0-9_+-]+\.so\.[0-9]+' >>"$work/sonames"
+    grep -q '^libicuuc\.so\.' "$work/sonames" ||
+        fail "the programs name no libicuuc.so.MAJOR to load, so the check cannot see which" \
+            "ICU they need"
+    for soname in $(sort -u "$work/sonames"); do
         owner="$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -n1 | cut -d: -f1)"
         if [ -z "$owner" ]; then
             fail "no package on this machine owns $soname"
         elif ! grep -qxF "$owner" "$work/depends"; then
-            fail "the programs link $soname, but Depends lacks its package $owner"
+            fail "the programs load $soname, but Depends lacks its package $owner"
         fi
     done
 }
@@ -334,6 +342,87 @@ check_install() {
     echo "removed tollivar"
 }
 
+# The licenses that the Files paragraphs of a machine-readable copyright file name but no
+# paragraph gives the text of, and the Files paragraphs without a Copyright field.
+copyright_gaps() {
+    awk 'BEGIN { RS = ""; FS = "\n" }
+        {
+            files = 0; copyright = 0; name = ""; text = 0; field = ""
+            for (i = 1; i <= NF; i++) {
+                if ($i ~ /^[A-Za-z-]+:/) {
+                    field = $i
+                    sub(/:.*/, "", field)
+                    files = files || field == "Files"
+                    copyright = copyright || field == "Copyright"
+                    if (field == "License") {
+                        name = $i
+                        sub(/^License:[ \t]*/, "", name)
+                    }
+                } else if (field == "License") {
+                    text = 1
+                }
+            }
+            if (files && !copyright) print "no Copyright field: " $1
+            if (name == "") next
+            if (text) defined[name] = 1
+            if (files && !text) used[name] = 1
+        }
+        END {
+            for (name in used) if (!(name in defined)) print "no text of the license " name
+        }' "$1"
+}
+
+check_docs() {
+    local deb="$1" release_date="$2" fonts="$3"
+    unpack "$deb"
+    local doc="$work/root/usr/share/doc/tollivar"
+    # The latest entry of the changelog is the package's version, of the release date.
+    zcat "$doc/changelog.gz" >"$work/changelog" || fail "changelog.gz does not unpack"
+    local version date
+    version="$(dpkg-parsechangelog -l "$work/changelog" -S Version)"
+    [ "$version" = "$(dpkg-deb -f "$deb" Version)" ] ||
+        fail "the changelog's latest entry is of version $version, the package" \
+            "$(dpkg-deb -f "$deb" Version)"
+    date="$(date -u -d "$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)"
+    [ "$date" = "$release_date" ] ||
+        fail "the changelog's latest entry is dated $date, the release $release_date"
+
+    local copyright="$doc/copyright"
+    [ "$(head -n1 "$copyright")" = \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "the copyright file does not start with the machine-readable format's Format line"
+    grep -qx 'Upstream-Name: Tollivar' "$copyright" ||
+        fail "the copyright file has no Upstream-Name"
+    local gap
+    while IFS= read -r gap; do
+        fail "the copyright file: $gap"
+    done < <(copyright_gaps "$copyright")
+    # The font's copyright notice is the one its licence file gives.
+    if [ -f "$fonts/OFL.txt" ]; then
+        local notice
+        notice="$(grep -m1 '^Copyright ' "$fonts/OFL.txt" | sed 's/^Copyright //')"
+        grep -qxF "Copyright: $notice" "$copyright" ||
+            fail "the copyright file lacks the font's notice: Copyright $notice"
+    fi
+}
+
+check_lintian() {
+    # lintian passes what it cannot read as a package: it must be one.
+    dpkg-deb --info "$1" >/dev/null 2>&1 || {
+        echo "FAIL: $1 is not a Debian package"
+        exit 1
+    }
+    lintian "$1" >"$work/lintian" 2>&1
+    local status=$?
+    cat "$work/lintian"
+    # 2 is lintian's verdict of an error, which the E: lines below give; 1 is lintian failing.
+    ((status != 1)) || fail "lintian did not run"
+    local error
+    while IFS= read -r error; do
+        fail "lintian: $error"
+    done < <(grep '^E: ' "$work/lintian")
+}
+
 mode="$1"
 shift
 case "$mode" in
@@ -344,6 +433,8 @@ case "$mode" in
     completion) check_completion "$@" ;;
     in-place) check_in_place "$@" ;;
     install) check_install "$@" ;;
+    docs) check_docs "$@" ;;
+    lintian) check_lintian "$@" ;;
     *)
         echo "unknown check $mode"
         exit 2

@@ -1,6 +1,7 @@
 // The audit of a vault's passwords: reuse, strength, passwords made of the entry's own title or
 // user name, and the order it reports them in.
-#include "passgen/Audit.h"
+#include "entries/Audit.h"
+#include "vault/VaultAudit.h"
 
 #include "support/TempVault.h"
 #include "vault/Vault.h"

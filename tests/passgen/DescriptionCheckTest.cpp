@@ -1,7 +1,7 @@
-#include "cipher/Errors.h"
-#include "passgen/PassGen.h"
+#include "modules/PassGen.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
 #include "support/TempVault.h"
-#include "vault/EntryOperations.h"
 
 #include <QFile>
 

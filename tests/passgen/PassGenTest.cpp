@@ -1,7 +1,7 @@
-#include "passgen/PassGen.h"
+#include "modules/PassGen.h"
 
-#include "cipher/Errors.h"
 #include "cipher/Random.h"
+#include "platform/Errors.h"
 #include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The strength estimate: kinds of password people use, in the band each belongs to.
-#include "passgen/Strength.h"
+#include "entries/Strength.h"
 
 #include <gtest/gtest.h>
 

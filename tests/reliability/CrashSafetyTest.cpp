@@ -1,4 +1,7 @@
+#include "modules/LoginScreenResponse.h"
 #include "reliability/CrashVault.h"
+#include "support/CurrentVaultRecords.h"
+#include "vault/VaultPaths.h"
 
 #include "account/Account.h"
 #include "support/TempVault.h"

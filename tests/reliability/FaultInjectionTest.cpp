@@ -3,15 +3,18 @@
 // as before or show the operation's whole effect, never something between, once the vault
 // is opened again (a change to several files that was decided is finished then).
 #include "account/Account.h"
-#include "cipher/Errors.h"
-#include "sharing/ShareFile.h"
-#include "sharing/Sharing.h"
+#include "formats/ShareFile.h"
+#include "modules/LoginScreenResponse.h"
+#include "modules/Password_Read_Write.h"
+#include "modules/Sharing.h"
+#include "platform/Errors.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 #include "vault/Backup.h"
-#include "vault/EntryOperations.h"
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
+#include "vault/VaultPaths.h"
 
 #include <functional>
 #include <map>

@@ -2,6 +2,7 @@
 // and ends itself at every write step in turn; whatever step it died at, the next use of the
 // vault finds the old set of files or the new one, never a mix.
 #include "reliability/KillWalk.h"
+#include "modules/LoginScreenResponse.h"
 #include "support/FileSnapshot.h"
 
 #include "account/Account.h"

@@ -1,11 +1,12 @@
 #include "account/Account.h"
-#include "cipher/Errors.h"
-#include "cipher/Hardening.h"
-#include "sharing/ShareFile.h"
-#include "sharing/Sharing.h"
+#include "formats/ShareFile.h"
+#include "modules/Password_Read_Write.h"
+#include "modules/Sharing.h"
+#include "platform/Errors.h"
+#include "platform/Hardening.h"
 #include "support/Hex.h"
 #include "support/TempVault.h"
-#include "vault/EntryOperations.h"
+#include "vault/VaultPaths.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>

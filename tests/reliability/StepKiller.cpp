@@ -6,8 +6,8 @@
 #include "reliability/KillWalk.h"
 
 #include "account/Account.h"
-#include "vault/FileIO.h"
-#include "vault/HomeFolder.h"
+#include "platform/FileIO.h"
+#include "platform/HomeFolder.h"
 #include "vault/Vault.h"
 
 #include <unistd.h>

@@ -3,12 +3,14 @@
 // is on disk.
 //
 //     vault_rewriter HOME_FOLDER
+#include "modules/Password_Read_Write.h"
 #include "reliability/CrashVault.h"
+#include "support/CurrentVaultRecords.h"
 
 #include "cipher/Sealing.h"
-#include "vault/FileHandling.h"
-#include "vault/HomeFolder.h"
-#include "vault/RecordFile.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
+#include "platform/HomeFolder.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "sharing/ShareRules.h"
-#include "passgen/Rules.h"
+#include "entries/ShareRules.h"
+#include "entries/Rules.h"
 
 #include <gtest/gtest.h>
 

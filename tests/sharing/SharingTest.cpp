@@ -1,12 +1,14 @@
-#include "sharing/Sharing.h"
-#include "cipher/EnigmaModule.h"
+#include "modules/Sharing.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
-#include "sharing/ShareFile.h"
+#include "formats/ShareFile.h"
+#include "modules/EnigmaModule.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
 #include "support/EnigmaFixtures.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
+#include "vault/VaultPaths.h"
 
 #include <QFile>
 

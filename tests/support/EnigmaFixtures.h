@@ -23,7 +23,7 @@ inline std::string joinSetting(const std::array<std::string, 7>& pieces) {
 inline std::string randomAlphabetText(std::size_t length) {
     std::string text(length, ' ');
     for (char& c : text) {
-        c = EnigmaModule::Ordered_List[random::uniform(0, AlphabetSize - 1)];
+        c = tollivar::AlphabetSymbols[random::uniform(0, AlphabetSize - 1)];
     }
     return text;
 }
@@ -36,7 +36,7 @@ inline std::string everySymbolAtEveryOffset() {
     text.reserve(AlphabetSize * AlphabetSize);
     for (int round = 0; round < AlphabetSize; ++round) {
         for (int offset = 0; offset < AlphabetSize; ++offset) {
-            text += EnigmaModule::Ordered_List[(round + offset) % AlphabetSize];
+            text += tollivar::AlphabetSymbols[(round + offset) % AlphabetSize];
         }
     }
     return text;

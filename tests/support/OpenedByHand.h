@@ -8,9 +8,10 @@
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Key.h"
 #include "cipher/Sealing.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/UserKeyList.h"
+#include "formats/UserKeyList.h"
+#include "modules/FileHandling.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/FileIO.h"
 
 #include <openssl/evp.h>
 

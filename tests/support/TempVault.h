@@ -3,11 +3,12 @@
 #include "account/Account.h"
 #include "cipher/Key.h"
 #include "cipher/Sealing.h"
-#include "vault/Entry.h"
-#include "vault/FileHandling.h"
-#include "vault/FileIO.h"
-#include "vault/HomeFolder.h"
-#include "vault/RecordFile.h"
+#include "entries/Entry.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/FileIO.h"
+#include "platform/HomeFolder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,5 @@
 #include "SignedIn.h"
+#include "support/CurrentVaultRecords.h"
 
 #include "ui/dialogs/EntryPopup.h"
 

@@ -5,7 +5,7 @@
 #include "DialogWalk.h"
 #include "SignedIn.h"
 
-#include "passgen/Strength.h"
+#include "entries/Strength.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/widgets/Theme.h"

@@ -1,8 +1,10 @@
 #include "SignedIn.h"
+#include "modules/Password_Read_Write.h"
+#include "vault/VaultPaths.h"
 
 #include "cipher/Sealing.h"
-#include "sharing/ShareFile.h"
-#include "sharing/Sharing.h"
+#include "formats/ShareFile.h"
+#include "modules/Sharing.h"
 #include "support/NonAsciiPassword.h"
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/ResultPop.h"

@@ -3,8 +3,9 @@
 // rule.
 #include "CliBeside.h"
 #include "SignedIn.h"
+#include "support/CurrentVaultRecords.h"
 
-#include "passgen/Rules.h"
+#include "entries/Rules.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/SignInContents.h"

@@ -1,8 +1,9 @@
 #include "UiSession.h"
+#include "modules/LoginScreenResponse.h"
 
 #include "account/Account.h"
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
+#include "platform/Errors.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"

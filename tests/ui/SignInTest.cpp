@@ -1,11 +1,13 @@
 #include "UiSession.h"
+#include "modules/LoginScreenResponse.h"
+#include "vault/VaultPaths.h"
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
+#include "modules/FileHandling.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/shell/MasterPassword.h"
-#include "vault/FileHandling.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "UiSession.h"
+#include "modules/Password_Read_Write.h"
 
 #include "account/Account.h"
 #include "cipher/Sealing.h"
+#include "entries/Entry.h"
+#include "formats/RecordFile.h"
+#include "modules/FileHandling.h"
 #include "ui/screens/MainWindow.h"
 #include "ui/screens/Password_Screen.h"
 #include "ui/shell/MasterPassword.h"
-#include "vault/Entry.h"
-#include "vault/FileHandling.h"
-#include "vault/RecordFile.h"
 
 #include <QFile>
 

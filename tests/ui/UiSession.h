@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/HomeFolder.h"
 #include "ui/dialogs/Dialog.h"
 #include "ui/screens/LoginWindow.h"
 #include "ui/shell/Screen_Manager.h"
 #include "ui/shell/TollivarApp.h"
-#include "vault/HomeFolder.h"
 
 #include <QColor>
 #include <QQuickWindow>

@@ -1,6 +1,8 @@
 #include "vault/Backup.h"
-#include "cipher/Errors.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
 #include "support/TempVault.h"
+#include "vault/VaultPaths.h"
 
 using namespace tollivar;
 using namespace Password_Read_Write;

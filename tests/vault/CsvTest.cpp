@@ -1,8 +1,9 @@
 // CSV exports of other password managers into the vault, and the vault out as CSV: the
 // reader, the mapping of each format to entries, the round trip, and line breaks in notes.
-#include "vault/Csv.h"
+#include "formats/Csv.h"
 #include "cipher/Alphabet.h"
-#include "vault/CsvEntries.h"
+#include "formats/CsvEntries.h"
+#include "modules/Password_Read_Write.h"
 #include "vault/Vault.h"
 
 #include "support/FileSnapshot.h"

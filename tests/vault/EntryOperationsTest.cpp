@@ -1,5 +1,5 @@
-#include "vault/EntryOperations.h"
-#include "cipher/Errors.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
 #include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 

@@ -1,14 +1,16 @@
 // What must never happen to a vault, whatever a user does: each table row is one trial, and
 // every refusal leaves the files byte for byte as they were.
+#include "modules/Password_Read_Write.h"
 #include "vault/Vault.h"
+#include "vault/VaultPaths.h"
 
 #include "cipher/Alphabet.h"
-#include "cipher/Errors.h"
 #include "cipher/Sealing.h"
-#include "sharing/ShareFile.h"
+#include "formats/ShareFile.h"
+#include "modules/FileHandling.h"
+#include "platform/Errors.h"
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
-#include "vault/FileHandling.h"
 
 #include <QDir>
 #include <QFile>

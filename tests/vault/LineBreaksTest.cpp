@@ -1,6 +1,8 @@
 // Line breaks in notes: the cipher has none, so they are stored as the unit separator, shown
 // as line breaks, and kept through an edit.
-#include "vault/Entry.h"
+#include "entries/Entry.h"
+#include "modules/Password_Read_Write.h"
+#include "support/CurrentVaultRecords.h"
 #include "vault/Vault.h"
 
 #include "support/TempVault.h"

@@ -1,6 +1,6 @@
-#include "cipher/Errors.h"
+#include "modules/FileHandling.h"
+#include "platform/Errors.h"
 #include "support/TempVault.h"
-#include "vault/FileHandling.h"
 
 #include <QFile>
 #include <QFileInfo>

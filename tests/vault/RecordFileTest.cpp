@@ -1,9 +1,12 @@
-#include "vault/RecordFile.h"
+#include "formats/RecordFile.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/EnigmaFixtures.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
+#include "vault/VaultPaths.h"
 
 #include <QDir>
 

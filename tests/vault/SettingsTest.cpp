@@ -1,4 +1,5 @@
 #include "vault/Settings.h"
+#include "vault/VaultPaths.h"
 
 #include "support/TempVault.h"
 

@@ -1,11 +1,13 @@
 // Files the program wrote, opened by hand: what another program following the same format
 // would find in them.
 #include "cipher/Alphabet.h"
-#include "sharing/Sharing.h"
+#include "modules/Password_Read_Write.h"
+#include "modules/Sharing.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/EnigmaFixtures.h"
 #include "support/OpenedByHand.h"
 #include "support/TempVault.h"
-#include "vault/EntryOperations.h"
+#include "vault/VaultPaths.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +40,7 @@ bool generatedForm(std::string_view setting) {
         }
         start = at + byHand::FieldSeparator.size();
     }
-    const std::string alphabet = sorted(EnigmaModule::Ordered_List);
+    const std::string alphabet = sorted(tollivar::AlphabetSymbols);
     return setting.size() == byHand::SettingLength && pieces.size() == 7 &&
            pieces[0].size() == 48 && pieces[5].size() == 48 &&
            sorted(std::string(pieces[0]) + std::string(pieces[1])) == alphabet &&

@@ -1,7 +1,10 @@
-#include "vault/UserKeyList.h"
+#include "formats/UserKeyList.h"
 #include "cipher/EnigmaSetting.h"
-#include "cipher/Errors.h"
+#include "modules/EnigmaModule.h"
+#include "modules/Password_Read_Write.h"
+#include "platform/Errors.h"
 #include "support/TempVault.h"
+#include "vault/VaultPaths.h"
 
 using namespace tollivar;
 using namespace Password_Read_Write;

@@ -1,9 +1,10 @@
 // The signed-in vault handle: the rules of a new entry answered with reasons, what an import
 // tells, and how its lock nests within one process.
 #include "vault/Vault.h"
+#include "modules/Password_Read_Write.h"
 
 #include "cipher/Sealing.h"
-#include "sharing/ShareFile.h"
+#include "formats/ShareFile.h"
 #include "support/TempVault.h"
 #include "vault/VaultLock.h"
 

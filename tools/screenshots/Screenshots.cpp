@@ -3,7 +3,9 @@
 // Usage: tollivar_screenshots RUNTIME_FOLDER OUTPUT_FOLDER
 
 #include "account/Account.h"
-#include "cipher/Errors.h"
+#include "modules/FileHandling.h"
+#include "platform/Errors.h"
+#include "platform/HomeFolder.h"
 #include "ui/dialogs/Dialog.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/screens/LoginWindow.h"
@@ -11,8 +13,7 @@
 #include "ui/shell/Guard.h"
 #include "ui/shell/Screen_Manager.h"
 #include "ui/shell/TollivarApp.h"
-#include "vault/FileHandling.h"
-#include "vault/HomeFolder.h"
+#include "vault/VaultPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "ui/dialogs/BackupContents.h"
 
-#include "cipher/Errors.h"
+#include "platform/Errors.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/shell/Guard.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entries/Entry.h"
+#include "modules/Password_Read_Write.h"
 #include "ui/dialogs/Content.h"
-#include "vault/Entry.h"
-#include "vault/EntryOperations.h"
 
 #include <optional>
 

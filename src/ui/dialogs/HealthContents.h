@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passgen/Audit.h"
+#include "entries/Audit.h"
 #include "ui/dialogs/Content.h"
 
 #include <QAbstractListModel>

@@ -1,9 +1,10 @@
 #include "ui/dialogs/SignUp_Pop.h"
+#include "modules/LoginScreenResponse.h"
 
 #include "ui/dialogs/DialogLooks.h"
 
 #include "account/Account.h"
-#include "cipher/Crypto.h"
+#include "platform/Crypto.h"
 #include "ui/dialogs/Dialog.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/shell/Guard.h"

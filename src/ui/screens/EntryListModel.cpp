@@ -1,6 +1,6 @@
 #include "ui/screens/EntryListModel.h"
 
-#include "cipher/Crypto.h"
+#include "platform/Crypto.h"
 
 namespace tollivar::ui {
 

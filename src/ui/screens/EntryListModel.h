@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/Entry.h"
+#include "entries/Entry.h"
 
 #include <QAbstractListModel>
 

@@ -1,9 +1,10 @@
 #include "ui/screens/LoginWindow.h"
+#include "modules/LoginScreenResponse.h"
 
 #include "ui/dialogs/DialogLooks.h"
 
 #include "account/Account.h"
-#include "cipher/Crypto.h"
+#include "platform/Crypto.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/shell/Guard.h"

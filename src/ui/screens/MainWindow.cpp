@@ -2,9 +2,10 @@
 
 #include "ui/dialogs/DialogLooks.h"
 
-#include "cipher/Crypto.h"
-#include "passgen/PassGen.h"
-#include "passgen/Rules.h"
+#include "entries/Entry.h"
+#include "entries/Rules.h"
+#include "modules/PassGen.h"
+#include "platform/Crypto.h"
 #include "ui/dialogs/Dialog.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/screens/Password_Screen.h"
@@ -15,7 +16,6 @@
 #include "ui/shell/VaultAccess.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Widgets.h"
-#include "vault/Entry.h"
 
 #include <QQmlEngine>
 

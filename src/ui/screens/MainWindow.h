@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passgen/Rules.h"
+#include "entries/Rules.h"
 #include "ui/screens/SignedInScreen.h"
 
 // The main screen, "Main", where a signed-in user lands: adds entries and generates passwords.

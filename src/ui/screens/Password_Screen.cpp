@@ -2,7 +2,8 @@
 
 #include "ui/dialogs/DialogLooks.h"
 
-#include "passgen/Audit.h"
+#include "entries/Audit.h"
+#include "modules/Password_Read_Write.h"
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/Dialog.h"
@@ -14,7 +15,6 @@
 #include "ui/shell/Screen_Manager.h"
 #include "ui/shell/VaultAccess.h"
 #include "ui/widgets/Widgets.h"
-#include "vault/EntryOperations.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

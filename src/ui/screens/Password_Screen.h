@@ -1,8 +1,8 @@
 #pragma once
 
+#include "entries/Entry.h"
 #include "ui/screens/EntryListModel.h"
 #include "ui/screens/SignedInScreen.h"
-#include "vault/Entry.h"
 
 #include <QPointer>
 #include <QVariant>

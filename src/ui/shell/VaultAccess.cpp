@@ -2,7 +2,7 @@
 
 #include "ui/dialogs/DialogLooks.h"
 
-#include "cipher/Errors.h"
+#include "platform/Errors.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/shell/Guard.h"
 #include "ui/shell/MasterPassword.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cipher/Key.h"
-#include "passgen/Rules.h"
-#include "vault/Entry.h"
+#include "entries/Entry.h"
+#include "entries/Rules.h"
 #include "vault/Vault.h"
 
 #include <QObject>

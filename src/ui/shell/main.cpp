@@ -1,5 +1,5 @@
-#include "cipher/Hardening.h"
-#include "cipher/Memory.h"
+#include "platform/Hardening.h"
+#include "platform/Memory.h"
 #include "ui/shell/TollivarApp.h"
 
 #include "Version.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/QuickInputLook.h"
 
-#include "passgen/PassGen.h"
+#include "modules/PassGen.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
 

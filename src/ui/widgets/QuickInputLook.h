@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passgen/InputLook.h"
+#include "modules/InputLook.h"
 
 #include <QQuickItem>
 #include <QString>

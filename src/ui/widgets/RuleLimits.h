@@ -1,6 +1,6 @@
 #pragma once
 
-#include "passgen/Rules.h"
+#include "entries/Rules.h"
 
 #include <QObject>
 

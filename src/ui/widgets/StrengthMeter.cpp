@@ -1,7 +1,7 @@
 #include "ui/widgets/StrengthMeter.h"
 
-#include "cipher/Crypto.h"
-#include "passgen/Strength.h"
+#include "entries/Strength.h"
+#include "platform/Crypto.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/Widgets.h"
 
-#include "cipher/Crypto.h"
+#include "platform/Crypto.h"
 #include "ui/shell/Guard.h"
 
 #include <QQmlComponent>

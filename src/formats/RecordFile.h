@@ -1,0 +1,59 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "formats/UserKeyList.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Record files: a sealed text of record lines (RecordLine.h), read and rewritten piece by
+// piece. Each function takes the key list opened once for the whole operation; none takes a
+// lock, which is the caller's to hold.
+namespace tollivar {
+
+// Every record of a record file, opened, in file order.
+std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
+                                         KeyListCiphers& keys);
+
+// Every record's title, in file order: the same as cutting the texts, cheaper.
+std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
+                                          KeyListCiphers& keys);
+
+// Whether the record file is missing or holds no record. Opens nothing: a file without
+// records is empty, since an empty text seals to no bytes.
+bool holdsNoRecords(const std::string& path);
+
+using TitleVisitor = std::function<void(std::string_view title)>;
+using TailMaker = std::function<std::vector<std::string>()>;
+
+// Appends records to a record file in one rewrite that reads the file once: each stored
+// record's title goes to onTitle while the file is copied, then tail() gives the records to
+// append. When it gives none, or anything throws, the file is left as it was.
+void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const TitleVisitor& onTitle, const TailMaker& tail);
+
+// Appends records without looking at the stored ones beyond refusing a file that does not
+// open: all are added, or on failure none.
+void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
+                   KeyListCiphers& keys);
+
+// Replaces a record file's records in one rewrite; each gets a fresh setting and key
+// number, as if appended one by one to an empty file.
+void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                    const Key& key, KeyListCiphers& keys);
+
+// What a change does with each stored record: true keeps it, as it is or as changed; false
+// drops it.
+using RecordChange = std::function<bool(std::string& text)>;
+
+// Changes a record file in one reading: every record, opened, goes to change() in file order,
+// and those kept are sealed afresh as they come (each a fresh setting and key number, drawn
+// in file order, as rewriteRecords draws them) and written, a batch at a time, to the file
+// that is to replace it. Once the last is through, keep() says whether it does; when not, or
+// when anything throws, the file is left as it was.
+void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const RecordChange& change, const std::function<bool()>& keep);
+
+} // namespace tollivar

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cipher/Sealing.h"
+#include "platform/FileIO.h"
+#include "platform/Parallel.h"
+
+#include <string>
+
+namespace tollivar {
+
+// Seals the pieces of a file being written and writes them in the background, so that the
+// next piece is made meanwhile. One piece waits at most; the caller fills the other. A
+// failed write is thrown at the next hand-over or at finish().
+class SealedPieceWriter {
+public:
+    SealedPieceWriter(AtomicFileWriter& writer, SealStream& stream)
+        : writer_(writer), stream_(stream) {}
+    ~SealedPieceWriter();
+    SealedPieceWriter(const SealedPieceWriter&) = delete;
+    SealedPieceWriter& operator=(const SealedPieceWriter&) = delete;
+
+    // Takes the piece's bytes and leaves piece empty, to be filled again.
+    void write(std::string& piece);
+
+    // Returns once every piece is written.
+    void finish();
+
+private:
+    AtomicFileWriter& writer_;
+    SealStream& stream_;
+    std::string waiting_; // the piece handed over, until written
+    Background writing_;
+};
+
+} // namespace tollivar

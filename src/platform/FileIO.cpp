@@ -1,0 +1,438 @@
+#include "platform/FileIO.h"
+
+#include "platform/Errors.h"
+#include "platform/Parallel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace tollivar {
+
+namespace {
+
+WriteFaultHook& faultHook() {
+    static WriteFaultHook hook;
+    return hook;
+}
+
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+[[noreturn]] void failWrite(const std::string& path, const std::string& reason) {
+    throw VaultError("The file \"" + path + "\" could not be written: " + reason +
+                     ". It was left as it was.");
+}
+
+[[noreturn]] void failRead(const std::string& path, int error) {
+    if (error == ENOENT) {
+        throw VaultError("The file \"" + path + "\" is missing.");
+    }
+    throw VaultError("The file \"" + path + "\" could not be read: " + systemReason(error) + ".");
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// What stands at path, for a message; empty for an ordinary file or nothing at all.
+std::string specialKind(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return "a socket";
+    }
+    return {};
+}
+
+[[noreturn]] void refuseSpecial(const std::string& path, const std::string& kind) {
+    throw VaultError("\"" + path + "\" is " + kind +
+                     ", not an ordinary file; Tollivar reads and writes only ordinary files "
+                     "there.");
+}
+
+// A file open for writing, closed when dropped.
+class WriteHandle {
+public:
+    WriteHandle(const std::string& path, const std::string& target) : target_(target) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+            if (const std::string kind = specialKind(info); !kind.empty()) {
+                refuseSpecial(target, kind);
+            }
+        }
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            failWrite(target, systemReason(errno));
+        }
+        // A leftover of the same name may have had other rights.
+        if (::fchmod(fd_, 0600) != 0) {
+            failWrite(target, "its access could not be restricted to you");
+        }
+    }
+    ~WriteHandle() { close(); }
+    WriteHandle(const WriteHandle&) = delete;
+    WriteHandle& operator=(const WriteHandle&) = delete;
+
+    void write(std::string_view bytes) {
+        const off_t start = written_;
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                failWrite(target_, systemReason(errno));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            written_ += n;
+        }
+        // Starts these bytes on their way to disk while the next ones are made, so that the
+        // flush in finish() waits for little more than the last piece. A hint only: finish()
+        // is what tells whether they arrived.
+        ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
+    }
+
+    // Flushes to disk and closes.
+    void finish() {
+        if (::fsync(fd_) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+    }
+
+    void close() noexcept {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    std::string target_;
+    int fd_ = -1;
+    off_t written_ = 0;
+};
+
+} // namespace
+
+bool injectedFault(const std::string& path, WriteStep step) {
+    return faultHook() && faultHook()(path, step);
+}
+
+std::string readWholeFile(const std::string& path, std::size_t reserveExtra) {
+    FileReader reader(path);
+    std::string bytes;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + reserveExtra);
+    }
+    char piece[64 * 1024];
+    while (const std::size_t n = reader.read(piece, sizeof piece)) {
+        bytes.append(piece, n);
+    }
+    return bytes;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+struct FileReader::Impl {
+    std::string path;
+    int fd = -1;
+    std::uint64_t size = 0;
+    ~Impl() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+FileReader::FileReader(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    // Opened without waiting, so that a FIFO in a file's place is refused, not waited on.
+    impl_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (impl_->fd < 0) {
+        failRead(path, errno);
+    }
+    struct stat info {};
+    if (::fstat(impl_->fd, &info) != 0) {
+        failRead(path, errno);
+    }
+    if (const std::string kind = specialKind(info); !kind.empty()) {
+        refuseSpecial(path, kind);
+    }
+    impl_->size = static_cast<std::uint64_t>(info.st_size);
+    ::fcntl(impl_->fd, F_SETFL, ::fcntl(impl_->fd, F_GETFL) & ~O_NONBLOCK);
+}
+
+FileReader::~FileReader() = default;
+
+std::uint64_t FileReader::size() const {
+    return impl_->size;
+}
+
+std::size_t FileReader::read(char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(impl_->fd, data + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failRead(impl_->path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+bool isOwnLeftover(std::string_view name) noexcept {
+    return name.size() > 1 && name.front() == '.' &&
+           (name.ends_with(TemporarySuffix) || name.ends_with(StagedSuffix));
+}
+
+std::string stagedPath(const std::string& target) {
+    return folderOf(target) + "/." + nameOf(target) + std::string(StagedSuffix);
+}
+
+struct AtomicFileWriter::Impl {
+    std::string path;
+    std::string temporary;
+    std::unique_ptr<WriteHandle> file;
+    bool committed = false;
+
+    ~Impl() {
+        file.reset();
+        if (!committed && !temporary.empty()) {
+            ::unlink(temporary.c_str());
+        }
+    }
+};
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    if (injectedFault(path, WriteStep::Open)) {
+        failWrite(path, "opening failed");
+    }
+    // Named by process, so that two processes writing the same file at once never meet.
+    const std::string temporary = folderOf(path) + "/." + nameOf(path) + "." +
+                                  std::to_string(::getpid()) + std::string(TemporarySuffix);
+    impl_->file = std::make_unique<WriteHandle>(temporary, path);
+    impl_->temporary = temporary;
+}
+
+AtomicFileWriter::~AtomicFileWriter() = default;
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    if (injectedFault(impl_->path, WriteStep::Write)) {
+        failWrite(impl_->path, "writing failed");
+    }
+    impl_->file->write(bytes);
+}
+
+namespace {
+
+// Below this size a replaced file is let go of at once.
+constexpr off_t ReleasedLater = 1024 * 1024;
+
+// The file about to be replaced at path, held open when it is large, or -1: once renamed
+// over, its last reference goes on another thread, since freeing the pages and blocks of a
+// large file takes milliseconds that the caller need not wait for.
+int holdReplaced(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || status.st_size < ReleasedLater)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseReplaced(int fd) {
+    if (fd < 0) {
+        return;
+    }
+    inBackground([fd] { ::close(fd); });
+}
+
+} // namespace
+
+void AtomicFileWriter::commit() {
+    if (injectedFault(impl_->path, WriteStep::Commit)) {
+        failWrite(impl_->path, "saving failed");
+    }
+    impl_->file->finish();
+    const int replaced = holdReplaced(impl_->path);
+    if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
+        const int error = errno;
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
+        failWrite(impl_->path, systemReason(error));
+    }
+    impl_->committed = true;
+    releaseReplaced(replaced);
+}
+
+void AtomicFileWriter::commitNew() {
+    if (injectedFault(impl_->path, WriteStep::Commit)) {
+        failWrite(impl_->path, "saving failed");
+    }
+    impl_->file->finish();
+    const char* from = impl_->temporary.c_str();
+    const char* to = impl_->path.c_str();
+    int placed = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link refuses an existing target as well.
+        placed = ::link(from, to);
+        if (placed == 0) {
+            ::unlink(from);
+        }
+    }
+    if (placed != 0) {
+        failWrite(impl_->path,
+                  errno == EEXIST ? "something else was put there meanwhile" : systemReason(errno));
+    }
+    impl_->committed = true;
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFileWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
+}
+
+void writeStaged(const FileWrite& write) {
+    if (injectedFault(write.path, WriteStep::Open)) {
+        failWrite(write.path, "opening failed");
+    }
+    const std::string staged = stagedPath(write.path);
+    try {
+        WriteHandle file(staged, write.path);
+        if (injectedFault(write.path, WriteStep::Write)) {
+            failWrite(write.path, "writing failed");
+        }
+        file.write(write.bytes);
+        if (injectedFault(write.path, WriteStep::Commit)) {
+            failWrite(write.path, "saving failed");
+        }
+        file.finish();
+    } catch (...) {
+        ::unlink(staged.c_str());
+        throw;
+    }
+}
+
+void renameFile(const std::string& from, const std::string& to) {
+    const int replaced = holdReplaced(to);
+    if (injectedFault(to, WriteStep::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
+        throw VaultError("The file \"" + to +
+                         "\" could not be put in place: " + systemReason(error) + ".");
+    }
+    releaseReplaced(replaced);
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // Where a folder cannot be flushed, the rename itself is still atomic.
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void createFolder(const std::string& path) {
+    if (isFolder(path)) {
+        return;
+    }
+    // Each missing folder from the top down, so that every one made is the owner's alone.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        if (!part.empty() && !isFolder(part)) {
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+                throw VaultError("The folder \"" + part +
+                                 "\" could not be created: " + systemReason(errno) + ".");
+            }
+            if (!isFolder(part)) {
+                throw VaultError("The folder \"" + part +
+                                 "\" could not be created: something else stands there.");
+            }
+            if (::chmod(part.c_str(), 0700) != 0) {
+                throw VaultError("The folder \"" + part + "\" could not be made private to you.");
+            }
+        }
+        if (end == std::string::npos) {
+            return;
+        }
+    }
+}
+
+void refuseLinkedFolder(const std::string& folder, std::string_view what) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw VaultError("The " + std::string(what) + " folder \"" + folder +
+                         "\" is a link; Tollivar uses it only as a real folder. Put a folder "
+                         "there in place of the link.");
+    }
+}
+
+ScopedWriteFault::ScopedWriteFault(WriteFaultHook hook) : previous_(std::move(faultHook())) {
+    faultHook() = std::move(hook);
+}
+
+ScopedWriteFault::~ScopedWriteFault() {
+    faultHook() = std::move(previous_);
+}
+
+} // namespace tollivar

@@ -1,0 +1,136 @@
+#include "platform/Text.h"
+
+#include "platform/Icu.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace tollivar::text {
+
+namespace {
+
+bool isContinuation(char c) noexcept {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+bool isAscii(std::string_view bytes) noexcept {
+    unsigned char highBits = 0;
+    for (char c : bytes) {
+        highBits |= static_cast<unsigned char>(c);
+    }
+    return highBits < 0x80;
+}
+
+bool isValidUtf8(std::string_view bytes) noexcept {
+    // Sealed texts are ASCII; only the rare other case needs the full decoder.
+    if (isAscii(bytes)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (nextCodePoint(bytes, i) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int32_t>(utf8.size());
+    auto at = static_cast<std::int32_t>(i);
+    UChar32 point = 0;
+    U8_NEXT(bytes, at, length, point);
+    i = static_cast<std::size_t>(at);
+    return point;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string_view::npos;
+         start = at + separator.size()) {
+        pieces.push_back(text.substr(start, at - start));
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string lowerCase(std::string_view utf8) {
+    if (isAscii(utf8)) {
+        std::string lowered(utf8);
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return lowered;
+    }
+    // Code point by code point, without context: a title compares the same wherever it
+    // stands in a longer one.
+    std::string lowered;
+    lowered.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t start = i;
+        const std::int32_t point = nextCodePoint(utf8, i);
+        if (point < 0) {
+            lowered.append(utf8.substr(start, i - start));
+            continue;
+        }
+        char encoded[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, icu::toLower(point));
+        lowered.append(encoded, static_cast<std::size_t>(length));
+    }
+    return lowered;
+}
+
+std::size_t codePointCount(std::string_view utf8) noexcept {
+    std::size_t count = 0;
+    for (char c : utf8) {
+        count += isContinuation(c) ? 0 : 1;
+    }
+    return count;
+}
+
+std::size_t characterNumber(std::string_view utf8, std::size_t byteIndex) noexcept {
+    return codePointCount(utf8.substr(0, byteIndex)) + 1;
+}
+
+std::string describeCharacter(std::string_view utf8, std::size_t byteIndex) {
+    std::size_t end = byteIndex + 1;
+    while (end < utf8.size() && isContinuation(utf8[end])) {
+        ++end;
+    }
+    const std::string_view piece = utf8.substr(byteIndex, end - byteIndex);
+    std::size_t at = 0;
+    const std::int32_t point = piece.empty() ? -1 : nextCodePoint(piece, at);
+    const char32_t code = point < 0 ? 0xFFFD : static_cast<char32_t>(point);
+
+    char codeText[16];
+    std::snprintf(codeText, sizeof codeText, "U+%04X", static_cast<unsigned>(code));
+    switch (code) {
+    case 0x0A:
+        return std::string("a line break (") + codeText + ")";
+    case 0x0D:
+        return std::string("a carriage return (") + codeText + ")";
+    case 0x09:
+        return std::string("a tab (") + codeText + ")";
+    default:
+        break;
+    }
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+        return std::string("the control character ") + codeText;
+    }
+    if (code == 0xFFFD) {
+        return std::string("a byte that is not valid text (") + codeText + ")";
+    }
+    std::string quoted = "\"";
+    quoted.append(piece).append("\" (").append(codeText).append(")");
+    return quoted;
+}
+
+} // namespace tollivar::text

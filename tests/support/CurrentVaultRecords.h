@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "formats/RecordFile.h"
+#include "formats/UserKeyList.h"
+#include "vault/VaultPaths.h"
+
+#include <string>
+#include <vector>
+
+// Record files read and written with the key list of the current home folder's vault, for
+// tests, benchmarks and fuzz targets that set a vault's files up by hand. Takes no lock.
+namespace tollivar {
+
+inline std::vector<std::string> readTitles(const std::string& path, const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    return readRecordTitles(path, key, keys);
+}
+
+inline void appendRecords(const std::string& path, const std::vector<std::string>& records,
+                          const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    appendRecords(path, records, key, keys);
+}
+
+inline void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                           const Key& key) {
+    KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
+    rewriteRecords(path, records, key, keys);
+}
+
+} // namespace tollivar

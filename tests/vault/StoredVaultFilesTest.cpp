@@ -1,0 +1,167 @@
+// Vault, backup and share files written once by an earlier build and kept unchanged in
+// tests/fixtures/stored (its README.md says how they were made and what they hold): every
+// later build must open them to the same entries.
+
+#include "account/Account.h"
+#include "entries/Entry.h"
+#include "platform/HomeFolder.h"
+#include "vault/Vault.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using tollivar::FieldList;
+using tollivar::SignInResult;
+using tollivar::Vault;
+
+namespace {
+
+const fs::path Stored = TOLLIVAR_STORED_FIXTURES;
+
+constexpr const char* User = "fixture-user";
+constexpr const char* MasterPassword = "Amber kettle 42!";
+constexpr const char* CommonPassword = "shared secret 2026";
+constexpr const char* OtherRecipient = "other-recipient";
+
+// Every entry of the stored vault, in stored order, its notes with their line breaks.
+const std::vector<FieldList> Entries = {
+    {"Mail account", "fixture.user@example.com", "mail-Pass-01", "Primary mail"},
+    {"Bank", "fx123456", "Kx9#mQ2$vT-2", "Card PIN is in the top drawer"},
+    {"Generated one", "gen-user", "[_}^_5U%.o=o-zZd:3C\"", ""},
+    {"No user name", "", "lonely-pass-7", "Only a password here"},
+    {"Punct: {a} & [b]?!", "o'hara \"q\" ~x|y", "p@ss w0rd; ,.<>/\\",
+     "50% off! (really) `tick` ^_^ #1 $5 =+*"},
+    {"Home router", "wifi-admin", "Router pw 9",
+     "first line\nsecond line, with \"quotes\"\n\nfourth line"},
+    {"Cafe login", "cafe-user", "latte-2026", ""},
+};
+
+// The vault's entries as the user sees them: four fields, line breaks in the notes.
+std::vector<FieldList> entriesOf(const Vault& vault) {
+    std::vector<FieldList> entries;
+    for (const std::string& record : vault.records()) {
+        FieldList fields = tollivar::splitFields(record);
+        if (fields.size() == 4) {
+            fields[3] = tollivar::notesShown(fields[3]);
+        }
+        entries.push_back(std::move(fields));
+    }
+    return entries;
+}
+
+Vault signIn(const std::string& user, const std::string& password) {
+    tollivar::SignInAttempt attempt = Vault::signIn(user, password);
+    if (attempt.result != SignInResult::SignedIn || !attempt.vault) {
+        throw std::runtime_error("\"" + user + "\" could not sign in");
+    }
+    return std::move(*attempt.vault);
+}
+
+} // namespace
+
+class StoredVaultFiles : public ::testing::Test {
+protected:
+    void TearDown() override {
+        tollivar::setHomeFolderOverride(std::nullopt);
+        for (const fs::path& home : homes_) {
+            std::error_code ignored;
+            fs::remove_all(home, ignored);
+        }
+    }
+
+    // A new, empty home folder that the program works in from now on.
+    fs::path freshHome() {
+        std::string folder = (fs::temp_directory_path() / "tollivar-stored-XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        }
+        homes_.emplace_back(folder);
+        tollivar::setHomeFolderOverride(folder);
+        return folder;
+    }
+
+    // A fresh home folder holding the stored vault and its backup set.
+    fs::path homeWithStoredVault() {
+        const fs::path home = freshHome();
+        for (const char* name : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
+            place(Stored / "vault" / name, home / "AppData/Roaming/Tollivar");
+        }
+        for (const char* name : {"Data1_backup.dat", "Data2_backup.dat", "Data3_backup.dat"}) {
+            place(Stored / "backup" / name, home / "Desktop/Tollivar Files/Backup");
+        }
+        return home;
+    }
+
+    static void place(const fs::path& file, const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    }
+
+private:
+    std::vector<fs::path> homes_;
+};
+
+TEST_F(StoredVaultFiles, TheVaultOpensToEveryEntryInStoredOrder) {
+    homeWithStoredVault();
+    EXPECT_EQ(entriesOf(signIn(User, MasterPassword)), Entries);
+}
+
+TEST_F(StoredVaultFiles, OtherCredentialsAreRefused) {
+    homeWithStoredVault();
+    const std::vector<std::pair<std::string, std::string>> wrong = {
+        {User, "Amber kettle 42"},        // the master password cut short
+        {User, "amber kettle 42!"},       // its letter case changed
+        {"Fixture-user", MasterPassword}, // the user name's letter case changed
+        {OtherRecipient, MasterPassword}, // a recipient of the share, not this vault's user
+    };
+    for (const auto& [user, password] : wrong) {
+        SCOPED_TRACE(user + " / " + password);
+        const tollivar::SignInAttempt attempt = Vault::signIn(user, password);
+        EXPECT_EQ(attempt.result, SignInResult::Refused);
+        EXPECT_FALSE(attempt.vault.has_value());
+    }
+}
+
+TEST_F(StoredVaultFiles, TheBackupSetRestoresEveryEntry) {
+    homeWithStoredVault();
+    Vault vault = signIn(User, MasterPassword);
+    ASSERT_FALSE(vault.removeTitled("Home router").empty());
+    ASSERT_EQ(vault.records().size(), Entries.size() - 1);
+
+    vault.restore();
+    EXPECT_EQ(entriesOf(vault), Entries);
+    // The restored credentials and key list open under the same master password.
+    EXPECT_EQ(entriesOf(signIn(User, MasterPassword)), Entries);
+}
+
+TEST_F(StoredVaultFiles, TheShareFileGivesItsRecipientsEveryEntryAndNoOneElseAny) {
+    const struct {
+        const char* user;
+        bool addressed;
+    } cases[] = {{User, true}, {OtherRecipient, true}, {"not-a-recipient", false}};
+    const std::string password = "another master password";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        const fs::path home = freshHome();
+        ASSERT_TRUE(tollivar::account::signUp(c.user, password, password));
+        place(Stored / "share/ShareFile.dat", home / "Desktop/Tollivar Files/Import");
+        Vault vault = signIn(c.user, password);
+
+        const tollivar::ImportResult result = vault.importShare(CommonPassword, c.user);
+        EXPECT_EQ(result.addressed, c.addressed);
+        EXPECT_TRUE(result.skipped.empty());
+        EXPECT_EQ(result.added, c.addressed ? Entries.size() : 0u);
+        EXPECT_EQ(entriesOf(vault), c.addressed ? Entries : std::vector<FieldList>{});
+    }
+}
