@@ -2,7 +2,7 @@
 
 #include "vault/Vault.h"
 
-#include <QTemporaryDir>
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +29,8 @@ std::string keePassXcExport(int n) {
 void BM_ImportCsv(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     tollivar::bench::Vault& vault = tollivar::bench::Vault::of(0);
-    const QTemporaryDir folder;
-    const std::string file = folder.path().toStdString() + "/export.csv";
+    const tollivar::testing::TempFolder folder;
+    const std::string file = folder.path() + "/export.csv";
     tollivar::writeFileAtomically(file, keePassXcExport(n));
     tollivar::Vault handle = tollivar::Vault::forKey(vault.key());
     for (auto _ : state) {

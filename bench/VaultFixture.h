@@ -11,7 +11,7 @@
 #include "platform/Memory.h"
 #include "support/CurrentVaultRecords.h"
 
-#include <QTemporaryDir>
+#include "support/TempFolder.h"
 
 #include <cstdio>
 #include <map>
@@ -58,7 +58,7 @@ public:
     using Maker = FieldList (*)(int);
 
     explicit Vault(int n, Maker make = entry) : key_(DeriveKey(Password)) {
-        setHomeFolderOverride(dir_.path().toStdString());
+        setHomeFolderOverride(dir_.path());
         account::signUp(User, Password, Password);
         std::vector<std::string> records;
         for (int i = 0; i < n; ++i) {
@@ -76,7 +76,7 @@ public:
         if (!vault) {
             vault = std::make_unique<Vault>(n, make);
         }
-        setHomeFolderOverride(vault->dir_.path().toStdString());
+        setHomeFolderOverride(vault->dir_.path());
         return *vault;
     }
 
@@ -87,7 +87,7 @@ public:
     std::size_t entriesFileSize() const { return entries_.size(); }
 
 private:
-    QTemporaryDir dir_;
+    tollivar::testing::TempFolder dir_;
     Key key_;
     std::string entries_;
 };

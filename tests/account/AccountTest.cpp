@@ -9,8 +9,6 @@
 #include "vault/Vault.h"
 #include "vault/VaultPaths.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -26,7 +24,7 @@ using tollivar::testing::TempHome;
 namespace {
 
 bool exists(const std::string& path) {
-    return QFileInfo::exists(QString::fromStdString(path));
+    return std::filesystem::exists(path);
 }
 
 } // namespace
@@ -66,7 +64,7 @@ TEST(SignUp, CreatesTheFoldersAndAnEmptyVault) {
     ASSERT_TRUE(account::signUp("new user", "master password", "master password"));
     EXPECT_TRUE(CheckUser());
     for (const char* sub : {"Export", "Import", "Backup"}) {
-        EXPECT_TRUE(QFileInfo(QString::fromStdString(exchangeFolder() + "/" + sub)).isDir());
+        EXPECT_TRUE(std::filesystem::is_directory(exchangeFolder() + "/" + sub));
     }
     EXPECT_EQ(fileBytes(data3()).size(), 0u);
     EXPECT_EQ(fileBytes(data2()).size(), 32749u);
@@ -111,7 +109,7 @@ TEST(SignUp, IsRefusedWhileAnyVaultFileIsThere) {
         for (const std::string name : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
             const std::string path = FileHandling::HomeDir(name);
             if (std::find(files.begin(), files.end(), name) == files.end()) {
-                QFile::remove(QString::fromStdString(path));
+                std::filesystem::remove(path);
             } else {
                 before[path] = fileBytes(path);
             }
@@ -180,9 +178,9 @@ TEST_F(Credentials, MatchOnlyTheExactUserNameAndPassword) {
 TEST_F(Credentials, AnEmptyOrMissingCredentialsFileAnswersFalse) {
     writeFileAtomically(data1(), "");
     EXPECT_FALSE(CheckCredentials(User, Password, key));
-    QFile::remove(QString::fromStdString(data2()));
+    std::filesystem::remove(data2());
     EXPECT_FALSE(CheckCredentials(User, Password, key));
-    QFile::remove(QString::fromStdString(data1()));
+    std::filesystem::remove(data1());
     EXPECT_FALSE(CheckCredentials(User, Password, key));
 }
 

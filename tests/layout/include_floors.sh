@@ -38,9 +38,12 @@ find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort |
         if (rank(target) < 0) next # not one of ours: a generated or system header
         split(file, f, "/")
         from = rank(file); to = rank(target)
-        if (from < 0) {
+        if (from < 0 && !(file in homeless)) {
+            homeless[file] = 1
             printf "%s:%s: %s is in no floor; add its folder to %s\n", file, line, file, "tests/layout/include_floors.sh"
             bad = 1
+        } else if (from < 0) {
+            next
         } else if (f[1] != t[1] && from >= 80 && to >= 80) {
             printf "%s:%s: includes %s: the front ends never include each other\n", file, line, target
             bad = 1

@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "support/TempVault.h"
 
-#include <QFile>
+#include <filesystem>
 
 using namespace tollivar;
 using PassGen::DescriptionCheck;
@@ -50,6 +50,6 @@ TEST_F(DescriptionRule, ALongStoredTitleIsReadWhole) {
 }
 
 TEST_F(DescriptionRule, AMissingEntriesFileIsAnError) {
-    QFile::remove(QString::fromStdString(tollivar::testing::data3()));
+    std::filesystem::remove(tollivar::testing::data3());
     EXPECT_THROW(DescriptionCheck("title", key), VaultError);
 }

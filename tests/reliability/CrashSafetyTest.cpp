@@ -6,7 +6,7 @@
 #include "account/Account.h"
 #include "support/TempVault.h"
 
-#include <QDir>
+#include "support/TempFolder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -155,9 +155,8 @@ TEST(CrashSafety, AVaultKilledWhileRewrittenHoldsTheOldOrTheNewEntries) {
     // A kill before the rename of a save leaves its temporary file, a whole copy of the
     // entries; the next change clears what the kills left behind.
     Password_Read_Write::WriteEncrypt(entries, "one more", key);
-    const QStringList files =
-        QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
+    EXPECT_EQ(tollivar::testing::fileNamesIn(dataFolder(), true),
+              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
 }
 
 // Only files named as the program names its own temporary and staged files go: a user's
@@ -167,7 +166,7 @@ TEST(CrashSafety, TheNextChangeClearsOnlyWhatAKilledSaveLeftBehind) {
     ASSERT_TRUE(account::signUp(crashtest::User, crashtest::Password, crashtest::Password));
     const struct {
         std::string folder;
-        QStringList ours, users;
+        std::vector<std::string> ours, users;
     } folders[] = {
         {dataFolder(),
          {".Data3.dat.4242.tollivar-tmp", ".Data1.dat.tollivar-new", ".Data2.dat.tollivar-new"},
@@ -179,20 +178,24 @@ TEST(CrashSafety, TheNextChangeClearsOnlyWhatAKilledSaveLeftBehind) {
         {exchangeFolder() + "/Export", {".ShareFile.dat.77.tollivar-tmp"}, {"ShareFile.dat.mine"}},
     };
     for (const auto& f : folders) {
-        for (const QString& name : f.ours + f.users) {
-            writeFileAtomically(f.folder + "/" + name.toStdString(), "left behind");
+        for (const auto* names : {&f.ours, &f.users}) {
+            for (const std::string& name : *names) {
+                writeFileAtomically(f.folder + "/" + name, "left behind");
+            }
         }
     }
     Password_Read_Write::WriteEncrypt(FileHandling::HomeDir("Data3.dat"), "an entry",
                                       DeriveKey(crashtest::Password));
     for (const auto& f : folders) {
-        const QStringList files =
-            QDir(QString::fromStdString(f.folder)).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& name : f.ours) {
-            EXPECT_FALSE(files.contains(name)) << name.toStdString();
+        const std::vector<std::string> files = tollivar::testing::fileNamesIn(f.folder, true);
+        auto holds = [&](const std::string& name) {
+            return std::find(files.begin(), files.end(), name) != files.end();
+        };
+        for (const std::string& name : f.ours) {
+            EXPECT_FALSE(holds(name)) << name;
         }
-        for (const QString& name : f.users) {
-            EXPECT_TRUE(files.contains(name)) << name.toStdString();
+        for (const std::string& name : f.users) {
+            EXPECT_TRUE(holds(name)) << name;
         }
     }
 }

@@ -10,8 +10,7 @@
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
 
-#include <QFile>
-
+#include <filesystem>
 #include <set>
 
 using namespace tollivar;
@@ -265,7 +264,7 @@ TEST_F(Sharing, AFailedShareWriteKeepsTheOldFileAndAMissingExportFolderIsSaid) {
         EXPECT_THROW(ShareAll({"carol user"}, Common, alice.key), VaultError);
     }
     EXPECT_EQ(fileBytes(alice.exportPath()), before);
-    QDir(QString::fromStdString(exchangeFolder() + "/Export")).removeRecursively();
+    std::filesystem::remove_all(exchangeFolder() + "/Export");
     EXPECT_THROW(ShareAll({"bob user"}, Common, alice.key), VaultError);
 }
 
@@ -345,7 +344,7 @@ TEST_F(Sharing, DamagedShareFilesFailAndAFileForOthersIsRefusedTouchingNothing) 
     }
     writeFileAtomically(bob.importPath(), noise);
     EXPECT_THROW(Import(Common, "bob user", bob.key), Error);
-    QFile::remove(QString::fromStdString(bob.importPath()));
+    std::filesystem::remove(bob.importPath());
     EXPECT_THROW(Import(Common, "bob user", bob.key), VaultError);
     EXPECT_EQ(fileBytes(data3()), before);
 }

@@ -9,12 +9,11 @@
 #include "modules/Password_Read_Write.h"
 #include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,13 @@ public:
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
-    std::string path() const { return dir_.path().toStdString(); }
+    std::string path() const { return dir_.path(); }
 
     // Makes this the program's home folder again, for tests that work with two.
     void use() const { setHomeFolderOverride(path()); }
 
 private:
-    QTemporaryDir dir_;
+    TempFolder dir_;
 };
 
 inline std::string fileBytes(const std::string& path) {

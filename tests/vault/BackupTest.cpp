@@ -4,6 +4,8 @@
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
 
+#include <filesystem>
+
 using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::fileBytes;
@@ -16,7 +18,7 @@ std::vector<std::string> vaultBytes() {
 }
 
 bool exists(const std::string& path) {
-    return QFileInfo::exists(QString::fromStdString(path));
+    return std::filesystem::exists(path);
 }
 
 } // namespace
@@ -46,7 +48,7 @@ TEST_F(BackupRestore, ARestoreWithABackupFileMissingTouchesNothing) {
     Backup_Data();
     add({"entry", "", "pw", ""});
     const auto before = vaultBytes();
-    QFile::remove(QString::fromStdString(backupPath("Data2_backup.dat")));
+    std::filesystem::remove(backupPath("Data2_backup.dat"));
     EXPECT_THROW(ImportBackup(), VaultError);
     EXPECT_EQ(vaultBytes(), before);
 }
@@ -66,12 +68,12 @@ TEST_F(BackupRestore, ARestoreThatFailsPartWayPutsEveryVaultFileBack) {
 }
 
 TEST_F(BackupRestore, ABackupNeedsEveryVaultFileAndTheBackupFolder) {
-    QFile::remove(QString::fromStdString(tollivar::testing::data3()));
+    std::filesystem::remove(tollivar::testing::data3());
     EXPECT_THROW(Backup_Data(), VaultError);
     EXPECT_FALSE(exists(backupPath("Data1_backup.dat")));
 
     writeFileAtomically(tollivar::testing::data3(), "");
-    QDir(QString::fromStdString(backupPath(""))).removeRecursively();
+    std::filesystem::remove_all(backupPath(""));
     EXPECT_THROW(Backup_Data(), VaultError);
     EXPECT_FALSE(exists(backupPath("")));
 }

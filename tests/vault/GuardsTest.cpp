@@ -12,9 +12,6 @@
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,8 +100,8 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
         {"backup's key list replaced by garbage",
          [&] { writeFileAtomically(backup2, std::string(32749, 'x')); }, true,
          "Data2_backup.dat cannot be used"},
-        {"backup's entries file missing", [&] { QFile::remove(QString::fromStdString(backup3)); },
-         true, "Data3_backup.dat cannot be used"},
+        {"backup's entries file missing", [&] { std::filesystem::remove(backup3); }, true,
+         "Data3_backup.dat cannot be used"},
         {"backup of another account",
          [&] { putInBackup(anotherSignUp("someone else", "other password")); }, true,
          "Data1_backup.dat cannot be used"},
@@ -209,7 +206,7 @@ TEST_F(Guards, FilesAndFoldersTheProgramMakesAreTheOwnersAlone) {
 TEST_F(Guards, LinksAreReplacedNotWrittenThroughAndLinkedExchangeFoldersAreRefused) {
     add({"an entry", "", "pw", ""});
     const std::string elsewhere = home.path() + "/elsewhere";
-    QDir().mkpath(QString::fromStdString(elsewhere));
+    std::filesystem::create_directories(elsewhere);
     writeFileAtomically(elsewhere + "/victim", "not to be touched");
 
     // A link at the file itself: the write puts a file in its place.
@@ -291,18 +288,18 @@ TEST_F(Guards, ASignInRefusedBecauseOfTheFilesSaysWhichFile) {
         const char* password;
         std::string said; // empty: a plain refusal, the credentials are wrong
     } cases[] = {
-        {"key list missing", [&] { QFile::remove(QString::fromStdString(paths().keyList())); },
-         Password, "The key list Data2.dat"},
+        {"key list missing", [&] { std::filesystem::remove(paths().keyList()); }, Password,
+         "The key list Data2.dat"},
         {"key list empty", [&] { writeFileAtomically(paths().keyList(), ""); }, Password,
          "The key list Data2.dat"},
         {"key list garbage", [&] { writeFileAtomically(paths().keyList(), std::string(500, 'k')); },
          Password, "The key list Data2.dat"},
-        {"key list missing, password wrong",
-         [&] { QFile::remove(QString::fromStdString(paths().keyList())); }, "wrong password", ""},
+        {"key list missing, password wrong", [&] { std::filesystem::remove(paths().keyList()); },
+         "wrong password", ""},
         {"password wrong", [] {}, "wrong password", ""},
         {"credentials file unreadable as a file",
          [&] {
-             QFile::remove(QString::fromStdString(paths().credentials()));
+             std::filesystem::remove(paths().credentials());
              fs::create_directory(paths().credentials());
          },
          Password, "Data1.dat\" is a folder"},

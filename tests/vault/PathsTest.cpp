@@ -2,11 +2,9 @@
 #include "platform/Errors.h"
 #include "support/TempVault.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 using namespace tollivar;
 using tollivar::testing::TempHome;
@@ -14,7 +12,7 @@ using tollivar::testing::TempHome;
 namespace {
 
 bool isDir(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).isDir();
+    return std::filesystem::is_directory(path);
 }
 
 } // namespace
@@ -37,9 +35,9 @@ TEST(Paths, ExchangeFolderIsCreatedButNotItsSubFolders) {
 
 TEST(Paths, ExchangeFolderBlockedByAFileFails) {
     TempHome home;
-    QDir().mkpath(QString::fromStdString(home.path() + "/Desktop"));
-    QFile blocker(QString::fromStdString(home.path() + "/Desktop/Tollivar Files"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    std::filesystem::create_directories(home.path() + "/Desktop");
+    std::ofstream blocker(home.path() + "/Desktop/Tollivar Files");
+    ASSERT_TRUE(blocker.good());
     blocker.close();
     EXPECT_THROW(FileHandling::TollivarFiles_Dir("Import/ShareFile.dat"), VaultError);
 }

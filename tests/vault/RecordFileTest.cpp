@@ -8,7 +8,8 @@
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
 
-#include <QDir>
+#include <algorithm>
+#include <filesystem>
 
 using namespace tollivar;
 using namespace Password_Read_Write;
@@ -167,11 +168,11 @@ TEST_F(RecordFile, AWrongKeyOrAMissingFileFails) {
     EXPECT_THROW(ReadDecrypt(data3(), DeriveKey("not the password")), CipherError);
     EXPECT_THROW(WriteEncrypt(data3(), "entry", DeriveKey("not the password")), CipherError);
 
-    QFile::remove(QString::fromStdString(data3()));
+    std::filesystem::remove(data3());
     EXPECT_THROW(ReadDecrypt(data3(), key), VaultError);
     EXPECT_THROW(WriteEncrypt(data3(), "entry", key), VaultError);
 
-    QFile::remove(QString::fromStdString(data2()));
+    std::filesystem::remove(data2());
     EXPECT_THROW(ReadDecrypt(tollivar::testing::data1(), key), VaultError);
 }
 
@@ -183,6 +184,6 @@ TEST_F(RecordFile, AFailedWriteAtAnyStepLeavesTheOldBytesAndNoStrayFile) {
         EXPECT_THROW(WriteEncrypt(data3(), "lost", key), VaultError);
         EXPECT_EQ(fileBytes(data3()), before);
     }
-    const QStringList files = QDir(QString::fromStdString(dataFolder())).entryList(QDir::Files);
-    EXPECT_EQ(files, (QStringList{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
+    EXPECT_EQ(tollivar::testing::fileNamesIn(dataFolder(), false),
+              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
 }
