@@ -2,7 +2,6 @@
 #include "cli/EntryRules.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
-#include "modules/Password_Read_Write.h"
 
 #include "modules/PassGen.h"
 #include "platform/Crypto.h"
@@ -15,7 +14,7 @@ namespace tollivar::cli {
 
 namespace {
 
-using Password_Read_Write::EditOutcome;
+using tollivar::EditOutcome;
 
 // The first entry titled so, ignoring letter case; a missing one is a refusal.
 FieldList findEntry(const std::string& title, const Vault& vault) {
@@ -29,7 +28,7 @@ FieldList findEntry(const std::string& title, const Vault& vault) {
 // Wipes opened texts (an entry's fields, or whole records) however the command leaves.
 struct WipedFields {
     FieldList fields;
-    ~WipedFields() { wipeFields(fields); }
+    ~WipedFields() { crypto::wipe(fields); }
 };
 
 Secret generatedPassword(int size) {
@@ -55,7 +54,7 @@ int lsCommand(const Arguments&, Input& input) {
 int showCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const WipedFields found{findEntry(args.positional(0), session.vault)};
-    WipedFields entry{dialogFields(found.fields)};
+    WipedFields entry{fourFields(found.fields)};
     entry.fields[3] = notesShown(entry.fields[3]);
     const bool reveal = args.flag("-s");
     // Built by appending into room made first, so that the password is copied nowhere
@@ -116,7 +115,7 @@ int editCommand(const Arguments& args, Input& input) {
     const EditOutcome outcome = session.vault.editTitled(
         title,
         [&](const FieldList& stored) {
-            FieldList edited = dialogFields(stored);
+            FieldList edited = fourFields(stored);
             // Only what is typed is checked here; a field left as stored may keep what the
             // program stored in it (line breaks in notes), which the vault's edit allows.
             WipedFields typed{{"", "", "", ""}};
@@ -134,7 +133,7 @@ int editCommand(const Arguments& args, Input& input) {
             }
             if (const rules::Verdict verdict = rules::storableEntryRule(typed.fields);
                 !verdict.ok()) {
-                wipeFields(edited);
+                crypto::wipe(edited);
                 require(verdict);
             }
             newTitle = edited[0];

@@ -19,16 +19,10 @@ int generatorSize(std::string_view text) {
     return size;
 }
 
-FieldList dialogFields(const FieldList& entry) {
+FieldList fourFields(const FieldList& entry) {
     FieldList four(entry.begin(), entry.begin() + std::min<std::ptrdiff_t>(4, entry.size()));
     four.resize(4);
     return four;
-}
-
-void wipeFields(FieldList& fields) noexcept {
-    for (std::string& field : fields) {
-        crypto::wipe(field);
-    }
 }
 
 } // namespace tollivar::cli

@@ -14,9 +14,7 @@ void require(const rules::Verdict& verdict);
 // The size a generated password asks for; throws Refusal unless it is 8 to 50.
 int generatorSize(std::string_view text);
 
-// The first four texts of an entry, as the entry dialogs show and edit them.
-FieldList dialogFields(const FieldList& entry);
-
-void wipeFields(FieldList& fields) noexcept;
+// The first four texts of an entry, padded to four: title, user name, password, notes.
+FieldList fourFields(const FieldList& entry);
 
 } // namespace tollivar::cli

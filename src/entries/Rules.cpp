@@ -50,7 +50,7 @@ Verdict passwordPresentRule(std::string_view password) {
     return password.empty() ? refused(Reason::PasswordEmpty) : Verdict{};
 }
 
-Verdict sizeRule(std::string_view text, int* size) noexcept {
+Verdict sizeRule(std::string_view text, int* size) {
     if (text.empty() || !text::isValidUtf8(text)) {
         return Verdict{Reason::SizeInvalid, {}, {}};
     }
@@ -61,11 +61,7 @@ Verdict sizeRule(std::string_view text, int* size) noexcept {
         const std::int32_t point = text::nextCodePoint(text, i);
         int digit = point >= '0' && point <= '9' ? point - '0' : -1;
         if (digit < 0 && point >= 0x80) {
-            try {
-                digit = icu::isDigit(point) ? icu::digitValue(point) : -1;
-            } catch (const Error&) {
-                // Without ICU only ASCII digits are known as digits.
-            }
+            digit = icu::isDigit(point) ? icu::digitValue(point) : -1;
         }
         if (digit < 0) {
             return Verdict{Reason::SizeInvalid, {}, {}};

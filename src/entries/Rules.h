@@ -67,8 +67,9 @@ Verdict titleLengthRule(std::string_view title);
 Verdict passwordPresentRule(std::string_view password);
 
 // A whole number from SizeMinimum to SizeMaximum written only with decimal digits, of any
-// script. The value, when the rule is kept, goes to size.
-Verdict sizeRule(std::string_view text, int* size = nullptr) noexcept;
+// script. The value, when the rule is kept, goes to size. Throws Error, as every use of ICU
+// does, when a digit beyond ASCII needs ICU and it cannot be loaded.
+Verdict sizeRule(std::string_view text, int* size = nullptr);
 
 Verdict commonPasswordRule(std::string_view commonPassword) noexcept;
 

@@ -99,9 +99,7 @@ std::size_t lineAt(std::string_view text, std::size_t offset) {
 
 Table::~Table() {
     for (Row& row : rows) {
-        for (std::string& field : row.fields) {
-            crypto::wipe(field);
-        }
+        crypto::wipe(row.fields);
     }
 }
 

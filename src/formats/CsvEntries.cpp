@@ -406,9 +406,7 @@ std::string_view csvFormatTitle(CsvFormat format) {
 
 CsvImportPlan::~CsvImportPlan() {
     for (CsvEntry& entry : entries) {
-        for (std::string& field : entry.fields) {
-            crypto::wipe(field);
-        }
+        crypto::wipe(entry.fields);
     }
 }
 
@@ -477,9 +475,7 @@ std::vector<std::string> settleCsvTitles(const CsvImportPlan& plan,
         FieldList fields = entry.fields;
         fields[0] = title;
         records.push_back(joinFields(fields));
-        for (std::string& field : fields) {
-            crypto::wipe(field);
-        }
+        crypto::wipe(fields);
     }
     return records;
 }

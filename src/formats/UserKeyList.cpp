@@ -12,9 +12,7 @@ KeyListCiphers::KeyListCiphers(UserKeyList settings)
     : settings_(std::move(settings)), prepared_(settings_.size()), uses_(settings_.size()) {}
 
 KeyListCiphers::~KeyListCiphers() {
-    for (std::string& setting : settings_) {
-        crypto::wipe(setting);
-    }
+    crypto::wipe(settings_);
 }
 
 const EnigmaSetting& KeyListCiphers::at(int keyNumber) {

@@ -9,7 +9,7 @@ std::string PasswordGen(int n) {
     return tollivar::generatePassword(n);
 }
 
-bool PassCheck(std::string_view text) noexcept {
+bool PassCheck(std::string_view text) {
     return !tollivar::rules::sizeRule(text).ok();
 }
 

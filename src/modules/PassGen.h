@@ -17,7 +17,7 @@ std::string PasswordGen(int n);
 
 // True unless the UTF-8 text is a whole number from 8 to 50 written only with decimal
 // digits, of any script.
-bool PassCheck(std::string_view text) noexcept;
+bool PassCheck(std::string_view text);
 
 // True when the title is shorter than 3 or longer than 30 characters, or an entry of the
 // vault opened with key already has it, ignoring letter case.

@@ -84,4 +84,10 @@ void wipe(std::string& secret) noexcept {
     secret.clear();
 }
 
+void wipe(std::vector<std::string>& secrets) noexcept {
+    for (std::string& secret : secrets) {
+        wipe(secret);
+    }
+}
+
 } // namespace tollivar::crypto

@@ -46,6 +46,9 @@ void cleanse(void* data, std::size_t size) noexcept;
 // Overwrites a string's characters, then empties it.
 void wipe(std::string& secret) noexcept;
 
+// The same for every text of a list; the list keeps its length.
+void wipe(std::vector<std::string>& secrets) noexcept;
+
 // Wipes a string when the scope ends, however it ends.
 class WipeOnExit {
 public:
@@ -78,9 +81,7 @@ struct WipedTexts {
     ~WipedTexts() { clear(); }
     // Wipes every text and empties the list, to be filled again.
     void clear() {
-        for (std::string& text : texts) {
-            wipe(text);
-        }
+        wipe(texts);
         texts.clear();
     }
 };

@@ -34,12 +34,20 @@ struct Functions {
 constexpr const char* CommonLibrary = "libicuuc.so." TOLLIVAR_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
 constexpr const char* I18nLibrary = "libicui18n.so." TOLLIVAR_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
 
+bool pretending = false; // see pretendMissing()
+
+// What every use says when ICU cannot be had, whichever use it is.
+[[noreturn]] void missing(const std::string& why) {
+    throw Error("Tollivar needs the Unicode library ICU (" + std::string(CommonLibrary) +
+                ") for text beyond ASCII, and it could not be loaded (" + why +
+                "). Install the package that holds it, then try again.");
+}
+
 void* openLibrary(const char* name) {
     // Kept for the life of the process, as a library linked in would be.
-    void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    void* library = pretending ? nullptr : ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        throw Error(std::string("The Unicode library ICU (") + name +
-                    ") could not be loaded: " + ::dlerror() + ".");
+        missing(pretending ? "left out for a test" : ::dlerror());
     }
     return library;
 }
@@ -48,7 +56,7 @@ template <class Function>
 void find(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (function == nullptr) {
-        throw Error(std::string("The Unicode library ICU lacks ") + name + ".");
+        missing(std::string("it lacks ") + name);
     }
 }
 
@@ -68,18 +76,31 @@ Functions load() {
     return f;
 }
 
+std::mutex loading;
+bool ready = false;
+
 const Functions& functions() {
     // A failed load throws and is tried again at the next use.
-    static std::mutex mutex;
     static Functions loaded;
-    static bool ready = false;
-    const std::lock_guard lock(mutex);
+    const std::lock_guard lock(loading);
+    if (pretending) {
+        missing("left out for a test");
+    }
     if (!ready) {
         loaded = load();
         ready = true;
     }
     return loaded;
 }
+
+} // namespace
+
+void pretendMissing(bool missing) {
+    const std::lock_guard lock(loading);
+    pretending = missing;
+}
+
+namespace {
 
 [[noreturn]] void fail(const char* what, UErrorCode status) {
     throw Error(std::string(what) + ": ICU says " + functions().errorName(status) + ".");

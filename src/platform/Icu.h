@@ -6,9 +6,12 @@
 #include <string_view>
 
 // ICU, loaded when first needed: most commands meet no text beyond ASCII, and loading it
-// with the program would cost every command's start about 2.5 ms. Throws tollivar::Error
-// when it cannot be loaded.
+// with the program would cost every command's start about 2.5 ms. Every function throws
+// tollivar::Error when ICU cannot be loaded, all with the same sentence.
 namespace tollivar::icu {
+
+// For tests: every later use fails as if ICU could not be loaded, until called with false.
+void pretendMissing(bool missing);
 
 // The code point's own lower-case mapping.
 std::int32_t toLower(std::int32_t point);

@@ -36,8 +36,7 @@ auto titledIgnoringCase(std::string_view title) {
 } // namespace
 
 Vault::Vault(VaultPaths paths, std::string user, const Key& key, bool verified)
-    : paths_(std::move(paths)), user_(std::move(user)), Master_Password_key(key),
-      verified_(verified) {}
+    : paths_(std::move(paths)), user_(std::move(user)), masterKey_(key), verified_(verified) {}
 
 SignInAttempt Vault::signIn(std::string_view user, std::string_view password) {
     VaultPaths paths = VaultPaths::current();

@@ -73,7 +73,7 @@ public:
     // handed the key rather than signing in.
     static Vault forKey(const Key& key);
 
-    const Key& key() const noexcept { return Master_Password_key; }
+    const Key& key() const noexcept { return masterKey_; }
     const std::string& user() const noexcept { return user_; }
     const VaultPaths& paths() const noexcept { return paths_; }
 
@@ -149,7 +149,7 @@ private:
 
     VaultPaths paths_;
     std::string user_;
-    Key Master_Password_key;
+    Key masterKey_;
     // The key opened the credentials at sign-in, so a file of this vault that does not open
     // under it is damaged: it is named as such rather than blamed on the password.
     bool verified_ = false;

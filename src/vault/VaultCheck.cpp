@@ -75,9 +75,7 @@ void requireOpens(const VaultFileSet& files, const Key& key, std::string_view us
         std::vector<std::string> records = readRecordTexts(files[0], key, *keys);
         // The credentials record begins with the user name, up to the first separator.
         const bool named = !records.empty() && titleOf(records.front()) == user;
-        for (std::string& record : records) {
-            crypto::wipe(record);
-        }
+        crypto::wipe(records);
         if (!named) {
             throw VaultError("It is not the account of \"" + std::string(user) + "\".");
         }
@@ -86,9 +84,7 @@ void requireOpens(const VaultFileSet& files, const Key& key, std::string_view us
     }
     try {
         std::vector<std::string> records = readRecordTexts(files[2], key, *keys);
-        for (std::string& record : records) {
-            crypto::wipe(record);
-        }
+        crypto::wipe(records);
     } catch (const Error& e) {
         throw fault(files[2], e.what());
     }
@@ -115,9 +111,7 @@ void explainRefusedSignIn(const VaultPaths& paths, const Key& key) {
     try {
         std::vector<std::string> records = readRecordTexts(paths.credentials(), key, *keys);
         const bool empty = records.empty();
-        for (std::string& record : records) {
-            crypto::wipe(record);
-        }
+        crypto::wipe(records);
         if (empty) {
             throw VaultError("It holds no credentials record.");
         }

@@ -19,12 +19,6 @@ namespace tollivar {
 
 namespace {
 
-void wipeAll(std::vector<std::string>& texts) {
-    for (std::string& text : texts) {
-        crypto::wipe(text);
-    }
-}
-
 // The exchange folder is made when missing, its sub-folders only by sign-up.
 void requireExchangeFolder(const VaultPaths& paths) {
     createFolder(paths.exchangeFolder());
@@ -72,12 +66,12 @@ void Vault::shareChosen(const std::vector<std::string>& recipients, std::string_
     try {
         writeShareFile(paths_, selection, recipients, commonPassword);
     } catch (...) {
-        wipeAll(selection);
-        wipeAll(all);
+        crypto::wipe(selection);
+        crypto::wipe(all);
         throw;
     }
-    wipeAll(selection);
-    wipeAll(all);
+    crypto::wipe(selection);
+    crypto::wipe(all);
 }
 
 void Vault::shareAll(const std::vector<std::string>& recipients,
@@ -87,10 +81,10 @@ void Vault::shareAll(const std::vector<std::string>& recipients,
     try {
         writeShareFile(paths_, all, recipients, commonPassword);
     } catch (...) {
-        wipeAll(all);
+        crypto::wipe(all);
         throw;
     }
-    wipeAll(all);
+    crypto::wipe(all);
 }
 
 ImportResult Vault::importShare(std::string_view commonPassword, std::string_view user) {
@@ -130,13 +124,13 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
                 });
         });
     } catch (...) {
-        wipeAll(added);
-        wipeAll(entries);
+        crypto::wipe(added);
+        crypto::wipe(entries);
         throw;
     }
     result.added = added.size();
-    wipeAll(added);
-    wipeAll(entries);
+    crypto::wipe(added);
+    crypto::wipe(entries);
     return result;
 }
 

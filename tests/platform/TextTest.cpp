@@ -1,8 +1,16 @@
 #include "platform/Text.h"
+
 #include "entries/Rules.h"
+#include "platform/Errors.h"
+#include "platform/Icu.h"
 #include "platform/Transliterate.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
 
 using namespace tollivar;
 
@@ -88,4 +96,36 @@ TEST(Text, TransliterationGivesAsciiHoweverMuchTheTextGrows) {
     EXPECT_TRUE(text::isAscii(latin));
     EXPECT_EQ(latin.rfind("zhong", 0), 0u) << latin.substr(0, 40);
     EXPECT_GT(latin.size(), 4 * 300u);
+}
+
+// Without ICU, every use of it says the same sentence, and text in ASCII needs none.
+TEST(Text, WithoutIcuEveryUseSaysTheSameSentenceAndAsciiStillWorks) {
+    icu::pretendMissing(true);
+    struct Restore {
+        ~Restore() { icu::pretendMissing(false); }
+    } restore;
+
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"lower case", [] { (void)text::lowerCase("\xC3\x89t\xC3\xA9"); }},
+        {"a size in Arabic-Indic digits", [] { (void)rules::sizeRule("\xD9\xA2\xD9\xA0"); }},
+        {"transliteration", [] { (void)AsciiTransliterator()("Caf\xC3\xA9"); }},
+    };
+    std::set<std::string> sentences;
+    for (const auto& [use, call] : uses) {
+        SCOPED_TRACE(use);
+        try {
+            call();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const Error& e) {
+            sentences.insert(e.what());
+        }
+    }
+    ASSERT_EQ(sentences.size(), 1u);
+    EXPECT_NE(sentences.begin()->find("Unicode library ICU"), std::string::npos);
+
+    int size = 0;
+    EXPECT_TRUE(rules::sizeRule("20", &size).ok());
+    EXPECT_EQ(size, 20);
+    EXPECT_EQ(text::lowerCase("Mail ACCOUNT"), "mail account");
+    EXPECT_EQ(AsciiTransliterator()("plain"), "plain");
 }

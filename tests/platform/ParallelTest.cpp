@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +32,38 @@ bool everyItemOnce() {
     return true;
 }
 
+// Whether background work runs while the caller goes on: it waits for the caller's word,
+// which a lane that ran it on the calling thread would never give.
+bool backgroundRunsAlongside() {
+    std::promise<void> go;
+    std::atomic<bool> done{false};
+    Background work([&done, ready = go.get_future().share()] {
+        ready.wait();
+        done = true;
+    });
+    go.set_value();
+    work.wait();
+    return done.load();
+}
+
 } // namespace
+
+TEST(Parallel, BackgroundWorkRunsWhileTheCallerGoesOnAndItsFailureComesBackAtWait) {
+    EXPECT_TRUE(backgroundRunsAlongside());
+
+    Background failing([] { throw std::runtime_error("the disk is full"); });
+    try {
+        failing.wait();
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the disk is full");
+    }
+    EXPECT_NO_THROW(failing.wait()); // said once
+
+    std::promise<void> released;
+    inBackground([&] { released.set_value(); });
+    EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
 
 TEST(Parallel, TheFirstFailureByItemOrderIsThrownWhicheverCoreMetIt) {
     for (const std::size_t first : {std::size_t{70}, std::size_t{5000}, Items - 1}) {
@@ -52,16 +84,19 @@ TEST(Parallel, TheFirstFailureByItemOrderIsThrownWhicheverCoreMetIt) {
 }
 
 TEST(Parallel, AProcessForkedAfterTheHelpersStartedStartsItsOwn) {
-    ASSERT_TRUE(everyItemOnce()); // the helper threads are running now
+    // the helper and background threads are running now
+    ASSERT_TRUE(everyItemOnce());
+    ASSERT_TRUE(backgroundRunsAlongside());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::alarm(20); // a child waiting on its parent's helpers would hang: it fails instead
-        ::_exit(everyItemOnce() && everyItemOnce() ? 0 : 1);
+        ::_exit(everyItemOnce() && everyItemOnce() && backgroundRunsAlongside() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(everyItemOnce()); // and the parent's helpers still serve it
+    EXPECT_TRUE(everyItemOnce()); // and the parent's threads still serve it
+    EXPECT_TRUE(backgroundRunsAlongside());
 }
