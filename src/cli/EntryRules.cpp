@@ -1,7 +1,6 @@
 #include "cli/EntryRules.h"
 
 #include "cli/Status.h"
-#include "platform/Crypto.h"
 
 #include <algorithm>
 

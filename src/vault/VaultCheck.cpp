@@ -9,7 +9,6 @@
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
-#include "platform/Text.h"
 
 namespace tollivar {
 
