@@ -22,15 +22,22 @@ namespace {
 // Below this many items a thread costs more than it saves.
 constexpr std::size_t FewestPerThread = 64;
 
-// Threads kept waiting for work between calls, started as calls first need them.
-class HelperPool {
-public:
-    static HelperPool& instance() {
-        static HelperPool pool;
-        return pool;
+// The threads of one lane, kept waiting for work from one use to the next. A child forked
+// from a process with them has none of the threads: Lane::afterFork() forgets them (they
+// cannot be joined there), so that the child starts its own as it needs them. The lock is
+// held across the fork, so that the child's copy of it is not taken forever.
+template <class Lane>
+class KeptThreads {
+protected:
+    KeptThreads() {
+        ::pthread_atfork([] { Lane::instance().mutex_.lock(); },
+                         [] { Lane::instance().mutex_.unlock(); },
+                         [] { Lane::instance().afterFork(); });
     }
 
-    ~HelperPool() {
+    // Stops and joins the threads: the lane's destructor calls it while what they use is
+    // still there.
+    void stopThreads() {
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -40,6 +47,32 @@ public:
             thread.join();
         }
     }
+
+    void forgetThreads() {
+        new std::vector<std::thread>(std::move(threads_)); // never destroyed, so never joined
+        threads_.clear();
+        // The parent's waiting threads are still counted in it; fresh ones count none.
+        new (&wake_) std::condition_variable;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+// The helper lane: threads that take a share of one call's work, started as calls first
+// need them.
+class HelperPool : KeptThreads<HelperPool> {
+    friend KeptThreads<HelperPool>;
+
+public:
+    static HelperPool& instance() {
+        static HelperPool pool;
+        return pool;
+    }
+
+    ~HelperPool() { stopThreads(); }
 
     // Takes the pool for one call; false while another call has it.
     bool take() { return !taken_.exchange(true, std::memory_order_acquire); }
@@ -73,19 +106,10 @@ public:
     }
 
 private:
-    HelperPool() {
-        // A child forked from a process with helpers has none of the threads: it forgets them
-        // (they cannot be joined there) and starts its own as it needs them. The lock is held
-        // across the fork, so that the child's copy of it is not taken forever.
-        ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
-                         [] { instance().forgetAfterFork(); });
-    }
+    HelperPool() = default;
 
-    void forgetAfterFork() {
-        new std::vector<std::thread>(std::move(threads_)); // never destroyed, so never joined
-        threads_.clear();
-        // The parent's waiting helpers are still counted in these; fresh ones count none.
-        new (&wake_) std::condition_variable;
+    void afterFork() {
+        forgetThreads();
         new (&done_) std::condition_variable;
         work_ = nullptr;
         taking_ = 0;
@@ -116,37 +140,26 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
     std::condition_variable done_;
-    std::vector<std::thread> threads_;
     const HelperWork* work_ = nullptr;
     std::size_t taking_ = 0;  // threads of this round
     std::size_t running_ = 0; // of those, the ones not done yet
     std::uint64_t round_ = 0;
-    bool stopping_ = false;
     std::atomic<bool> taken_{false};
 };
 
 // The background lane: threads that each take the next queued work, started when none is
-// free, and kept waiting for more.
-class BackgroundThreads {
+// free.
+class BackgroundThreads : KeptThreads<BackgroundThreads> {
+    friend KeptThreads<BackgroundThreads>;
+
 public:
     static BackgroundThreads& instance() {
         static BackgroundThreads threads;
         return threads;
     }
 
-    ~BackgroundThreads() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) {
-            thread.join();
-        }
-    }
+    ~BackgroundThreads() { stopThreads(); }
 
     // False when no thread is free and none could be started: the caller runs work itself.
     bool queue(std::function<void()>& work) {
@@ -166,15 +179,10 @@ public:
     }
 
 private:
-    BackgroundThreads() {
-        ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
-                         [] { instance().forgetAfterFork(); });
-    }
+    BackgroundThreads() = default;
 
-    void forgetAfterFork() {
-        new std::vector<std::thread>(std::move(threads_)); // never destroyed, so never joined
-        threads_.clear();
-        new (&wake_) std::condition_variable;
+    void afterFork() {
+        forgetThreads();
         queued_.clear();
         idle_ = 0;
         mutex_.unlock();
@@ -198,12 +206,8 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::thread> threads_;
     std::deque<std::function<void()>> queued_;
     std::size_t idle_ = 0; // threads waiting for work
-    bool stopping_ = false;
 };
 
 } // namespace
