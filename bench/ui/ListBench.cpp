@@ -2,10 +2,10 @@
 // included) and scrolling it from top to bottom.
 #include "../VaultFixture.h"
 
+#include "ui/app/TollivarApp.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/Password_Screen.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/TollivarApp.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

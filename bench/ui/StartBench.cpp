@@ -2,11 +2,11 @@
 // frame, and from a press of the sign-in button to the main screen's first frame.
 #include "../VaultFixture.h"
 
+#include "ui/app/FirstFrames.h"
+#include "ui/app/TollivarApp.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/LoginWindow.h"
-#include "ui/shell/FirstFrames.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/TollivarApp.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include <vector>
 
 // How the lists a user types for a share are read, wherever they are typed; the common
-// password's rule is with the others in passgen/Rules.h.
+// password's rule is with the others in Rules.h.
 namespace tollivar::sharing {
 
 // Recipient names or titles typed on one line: cut at every comma, nothing trimmed, empty

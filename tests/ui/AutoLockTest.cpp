@@ -2,9 +2,9 @@
 // locks or the machine goes to sleep, as a private bus tells it.
 #include "SignedIn.h"
 
-#include "ui/shell/AutoLock.h"
-#include "ui/shell/Clipboard.h"
-#include "ui/shell/MasterPassword.h"
+#include "ui/app/AutoLock.h"
+#include "ui/frame/Clipboard.h"
+#include "ui/frame/MasterPassword.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -66,12 +66,13 @@ private slots:
 
         // Input keeps the vault open past the idle time.
         for (int i = 0; i < 6; ++i) {
-            QTest::qWait(150);
+            ui::Clock::advance(0.15);
             QTest::mouseMove(&ui.window(), QPoint(100 + i, 100));
         }
         QVERIFY(ui::signedInVault());
 
-        QTRY_VERIFY_WITH_TIMEOUT(signedOut(ui), 5000);
+        ui::Clock::advance(0.4);
+        QVERIFY(signedOut(ui));
         QCOMPARE(text(widget(ui.main, "description")), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         QVERIFY(ui.top() == nullptr);

@@ -2,7 +2,7 @@
 
 #include "UiSession.h"
 
-#include "ui/dialogs/DialogLooks.h"
+#include "ui/app/DialogCatalogue.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"

@@ -5,7 +5,7 @@
 
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
-#include "ui/shell/MasterPassword.h"
+#include "ui/frame/MasterPassword.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(focusedName(ui), QStringLiteral("p2"));
         typeHere(ui, Password);
         key(ui, Qt::Key_Return);
-        QTRY_VERIFY(ui.topIs("Success!"));
+        ui.runTimers();
+        QVERIFY(ui.topIs("Success!"));
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.top() == nullptr);
 

@@ -1,7 +1,7 @@
 #include "SignedIn.h"
 
 #include "ui/dialogs/MainContents.h"
-#include "ui/shell/Clipboard.h"
+#include "ui/frame/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -171,15 +171,16 @@ private slots:
         SignedIn::store({"First", "", "p", ""});
         fillEntry(ui, QStringLiteral("Second"), QStringLiteral("p"));
         ui.click(widget(ui.main, "add"));
-        QTest::qWait(2000);
+        ui::Clock::advance(2.0);
         fillEntry(ui, QStringLiteral("Third"), QStringLiteral("p"));
         ui.click(widget(ui.main, "add"));
         QCOMPARE(shownAddedLabels(ui.main), 2);
 
         // Past the first label's 3 s, the second still shows.
-        QTest::qWait(1500);
+        ui::Clock::advance(1.5);
         QCOMPARE(shownAddedLabels(ui.main), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(shownAddedLabels(ui.main), 0, 3000);
+        ui::Clock::advance(1.5);
+        QCOMPARE(shownAddedLabels(ui.main), 0);
     }
 
     void signingOutLeavesNoKeyNoTextAndNoDialog() {
@@ -232,18 +233,19 @@ private slots:
         if (changedMeanwhile) {
             clipboard->setText(QStringLiteral("a recipe"));
         }
-        QTest::qWait(100);
+        ui::Clock::advance(0.1);
         QVERIFY(!clipboard->text().isEmpty());
-        QTest::qWait(400);
+        ui::Clock::advance(0.4);
         QCOMPARE(clipboard->text(), changedMeanwhile ? QStringLiteral("a recipe") : QString());
 
         // A later copy is not cut short by the timer of an earlier one.
         ui::Clipboard::instance().copy(QStringLiteral("first"), 0.2);
-        QTest::qWait(100);
+        ui::Clock::advance(0.1);
         ui::Clipboard::instance().copy(QStringLiteral("second"), 0.4);
-        QTest::qWait(200);
+        ui::Clock::advance(0.2);
         QCOMPARE(clipboard->text(), QStringLiteral("second"));
-        QTRY_COMPARE(clipboard->text(), QString());
+        ui::Clock::advance(0.2);
+        QCOMPARE(clipboard->text(), QString());
     }
 
     void aVaultThatTheKeyCannotOpenIsReportedAndTheProgramStaysUp() {

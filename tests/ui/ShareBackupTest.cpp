@@ -12,7 +12,6 @@
 #include "vault/Backup.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 using namespace tollivar;
 using tollivar::testing::colour;
@@ -373,13 +372,14 @@ private slots:
         heron.press(widget(heron.main, "import"));
         signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
         setText(heron.top()->content(), "commonpassw", Common);
+        const qint64 submitted = heron.root->clock().now();
         heron.click(widget(heron.top()->content(), "submit"));
-        QElapsedTimer sinceSubmit;
-        sinceSubmit.start();
         // The common-password dialog is gone at once; the sign-in dialog waits on top.
         QVERIFY(heron.topIs("Authentication Prompt"));
-        QTRY_VERIFY(heron.topIs("Imported Successfully"));
-        QVERIFY2(sinceSubmit.elapsed() >= 150, qPrintable(QString::number(sinceSubmit.elapsed())));
+        heron.runTimers();
+        QVERIFY(heron.topIs("Imported Successfully"));
+        const qint64 sinceSubmit = heron.root->clock().now() - submitted;
+        QVERIFY2(sinceSubmit >= 150, qPrintable(QString::number(sinceSubmit)));
         QCOMPARE(describe(heron.top()),
                  QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
@@ -416,7 +416,8 @@ private slots:
         signInAgain(heron, QStringLiteral("lake heron"), QStringLiteral("still water at dawn"));
         setText(heron.top()->content(), "commonpassw", common);
         heron.press(widget(heron.top()->content(), "submit"));
-        QTRY_VERIFY(heron.topIs("Imported Successfully") || heron.topIs("Share Failed!"));
+        heron.runTimers();
+        QVERIFY(heron.topIs("Imported Successfully") || heron.topIs("Share Failed!"));
         QCOMPARE(info(heron), Imported);
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
@@ -444,7 +445,8 @@ private slots:
         QVERIFY(QFile::copy(exportPath(), importPath()));
 
         importThroughTheDialogs(ui, typed);
-        QTRY_VERIFY(ui.topIs(imported ? "Imported Successfully" : "Share Failed!"));
+        ui.runTimers();
+        QVERIFY(ui.topIs(imported ? "Imported Successfully" : "Share Failed!"));
         QCOMPARE(describe(ui.top()).endsWith("| stays"), true);
         QCOMPARE(info(ui), imported ? Imported : ImportFailed);
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});

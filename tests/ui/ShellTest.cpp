@@ -4,19 +4,18 @@
 #include "account/Account.h"
 #include "cipher/Sealing.h"
 #include "platform/Errors.h"
+#include "ui/app/FirstFrames.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
-#include "ui/shell/FirstFrames.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/MasterPassword.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
 #include "ui/widgets/Markup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QThread>
 
 using namespace tollivar;
 using tollivar::testing::colour;
@@ -268,14 +267,14 @@ private slots:
             };
         };
         clock.once(&context, record("delayed"), 0.05);
-        // The event loop is held past the delay, so it falls due with the calls below.
-        QThread::msleep(100);
         clock.once(&context, record("first"));
         clock.once(&context, [&] {
             record("second")();
             clock.once(&context, record("scheduled by second"));
         });
-        QTRY_VERIFY(clock.idle());
+        // A frame that comes past the delay, as after a held event loop: all three are due.
+        ui::Clock::advance(0.1);
+        ui.runTimers();
         QCOMPARE(order, QStringList({"delayed", "first", "second", "scheduled by second"}));
         QCOMPARE(frames[0], frames[2]);
         QVERIFY(frames[3] > frames[2]);
@@ -283,13 +282,16 @@ private slots:
 
     void timersWaitTheirDelay() {
         UiSession ui;
+        ui::Clock& clock = ui.root->clock();
         QObject context;
-        QElapsedTimer since;
-        since.start();
+        const qint64 since = clock.now();
         qint64 ranAfter = -1;
-        ui.root->clock().once(
-            &context, [&] { ranAfter = since.elapsed(); }, 0.2);
-        QTRY_VERIFY(ranAfter >= 0);
+        clock.once(
+            &context, [&] { ranAfter = clock.now() - since; }, 0.2);
+        ui::Clock::advance(0.199);
+        QCOMPARE(ranAfter, -1);
+        ui::Clock::advance(0.001);
+        QVERIFY(ranAfter >= 0);
         QVERIFY(ranAfter >= 200);
     }
 
@@ -304,7 +306,7 @@ private slots:
         clock.once(ui.root, [] { throw Error("The timer's call failed."); });
         QObject alive;
         clock.once(&alive, [&] { ranAfterFailure = true; });
-        QTRY_VERIFY(clock.idle());
+        ui.runTimers();
         QVERIFY(!ranForGone);
         QVERIFY(ranAfterFailure);
         QVERIFY(ui.topIs("Something Went Wrong"));

@@ -7,10 +7,9 @@
 #include "modules/FileHandling.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
-#include "ui/shell/MasterPassword.h"
+#include "ui/frame/MasterPassword.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -129,8 +128,7 @@ private slots:
         ui.type(widget(form, "p1"), QString::fromUtf8(Password));
         ui.type(widget(form, "p2"), QString::fromUtf8(Password));
 
-        QElapsedTimer since;
-        since.start();
+        const qint64 since = ui.root->clock().now();
         ui.click(widget(form, "signup"));
         QVERIFY2(ui.top() == nullptr, "the sign-up dialog closes at once");
         for (const char* file : {"Data1.dat", "Data2.dat", "Data3.dat"}) {
@@ -139,8 +137,9 @@ private slots:
         QVERIFY(LoginScreenResponse::CheckCredentials(User, Password, DeriveKey(Password)));
         QVERIFY2(!ui::signedInVault(), "signing up does not sign in");
 
-        QTRY_VERIFY(ui.topIs("Success!"));
-        QVERIFY(since.elapsed() >= 800);
+        ui.runTimers();
+        QVERIFY(ui.topIs("Success!"));
+        QVERIFY(ui.root->clock().now() - since >= 800);
     }
 
     void aWrongSignInSaysSoAndShowsTheErrorLooks_data() {

@@ -8,9 +8,9 @@
 #include "entries/Entry.h"
 #include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
+#include "ui/frame/MasterPassword.h"
 #include "ui/screens/MainWindow.h"
 #include "ui/screens/Password_Screen.h"
-#include "ui/shell/MasterPassword.h"
 
 #include <QFile>
 

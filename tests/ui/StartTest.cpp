@@ -1,8 +1,8 @@
 // The start of the desktop program: a layout that does not compile stops it with the QML
 // errors on standard error and status 1, never a process without a usable window.
-#include "ui/shell/InterfaceCheck.h"
-#include "ui/shell/QmlTypes.h"
-#include "ui/shell/TollivarApp.h"
+#include "ui/app/InterfaceCheck.h"
+#include "ui/app/QmlTypes.h"
+#include "ui/app/TollivarApp.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/HomeFolder.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/app/TollivarApp.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/LoginWindow.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/TollivarApp.h"
 
 #include <QColor>
 #include <QQuickWindow>
@@ -15,7 +15,8 @@
 
 namespace tollivar::testing {
 
-// Tollivar on the real layout file, in a temporary home folder, offscreen.
+// Tollivar on the real layout file, in a temporary home folder, offscreen. The clocks' time is
+// held: a delay passes only when the test moves time on (runTimers, ui::Clock::advance).
 class UiSession {
 public:
     explicit UiSession(const QString& runtime = QStringLiteral(TOLLIVAR_RUNTIME_DIR)) {
@@ -74,13 +75,20 @@ public:
         }
     }
 
-    // Waits until every one-shot timer scheduled so far has run.
-    void runTimers() { QTRY_VERIFY(root->clock().idle()); }
+    // Runs every one-shot timer scheduled, and those they schedule, each as it falls due:
+    // held time moves on to it.
+    void runTimers() {
+        for (int frames = 0; !root->clock().idle(); ++frames) {
+            QVERIFY2(frames < 1000, "the one-shot timers keep scheduling more");
+            ui::Clock::advance(root->clock().untilNextCall().value_or(0.0));
+        }
+    }
 
     Screen_Manager* root = nullptr;
     LoginWindow* login = nullptr;
 
 private:
+    ui::Clock::HeldTime heldTime_;
     QTemporaryDir home_;
     std::unique_ptr<TollivarApp> app_;
 };

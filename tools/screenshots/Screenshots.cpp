@@ -6,13 +6,13 @@
 #include "modules/FileHandling.h"
 #include "platform/Errors.h"
 #include "platform/HomeFolder.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/app/TollivarApp.h"
 #include "ui/dialogs/SignUp_Pop.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/LoginWindow.h"
 #include "ui/screens/Password_Screen.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/TollivarApp.h"
 #include "vault/VaultPaths.h"
 
 #include <QDir>

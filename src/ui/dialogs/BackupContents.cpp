@@ -3,12 +3,9 @@
 #include "platform/Errors.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/VaultAccess.h"
-#include "ui/widgets/Markup.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Guard.h"
 
-using tollivar::ui::DialogLook;
 namespace looks = tollivar::ui::looks;
 
 namespace {
@@ -29,9 +26,8 @@ void Backup::backup() {
             vault().backup();
         } catch (const tollivar::Error& failure) {
             // The previous backup set, if any, is still whole.
-            openResultDialog(requireManager(), looks::BackupFailed,
-                             QStringLiteral("No backup was made.\n") +
-                                 markup::escape(QString::fromUtf8(failure.what())));
+            openFailureDialog(requireManager(), looks::BackupFailed,
+                              QStringLiteral("No backup was made.\n"), failure);
             return;
         }
         openResultDialog(requireManager(), looks::BackupMade, BackupMade);
@@ -44,9 +40,8 @@ void Backup::import_backup() {
         try {
             vault().restore();
         } catch (const std::exception& failure) {
-            openResultDialog(requireManager(), looks::RestoreFailed,
-                             RestoreFailed + QStringLiteral("\n") +
-                                 markup::escape(QString::fromUtf8(failure.what())));
+            openFailureDialog(requireManager(), looks::RestoreFailed,
+                              RestoreFailed + QStringLiteral("\n"), failure);
             return;
         }
         openResultDialog(requireManager(), looks::RestoreDone, RestoreDone);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 // The backup dialog's content: copies the vault files to the backup folder, or back.
 class Backup : public tollivar::ui::Content {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 // The two questions of the entry dialogs; `yes` goes on, `close` backs out.
 

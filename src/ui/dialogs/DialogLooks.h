@@ -1,13 +1,9 @@
 #pragma once
 
-#include "ui/dialogs/Dialog.h"
+#include "ui/frame/Dialog.h"
 
-#include <QMetaObject>
-
-#include <vector>
-
-// How every dialog of the program looks: one catalogue, so that a look is written once and
-// every dialog can be walked (the geometry and accessibility tests open each one).
+// How every dialog of the program looks, each written once. The catalogue that pairs each
+// look with its content class is the application's (app/DialogCatalogue.h).
 namespace tollivar::ui::looks {
 
 // The sign-in screen's.
@@ -49,14 +45,5 @@ extern const DialogLook RestoreFailed;
 extern const DialogLook SomethingWentWrong;
 extern const DialogLook VaultError;
 extern const DialogLook EntryNotStored;
-
-struct Entry {
-    const DialogLook* look;
-    // The content class laid out in it.
-    const QMetaObject* content;
-};
-
-// Every look with its content class.
-const std::vector<Entry>& all();
 
 } // namespace tollivar::ui::looks

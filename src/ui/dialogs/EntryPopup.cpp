@@ -1,9 +1,8 @@
 #include "ui/dialogs/EntryPopup.h"
 
-#include "ui/shell/Clipboard.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/VaultAccess.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Clipboard.h"
+#include "ui/frame/Guard.h"
 #include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {

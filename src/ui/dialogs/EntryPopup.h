@@ -2,9 +2,7 @@
 
 #include "entries/Entry.h"
 #include "modules/Password_Read_Write.h"
-#include "ui/dialogs/Content.h"
-
-#include <optional>
+#include "ui/frame/Content.h"
 
 namespace tollivar::ui {
 

@@ -1,7 +1,6 @@
 #include "ui/dialogs/HealthContents.h"
 
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Guard.h"
 
 namespace tollivar::ui {
 

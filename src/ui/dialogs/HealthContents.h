@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entries/Audit.h"
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 #include <QAbstractListModel>
 

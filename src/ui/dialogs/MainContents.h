@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 // Contents of the main screen's dialogs; the layout file writes their messages.
 

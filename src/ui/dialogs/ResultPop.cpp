@@ -1,6 +1,7 @@
 #include "ui/dialogs/ResultPop.h"
 
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Screen_Manager.h"
+#include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {
@@ -16,6 +17,12 @@ Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const 
     Dialog* dialog = Dialog::open(content, look);
     dialog->connectClose();
     return dialog;
+}
+
+Dialog* openFailureDialog(Screen_Manager& manager, const DialogLook& look, const QString& lead,
+                          const std::exception& failure) {
+    return openResultDialog(manager, look,
+                            lead + markup::escape(QString::fromUtf8(failure.what())));
 }
 
 } // namespace tollivar::ui

@@ -1,7 +1,11 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/frame/Content.h"
+#include "ui/frame/Dialog.h"
+
+#include <exception>
+
+class Screen_Manager;
 
 // The content of every result dialog: a message label `info`, which renders markup and wraps
 // to the dialog's width, and a button `close`.
@@ -21,5 +25,9 @@ namespace tollivar::ui {
 
 // Opens a result dialog showing message, in markup, with its `close` button connected.
 Dialog* openResultDialog(Screen_Manager& manager, const DialogLook& look, const QString& message);
+
+// The same for a failure: lead, in markup, then what the failure says, shown as written.
+Dialog* openFailureDialog(Screen_Manager& manager, const DialogLook& look, const QString& lead,
+                          const std::exception& failure);
 
 } // namespace tollivar::ui

@@ -1,29 +1,24 @@
 #include "ui/dialogs/ShareContents.h"
-#include "modules/LoginScreenResponse.h"
-
-#include "ui/dialogs/DialogLooks.h"
 
 #include "account/Account.h"
 #include "entries/Rules.h"
 #include "entries/ShareRules.h"
-#include "modules/Sharing.h"
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/VaultAccess.h"
-#include "ui/widgets/Markup.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/Vault.h"
 
 #include <memory>
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogLook;
-using tollivar::ui::TitleAlign;
 
 namespace {
 
@@ -56,11 +51,12 @@ const QString ImportFailed = QStringLiteral(
 constexpr double MovedLabelX = 0.75;
 constexpr double MovedLabelY = 0.72;
 
-// What the import needs once its dialog is gone.
+// What the import needs once its dialog is gone: the texts typed, and the signed-in vault as
+// it was at the submission.
 struct ImportRequest {
     std::string commonPassword;
     std::string username;
-    tollivar::Key key;
+    tollivar::Vault vault;
 
     ~ImportRequest() { tollivar::crypto::wipe(commonPassword); }
 };
@@ -77,12 +73,21 @@ Login_Popup::Check Login_Popup::check() {
     QQuickItem& user = need(username_, owner, "username");
     QQuickItem& password = need(p_, owner, "p");
     QQuickItem& status = statusLabel();
-    if (!LoginScreenResponse::CheckUser()) {
+    if (!tollivar::account::exists()) {
         return Check::NoAccount;
     }
+    const std::string name = utf8(textOf(user));
     std::string typed = utf8(textOf(password));
     tollivar::crypto::WipeOnExit wipeTyped(typed);
-    if (LoginScreenResponse::CheckCredentials(utf8(textOf(user)), typed, vault().key())) {
+    tollivar::Vault& signedIn = vault();
+    bool accepted = false;
+    try {
+        accepted = signedIn.credentialsMatch(name, typed);
+    } catch (const std::exception&) {
+        // Any failure, a busy vault among them, counts as a refusal.
+        accepted = false;
+    }
+    if (accepted) {
         return Check::Accepted;
     }
     setTextOf(status, Failed);
@@ -139,27 +144,26 @@ void Login_Popup_import::authenticate() {
 void Login_Popup_import::import_process(Common_Password_Required* design, Dialog* win) {
     using namespace tollivar::ui;
     // The content goes with its dialog, so what the import needs is taken before it closes.
-    auto request = std::make_shared<ImportRequest>();
-    request->commonPassword =
-        utf8(textOf(need(design->commonpassw(), "Common_Password_Required", "commonpassw")));
-    request->username = utf8(textOf(need(username(), "Login_Popup_import", "username")));
-    request->key = vault().key();
+    auto request = std::make_shared<ImportRequest>(
+        utf8(textOf(need(design->commonpassw(), "Common_Password_Required", "commonpassw"))),
+        utf8(textOf(need(username(), "Login_Popup_import", "username"))), vault());
     Screen_Manager& shell = requireManager();
     win->dismiss();
     shell.clock().once(
         &shell,
         [&shell, request] {
-            Common_Password_Required::import_shared(shell, request->commonPassword,
-                                                    request->username, request->key);
+            Common_Password_Required::import_shared(shell, request->vault, request->commonPassword,
+                                                    request->username);
         },
         ImportDelaySeconds);
 }
 
-void Common_Password_Required::import_shared(Screen_Manager& shell, std::string_view commonPassword,
-                                             std::string_view username, const tollivar::Key& key) {
+void Common_Password_Required::import_shared(Screen_Manager& shell, tollivar::Vault& vault,
+                                             std::string_view commonPassword,
+                                             std::string_view username) {
     bool imported = false;
     try {
-        imported = Password_Read_Write::Import(commonPassword, username, key);
+        imported = vault.importShare(commonPassword, username).addressed;
     } catch (const std::exception&) {
         imported = false;
     }
@@ -198,9 +202,8 @@ void Choose_Export::share(bool chosen) {
         }
     } catch (const tollivar::Error& failure) {
         // A name the cipher cannot store, a missing Export folder, a vault that will not open.
-        openResultDialog(shell, looks::ShareRefused,
-                         QStringLiteral("Share File could not be created.\n") +
-                             markup::escape(QString::fromUtf8(failure.what())));
+        openFailureDialog(shell, looks::ShareRefused,
+                          QStringLiteral("Share File could not be created.\n"), failure);
         return;
     }
     openResultDialog(shell, looks::ShareDone, chosen ? SharedChosen : SharedAll);

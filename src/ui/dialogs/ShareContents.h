@@ -1,9 +1,14 @@
 #pragma once
 
-#include "cipher/Key.h"
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 #include <string_view>
+
+class Screen_Manager;
+
+namespace tollivar {
+class Vault;
+}
 
 namespace tollivar::ui {
 class Dialog;
@@ -100,10 +105,10 @@ class Common_Password_Required : public tollivar::ui::Content {
 public:
     using Content::Content;
 
-    // Imports the share file for username and tells how it went. Static, as the content is
-    // gone with its dialog by the time the import runs.
-    static void import_shared(Screen_Manager& shell, std::string_view commonPassword,
-                              std::string_view username, const tollivar::Key& key);
+    // Imports the share file for username into vault and tells how it went. Static, as the
+    // content is gone with its dialog by the time the import runs.
+    static void import_shared(Screen_Manager& shell, tollivar::Vault& vault,
+                              std::string_view commonPassword, std::string_view username);
 
     QQuickItem* commonpassw() const { return commonpassw_; }
     QQuickItem* submit() const { return submit_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 // Contents of the sign-in screen's dialogs whose only widget the code uses is `close`; the
 // layout file writes their messages (with the reason the code gives, for a refusal).

@@ -1,20 +1,18 @@
 #include "ui/dialogs/SignUp_Pop.h"
-#include "modules/LoginScreenResponse.h"
-
-#include "ui/dialogs/DialogLooks.h"
 
 #include "account/Account.h"
+#include "modules/LoginScreenResponse.h"
 #include "platform/Crypto.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/SignInContents.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Widgets.h"
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogLook;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "entries/Rules.h"
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
 class Screen_Manager;
 

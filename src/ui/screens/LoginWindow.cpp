@@ -1,15 +1,14 @@
 #include "ui/screens/LoginWindow.h"
-#include "modules/LoginScreenResponse.h"
-
-#include "ui/dialogs/DialogLooks.h"
 
 #include "account/Account.h"
+#include "modules/LoginScreenResponse.h"
 #include "platform/Crypto.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
@@ -17,8 +16,6 @@
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogLook;
-using tollivar::ui::TitleAlign;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/dialogs/Dialog.h"
-#include "ui/screens/Screen.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Screen.h"
 
 #include <QPointer>
 

@@ -1,19 +1,18 @@
 #include "ui/screens/MainWindow.h"
 
-#include "ui/dialogs/DialogLooks.h"
-
 #include "entries/Entry.h"
 #include "entries/Rules.h"
 #include "modules/PassGen.h"
 #include "platform/Crypto.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/MainContents.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Clipboard.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/Password_Screen.h"
-#include "ui/shell/Clipboard.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/VaultAccess.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Widgets.h"
 
@@ -21,8 +20,6 @@
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
-using tollivar::ui::DialogLook;
-using tollivar::ui::TitleAlign;
 
 namespace {
 

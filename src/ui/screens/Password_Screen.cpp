@@ -1,32 +1,28 @@
 #include "ui/screens/Password_Screen.h"
 
-#include "ui/dialogs/DialogLooks.h"
-
 #include "entries/Audit.h"
 #include "modules/Password_Read_Write.h"
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
-#include "ui/dialogs/Dialog.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
-#include "ui/shell/VaultAccess.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Widgets.h"
 
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickWindow>
 
 namespace looks = tollivar::ui::looks;
 using tollivar::FieldList;
 using tollivar::ui::Dialog;
 using tollivar::ui::DialogLook;
 using tollivar::ui::EntryPopup;
-using tollivar::ui::TitleAlign;
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "ui/screens/SignedInScreen.h"
 
 #include "ui/dialogs/DialogLooks.h"
-
-#include "ui/dialogs/Dialog.h"
 #include "ui/dialogs/ShareContents.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QQmlEngine>

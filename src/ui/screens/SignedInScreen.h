@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screens/Screen.h"
+#include "ui/frame/Screen.h"
 
 namespace tollivar::ui {
 

@@ -1,30 +1,10 @@
 #include "ui/widgets/Widgets.h"
 
 #include "platform/Crypto.h"
-#include "ui/shell/Guard.h"
 
 #include <QQmlComponent>
 
 namespace tollivar::ui {
-
-namespace {
-
-// Forwards a button's clicked() to a function; Qt connects signals found at run time only to
-// real slots.
-class PressRelay : public QObject {
-    Q_OBJECT
-public:
-    PressRelay(QObject* context, std::function<void()> action)
-        : QObject(context), action_(std::move(action)) {}
-
-public slots:
-    void fire() { guarded(this, action_); }
-
-private:
-    std::function<void()> action_;
-};
-
-} // namespace
 
 QQuickItem& need(QQuickItem* widget, const char* owner, const char* name) {
     if (widget == nullptr) {
@@ -84,14 +64,4 @@ QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,
     return item;
 }
 
-void onPress(QQuickItem& button, QObject* context, std::function<void()> action) {
-    if (button.metaObject()->indexOfSignal("clicked()") < 0) {
-        throw LayoutError("A widget of the layout file that should be a button cannot be clicked.");
-    }
-    auto* relay = new PressRelay(context, std::move(action));
-    QObject::connect(&button, SIGNAL(clicked()), relay, SLOT(fire()));
-}
-
 } // namespace tollivar::ui
-
-#include "Widgets.moc"

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
 #include <string>
 
 // What the code may do to the widgets that the layout file hands it.
@@ -37,9 +36,5 @@ std::string utf8(const QString& text);
 // the properties set before it completes. Throws LayoutError, naming what, when it fails.
 QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,
                        const QVariantMap& properties, const char* what);
-
-// Runs action whenever the button is clicked, for as long as context lives. A failure inside
-// action is reported like any other, never thrown into the event loop.
-void onPress(QQuickItem& button, QObject* context, std::function<void()> action);
 
 } // namespace tollivar::ui

@@ -1,4 +1,4 @@
-#include "ui/shell/InterfaceCheck.h"
+#include "ui/app/InterfaceCheck.h"
 
 #include "ui/widgets/Widgets.h"
 

@@ -1,6 +1,5 @@
-#include "ui/dialogs/Content.h"
+#include "ui/frame/Content.h"
 
-#include "ui/shell/Screen_Manager.h"
 #include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {
@@ -11,12 +10,21 @@ QQuickItem& Content::closeButton() const {
     return need(close_, metaObject()->className(), "close");
 }
 
+Screen_Manager* Content::manager() const {
+    return managerAlive_ ? manager_ : nullptr;
+}
+
 Screen_Manager& Content::requireManager() const {
-    if (manager_ == nullptr) {
+    Screen_Manager* found = manager();
+    if (found == nullptr) {
         throw LayoutError(std::string(metaObject()->className()) +
                           " was made outside the screen manager.");
     }
-    return *manager_;
+    return *found;
+}
+
+DialogStack* Content::dialogStack() const {
+    return managerAlive_ ? dialogStack_ : nullptr;
 }
 
 void RefusalContent::setReason(const QString& reason) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/Clock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,6 +31,7 @@ public:
 private:
     explicit Clipboard(QObject* parent = nullptr);
 
+    Clock clock_;
     QString copied_;
     double lifetime_ = ClearAfterSeconds;
     bool holding_ = false;

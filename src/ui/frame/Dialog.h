@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -7,12 +8,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class Screen_Manager;
+class QQmlComponent;
 
 namespace tollivar::ui {
 
 class Content;
+class DialogStack;
 
 enum class TitleAlign { Left, Centre };
 
@@ -31,8 +34,9 @@ struct DialogLook {
 class Dialog : public QObject {
     Q_OBJECT
 public:
-    // Opens a dialog around content, which it owns from now on: whatever closes the dialog
-    // deletes both soon after its dismissal handlers ran. Throws LayoutError.
+    // Opens a dialog around content, which it owns from now on, over the dialogs of the
+    // content's screen manager: whatever closes the dialog deletes both soon after its
+    // dismissal handlers ran. Throws LayoutError.
     static Dialog* open(Content* content, const DialogLook& look);
     ~Dialog() override;
 
@@ -58,15 +62,41 @@ private slots:
     void frameClosed();
 
 private:
-    Dialog(Screen_Manager& manager, Content* content, DialogLook look);
+    Dialog(DialogStack& stack, Content* content, DialogLook look);
     void build();
 
-    QPointer<Screen_Manager> manager_;
+    DialogStack& stack_;
     Content* content_;
     DialogLook look_;
     QObject* frame_ = nullptr;
     bool open_ = false;
     QPointer<QQuickItem> returnFocus_;
+};
+
+// The dialogs open over one item, the screen manager, which owns them: the newest last, and
+// only the newest takes input.
+class DialogStack {
+public:
+    // refocus gives the keyboard back when a dialog closes and what had it before is gone.
+    DialogStack(QQuickItem& host, std::function<void()> refocus);
+    ~DialogStack();
+    DialogStack(const DialogStack&) = delete;
+    DialogStack& operator=(const DialogStack&) = delete;
+
+    QQuickItem& host() const { return host_; }
+    QList<Dialog*> open() const;
+    Dialog* top() const;
+
+private:
+    friend class Dialog;
+
+    // The frame every dialog is drawn in, loaded at the first opening. Throws LayoutError.
+    QQmlComponent& frame();
+
+    QQuickItem& host_;
+    std::function<void()> refocus_;
+    std::unique_ptr<QQmlComponent> frame_;
+    QList<QPointer<Dialog>> dialogs_;
 };
 
 } // namespace tollivar::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 
@@ -10,9 +11,9 @@ namespace tollivar::ui {
 // A named page of the screen manager; the layout file gives each its name and its widgets.
 class Screen : public QQuickItem {
     Q_OBJECT
-    Q_MOC_INCLUDE("ui/shell/Screen_Manager.h")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(Screen_Manager* manager READ manager NOTIFY managerChanged)
+    // The screen manager, as an item.
+    Q_PROPERTY(QQuickItem* manager READ managerItem NOTIFY managerChanged)
     // The input that has the keyboard when the screen is entered.
     Q_PROPERTY(QQuickItem* firstInput MEMBER firstInput_)
 public:
@@ -20,6 +21,7 @@ public:
 
     QString name() const { return name_; }
     void setName(const QString& name);
+    // The screen manager whose page the screen is; null outside one.
     Screen_Manager* manager() const;
     // The manager, for handlers that cannot go on without it; throws LayoutError.
     Screen_Manager& requireManager() const;
@@ -27,7 +29,7 @@ public:
     // Runs each time the screen becomes current, also at start for the first screen.
     virtual void on_enter() {}
 
-    // Gives the keyboard to the first input, unless a dialog has it.
+    // Gives the keyboard to the first input. The manager calls it when no dialog has it.
     void focusFirstInput();
     void setFirstInput(QQuickItem* input) { firstInput_ = input; }
 
@@ -35,12 +37,16 @@ signals:
     void nameChanged();
     void managerChanged();
 
-protected:
-    void itemChange(ItemChange change, const ItemChangeData& value) override;
-
 private:
+    // The manager says when a screen becomes one of its pages, and when it stops being one.
+    friend class ::Screen_Manager;
+    void setManager(Screen_Manager* manager, QQuickItem* item);
+    QQuickItem* managerItem() const { return managerItem_; }
+
     QString name_;
     QQuickItem* firstInput_ = nullptr;
+    Screen_Manager* manager_ = nullptr;
+    QPointer<QQuickItem> managerItem_; // the manager itself: manager_ goes with it
 };
 
 } // namespace tollivar::ui

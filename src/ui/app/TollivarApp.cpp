@@ -1,15 +1,20 @@
-#include "ui/shell/TollivarApp.h"
+#include "ui/app/TollivarApp.h"
 
-#include "ui/shell/AutoLock.h"
-#include "ui/shell/Clipboard.h"
-#include "ui/shell/FirstFrames.h"
-#include "ui/shell/InterfaceCheck.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/QmlTypes.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/app/AutoLock.h"
+#include "ui/app/FirstFrames.h"
+#include "ui/app/InterfaceCheck.h"
+#include "ui/app/QmlTypes.h"
+#include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/frame/Clipboard.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
+#include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
 #include "vault/Settings.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -41,6 +46,17 @@ bool loadMontserrat(const QString& folder) {
     return found;
 }
 
+// A failure is told in a dialog of the window it happened in.
+void reportInDialog(const QObject* where, const QString& message) {
+    Screen_Manager* manager = tollivar::ui::managerOf(where);
+    if (manager == nullptr) {
+        qCritical().noquote() << message;
+        return;
+    }
+    tollivar::ui::openResultDialog(*manager, tollivar::ui::looks::SomethingWentWrong,
+                                   tollivar::ui::markup::escape(message));
+}
+
 } // namespace
 
 TollivarApp::TollivarApp(const QString& workingFolder)
@@ -63,6 +79,7 @@ TollivarApp::TollivarApp(const QString& workingFolder)
     tollivar::ui::signedInVault().reset();
 
     tollivar::ui::registerQmlTypes();
+    tollivar::ui::setFailureReporter(reportInDialog);
 }
 
 TollivarApp::~TollivarApp() = default;

@@ -1,6 +1,6 @@
 #include "platform/Hardening.h"
 #include "platform/Memory.h"
-#include "ui/shell/TollivarApp.h"
+#include "ui/app/TollivarApp.h"
 
 #include "Version.h"
 

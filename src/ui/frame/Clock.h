@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +20,7 @@ public:
     static constexpr int FrameMilliseconds = 16;
 
     explicit Clock(QObject* parent = nullptr);
+    ~Clock() override;
 
     // Skipped when context is gone by then. A failure inside call is reported, not thrown.
     void once(QObject* context, std::function<void()> call,
@@ -32,9 +32,26 @@ public:
     // How many frames have run; a call scheduled during frame f runs at f + 1 at the earliest.
     std::uint64_t frame() const { return frame_; }
     // Milliseconds since the clock started, as its calls fall due.
-    std::int64_t now() const { return elapsed_.elapsed(); }
+    std::int64_t now() const;
     // No call is waiting but watches.
     bool idle() const;
+    // Seconds until the first waiting call that is not a watch falls due: 0 when one is due
+    // now, none when only watches wait.
+    std::optional<double> untilNextCall() const;
+
+    // For tests, so that none waits for a delay to pass: while a HeldTime lives, the time of
+    // every clock stands still but for advance(). Frames still run on the event loop.
+    class HeldTime {
+    public:
+        HeldTime();
+        ~HeldTime();
+        HeldTime(const HeldTime&) = delete;
+        HeldTime& operator=(const HeldTime&) = delete;
+    };
+    // Moves held time on by seconds, then runs one frame of every clock with calls due then:
+    // as when the event loop was held that long, they run in the order they were scheduled.
+    // Throws std::logic_error when no HeldTime lives.
+    static void advance(double seconds);
 
 private:
     struct Pending {
@@ -44,13 +61,14 @@ private:
         bool watch = false;
     };
     void schedule(Pending pending);
+    bool anyDue() const;
 
     void tick();
 
     // Ticks while calls wait; with only watches waiting, sleeps until the first falls due.
     void sleepOrTick();
 
-    QElapsedTimer elapsed_;
+    std::int64_t start_;
     QTimer ticker_;
     QTimer wake_;
     std::vector<Pending> pending_; // in scheduling order

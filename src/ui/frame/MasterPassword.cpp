@@ -1,4 +1,4 @@
-#include "ui/shell/MasterPassword.h"
+#include "ui/frame/MasterPassword.h"
 
 std::string Master_Password;
 

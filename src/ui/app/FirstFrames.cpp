@@ -1,6 +1,6 @@
-#include "ui/shell/FirstFrames.h"
+#include "ui/app/FirstFrames.h"
 
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Screen_Manager.h"
 
 #include <QQuickWindow>
 

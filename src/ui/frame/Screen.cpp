@@ -1,6 +1,5 @@
-#include "ui/screens/Screen.h"
+#include "ui/frame/Screen.h"
 
-#include "ui/shell/Screen_Manager.h"
 #include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {
@@ -15,7 +14,13 @@ void Screen::setName(const QString& name) {
 }
 
 Screen_Manager* Screen::manager() const {
-    return qobject_cast<Screen_Manager*>(parentItem());
+    return managerItem_ ? manager_ : nullptr;
+}
+
+void Screen::setManager(Screen_Manager* manager, QQuickItem* item) {
+    manager_ = manager;
+    managerItem_ = item;
+    emit managerChanged();
 }
 
 Screen_Manager& Screen::requireManager() const {
@@ -28,16 +33,8 @@ Screen_Manager& Screen::requireManager() const {
 }
 
 void Screen::focusFirstInput() {
-    Screen_Manager* shell = manager();
-    if (firstInput_ != nullptr && shell != nullptr && shell->topDialog() == nullptr) {
+    if (firstInput_ != nullptr) {
         firstInput_->forceActiveFocus(Qt::OtherFocusReason);
-    }
-}
-
-void Screen::itemChange(ItemChange change, const ItemChangeData& value) {
-    QQuickItem::itemChange(change, value);
-    if (change == ItemParentHasChanged) {
-        emit managerChanged();
     }
 }
 

@@ -1,17 +1,15 @@
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Screen_Manager.h"
 
-#include "ui/dialogs/ContentLayout.h"
-#include "ui/dialogs/Dialog.h"
-#include "ui/dialogs/DialogLooks.h"
-#include "ui/dialogs/ResultPop.h"
-#include "ui/screens/Screen.h"
-#include "ui/shell/Guard.h"
-#include "ui/widgets/Markup.h"
+#include "ui/frame/Content.h"
+#include "ui/frame/ContentLayout.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/Screen.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QDebug>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -40,18 +38,12 @@ Screen_Manager* managerOf(const QObject* where) {
 
 } // namespace tollivar::ui
 
-// A failure is told in a dialog of the window it happened in.
-Screen_Manager::Screen_Manager(QQuickItem* parent) : QQuickItem(parent) {
-    tollivar::ui::setFailureReporter([](const QObject* where, const QString& message) {
-        Screen_Manager* manager = tollivar::ui::managerOf(where);
-        if (manager == nullptr) {
-            qCritical().noquote() << message;
-            return;
-        }
-        tollivar::ui::openResultDialog(*manager, tollivar::ui::looks::SomethingWentWrong,
-                                       tollivar::ui::markup::escape(message));
-    });
-}
+Screen_Manager::Screen_Manager(QQuickItem* parent)
+    : QQuickItem(parent), dialogs_(*this, [this] {
+          if (current_) {
+              focusUnlessDialog(current_);
+          }
+      }) {}
 
 Screen_Manager::~Screen_Manager() {
     // Dialogs still open go first: as the items die they would close, and reach back into a
@@ -103,9 +95,9 @@ void Screen_Manager::setCurrent(const QString& name) {
         }
     }
     emit currentChanged();
-    tollivar::ui::guarded(next, [next] {
+    tollivar::ui::guarded(next, [this, next] {
         next->on_enter();
-        next->focusFirstInput();
+        focusUnlessDialog(next);
     });
 }
 
@@ -118,6 +110,12 @@ void Screen_Manager::finishTransition() {
         screen->setVisible(screen == current_);
         screen->setEnabled(screen == current_);
         screen->setOpacity(1.0);
+    }
+}
+
+void Screen_Manager::focusUnlessDialog(Screen* screen) {
+    if (topDialog() == nullptr) {
+        screen->focusFirstInput();
     }
 }
 
@@ -166,12 +164,23 @@ void Screen_Manager::geometryChange(const QRectF& newGeometry, const QRectF& old
     }
 }
 
+void Screen_Manager::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change != ItemChildAddedChange && change != ItemChildRemovedChange) {
+        return;
+    }
+    if (auto* screen = qobject_cast<Screen*>(value.item)) {
+        const bool added = change == ItemChildAddedChange;
+        screen->setManager(added ? this : nullptr, added ? this : nullptr);
+    }
+}
+
 void Screen_Manager::start() {
     if (current_) {
         Screen* first = current_;
-        tollivar::ui::guarded(first, [first] {
+        tollivar::ui::guarded(first, [this, first] {
             first->on_enter();
-            first->focusFirstInput();
+            focusUnlessDialog(first);
         });
     }
 }
@@ -196,7 +205,9 @@ Content* Screen_Manager::createContent(const QMetaObject& type) {
     auto* content = qobject_cast<Content*>(object);
     if (content != nullptr) {
         // Known before the layout's own handlers run.
-        content->setManager(this);
+        content->manager_ = this;
+        content->dialogStack_ = &dialogs_;
+        content->managerAlive_ = this;
     }
     component.completeCreate();
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
@@ -205,40 +216,4 @@ Content* Screen_Manager::createContent(const QMetaObject& type) {
         throw LayoutError("The layout given for " + name.toStdString() + " is not one.");
     }
     return content;
-}
-
-QQmlComponent& Screen_Manager::dialogFrame() {
-    if (!dialogFrame_) {
-        dialogFrame_ = std::make_unique<QQmlComponent>(
-            qmlEngine(this), QUrl(QStringLiteral("qrc:/tollivar/DialogFrame.qml")));
-        if (dialogFrame_->isError()) {
-            const std::string errors = dialogFrame_->errorString().toStdString();
-            dialogFrame_.reset();
-            throw LayoutError("The dialog frame did not load: " + errors);
-        }
-    }
-    return *dialogFrame_;
-}
-
-QList<Dialog*> Screen_Manager::openDialogs() const {
-    QList<Dialog*> open;
-    for (const QPointer<Dialog>& dialog : dialogs_) {
-        if (dialog) {
-            open.append(dialog.data());
-        }
-    }
-    return open;
-}
-
-Dialog* Screen_Manager::topDialog() const {
-    const QList<Dialog*> open = openDialogs();
-    return open.isEmpty() ? nullptr : open.back();
-}
-
-void Screen_Manager::opened(Dialog* dialog) {
-    dialogs_.append(dialog);
-}
-
-void Screen_Manager::closed(Dialog* dialog) {
-    dialogs_.removeAll(dialog);
 }

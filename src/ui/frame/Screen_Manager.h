@@ -1,20 +1,15 @@
 #pragma once
 
-#include "ui/dialogs/Content.h"
-#include "ui/shell/Clock.h"
+#include "ui/frame/Clock.h"
+#include "ui/frame/Dialog.h"
 
 #include <QList>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QString>
 
-#include <exception>
-#include <memory>
-
 namespace tollivar::ui {
-class ContentLayout;
-class Dialog;
+class Content;
 class Screen;
 } // namespace tollivar::ui
 
@@ -30,7 +25,7 @@ Screen_Manager* managerOf(const QObject* where);
 // the one-shot timers and the stack of open dialogs.
 class Screen_Manager : public QQuickItem {
     Q_OBJECT
-    Q_MOC_INCLUDE("ui/screens/Screen.h")
+    Q_MOC_INCLUDE("ui/frame/Screen.h")
     Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY currentChanged)
     // The fade between screens, in seconds; 0 switches at once.
     Q_PROPERTY(double transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY
@@ -62,8 +57,8 @@ public:
     tollivar::ui::Clock& clock() { return clock_; }
 
     // The open dialogs, the newest last; only the newest takes input.
-    QList<tollivar::ui::Dialog*> openDialogs() const;
-    tollivar::ui::Dialog* topDialog() const;
+    QList<tollivar::ui::Dialog*> openDialogs() const { return dialogs_.open(); }
+    tollivar::ui::Dialog* topDialog() const { return dialogs_.top(); }
 
 signals:
     void currentChanged();
@@ -72,19 +67,17 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // Tells each screen when it becomes a page of this manager, and when it stops.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    friend class tollivar::ui::Dialog;
-
-    QQmlComponent& dialogFrame();
-    void opened(tollivar::ui::Dialog* dialog);
-    void closed(tollivar::ui::Dialog* dialog);
     void finishTransition();
+    // The screen's first input takes the keyboard, unless a dialog has it.
+    void focusUnlessDialog(tollivar::ui::Screen* screen);
 
     QPointer<tollivar::ui::Screen> current_;
     double transitionDuration_ = 0.0;
     QPointer<QObject> transition_;
     tollivar::ui::Clock clock_;
-    std::unique_ptr<QQmlComponent> dialogFrame_;
-    QList<QPointer<tollivar::ui::Dialog>> dialogs_;
+    tollivar::ui::DialogStack dialogs_;
 };

@@ -1,9 +1,8 @@
-#include "ui/shell/Clipboard.h"
+#include "ui/frame/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QTimer>
 
 namespace tollivar::ui {
 
@@ -32,11 +31,15 @@ void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
     copied_ = text;
     holding_ = true;
     const quint64 mine = ++generation_;
-    QTimer::singleShot(static_cast<int>(clearAfter.value_or(lifetime_) * 1000), this, [this, mine] {
-        if (mine == generation_) {
-            clearIfOurs();
-        }
-    });
+    // A watch: the clock sleeps until then rather than ticking every frame.
+    clock_.watch(
+        this,
+        [this, mine] {
+            if (mine == generation_) {
+                clearIfOurs();
+            }
+        },
+        clearAfter.value_or(lifetime_));
 }
 
 void Clipboard::clearIfOurs() {

@@ -1,8 +1,8 @@
-#include "ui/shell/AutoLock.h"
+#include "ui/app/AutoLock.h"
 
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/screens/MainWindow.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -2,10 +2,13 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QString>
 
 class Screen_Manager;
 
 namespace tollivar::ui {
+
+class DialogStack;
 
 // The content of a dialog. A new one, laid out by the layout file, for every opening.
 class Content : public QQuickItem {
@@ -18,10 +21,12 @@ class Content : public QQuickItem {
 public:
     explicit Content(QQuickItem* parent = nullptr);
 
-    Screen_Manager* manager() const { return manager_; }
+    // The screen manager that made the content; null once it is gone.
+    Screen_Manager* manager() const;
     // The manager, for handlers that cannot go on without it; throws LayoutError.
     Screen_Manager& requireManager() const;
-    void setManager(Screen_Manager* manager) { manager_ = manager; }
+    // The manager's open dialogs, which the content's own dialog joins.
+    DialogStack* dialogStack() const;
 
     // The button that the opener connects to closing the dialog.
     QQuickItem& closeButton() const;
@@ -33,10 +38,16 @@ signals:
     void defaultButtonChanged();
 
 private:
+    // The screen manager makes every content, and says where it belongs before the layout's
+    // own handlers run.
+    friend class ::Screen_Manager;
+
     QQuickItem* close_ = nullptr;
     QQuickItem* firstInput_ = nullptr;
     QQuickItem* defaultButton_ = nullptr;
-    QPointer<Screen_Manager> manager_;
+    Screen_Manager* manager_ = nullptr;
+    DialogStack* dialogStack_ = nullptr;
+    QPointer<QObject> managerAlive_; // the manager itself: both pointers go with it
 };
 
 // A dialog content that tells why something was refused, in the rules' own sentence.

@@ -7,11 +7,13 @@
 #include <functional>
 #include <type_traits>
 
+class QQuickItem;
+
 // No failure may leave a handler: Qt's event loop cannot carry an exception, and the program
 // must keep running. Whatever a handler does not handle itself ends here.
 namespace tollivar::ui {
 
-// How a failure reaches the user. The screen manager installs one that opens a dialog;
+// How a failure reaches the user. The application installs one that opens a dialog;
 // without one, and when it fails itself, the message goes to standard error.
 using FailureReporter = std::function<void(const QObject* where, const QString& message)>;
 void setFailureReporter(FailureReporter reporter);
@@ -43,5 +45,9 @@ void guarded(const QObject* where, Body&& body) noexcept {
         reportFailure(where);
     }
 }
+
+// Runs action whenever the button is clicked, for as long as context lives. A failure inside
+// action is reported like any other, never thrown into the event loop.
+void onPress(QQuickItem& button, QObject* context, std::function<void()> action);
 
 } // namespace tollivar::ui

@@ -1,21 +1,18 @@
-#include "ui/dialogs/Dialog.h"
+#include "ui/frame/Dialog.h"
 
-#include "ui/dialogs/Content.h"
-#include "ui/screens/Screen.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/Content.h"
+#include "ui/frame/Guard.h"
 #include "ui/widgets/Widgets.h"
 
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-#include <memory>
-
 namespace tollivar::ui {
 
-Dialog::Dialog(Screen_Manager& manager, Content* content, DialogLook look)
-    : QObject(&manager), manager_(&manager), content_(content), look_(std::move(look)) {
+Dialog::Dialog(DialogStack& stack, Content* content, DialogLook look)
+    : QObject(&stack.host()), stack_(stack), content_(content), look_(std::move(look)) {
     content_->setParent(this);
 }
 
@@ -24,32 +21,33 @@ Dialog::~Dialog() {
     if (frame_ != nullptr) {
         frame_->disconnect(this);
     }
-    if (open_ && manager_) {
-        manager_->closed(this);
+    if (open_) {
+        stack_.dialogs_.removeAll(this);
     }
 }
 
 Dialog* Dialog::open(Content* content, const DialogLook& look) {
-    Screen_Manager* manager = content->manager();
-    if (manager == nullptr) {
+    DialogStack* stack = content->dialogStack();
+    if (stack == nullptr) {
         delete content;
         throw LayoutError("A dialog content was made outside the screen manager.");
     }
-    std::unique_ptr<Dialog> dialog(new Dialog(*manager, content, look));
-    if (QQuickWindow* window = manager->window()) {
+    std::unique_ptr<Dialog> dialog(new Dialog(*stack, content, look));
+    if (QQuickWindow* window = stack->host().window()) {
         dialog->returnFocus_ = window->activeFocusItem();
     }
     dialog->build();
     Dialog* opened = dialog.release();
-    manager->opened(opened);
+    stack->dialogs_.append(opened);
     QMetaObject::invokeMethod(opened->frame_, "open");
     return opened;
 }
 
 void Dialog::build() {
-    QQmlComponent& component = manager_->dialogFrame();
-    QQmlContext* layoutContext = qmlContext(manager_.data());
-    frame_ = component.beginCreate(qmlEngine(manager_.data())->rootContext());
+    QQuickItem& host = stack_.host();
+    QQmlComponent& component = stack_.frame();
+    QQmlContext* layoutContext = qmlContext(&host);
+    frame_ = component.beginCreate(qmlEngine(&host)->rootContext());
     if (frame_ == nullptr) {
         throw LayoutError("A dialog frame could not be made: " +
                           component.errorString().toStdString());
@@ -61,7 +59,7 @@ void Dialog::build() {
     const QUrl background = layoutContext != nullptr
                                 ? layoutContext->resolvedUrl(QUrl(look_.background))
                                 : QUrl::fromLocalFile(look_.background);
-    frame_->setProperty("parent", QVariant::fromValue<QQuickItem*>(manager_.data()));
+    frame_->setProperty("parent", QVariant::fromValue<QQuickItem*>(&host));
     frame_->setProperty("width", look_.size.width());
     frame_->setProperty("height", look_.size.height());
     frame_->setProperty("title", look_.title);
@@ -73,7 +71,7 @@ void Dialog::build() {
     frame_->setProperty("backgroundSource", background);
     frame_->setProperty("body", QVariant::fromValue<QQuickItem*>(content_));
     // Newer dialogs stack above older ones.
-    frame_->setProperty("z", static_cast<double>(manager_->openDialogs().size() + 1));
+    frame_->setProperty("z", static_cast<double>(stack_.open().size() + 1));
     component.completeCreate();
     connect(frame_, SIGNAL(closed()), this, SLOT(frameClosed()));
     open_ = true;
@@ -101,16 +99,47 @@ void Dialog::frameClosed() {
         return;
     }
     open_ = false;
-    if (manager_) {
-        manager_->closed(this);
-    }
+    stack_.dialogs_.removeAll(this);
     if (returnFocus_ && returnFocus_->isVisible()) {
         returnFocus_->forceActiveFocus(Qt::PopupFocusReason);
-    } else if (manager_ && manager_->currentScreen() != nullptr) {
-        manager_->currentScreen()->focusFirstInput();
+    } else if (stack_.refocus_) {
+        stack_.refocus_();
     }
     emit dismissed();
     deleteLater();
+}
+
+DialogStack::DialogStack(QQuickItem& host, std::function<void()> refocus)
+    : host_(host), refocus_(std::move(refocus)) {}
+
+DialogStack::~DialogStack() = default;
+
+QList<Dialog*> DialogStack::open() const {
+    QList<Dialog*> open;
+    for (const QPointer<Dialog>& dialog : dialogs_) {
+        if (dialog) {
+            open.append(dialog.data());
+        }
+    }
+    return open;
+}
+
+Dialog* DialogStack::top() const {
+    const QList<Dialog*> all = open();
+    return all.isEmpty() ? nullptr : all.back();
+}
+
+QQmlComponent& DialogStack::frame() {
+    if (!frame_) {
+        frame_ = std::make_unique<QQmlComponent>(
+            qmlEngine(&host_), QUrl(QStringLiteral("qrc:/tollivar/DialogFrame.qml")));
+        if (frame_->isError()) {
+            const std::string errors = frame_->errorString().toStdString();
+            frame_.reset();
+            throw LayoutError("The dialog frame did not load: " + errors);
+        }
+    }
+    return *frame_;
 }
 
 } // namespace tollivar::ui

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cipher/Key.h"
 #include "entries/Entry.h"
 #include "entries/Rules.h"
 #include "vault/Vault.h"
@@ -9,8 +8,8 @@
 
 #include <functional>
 
-// How the screens reach the vault under the signed-in user's key, and how they tell the user
-// when it cannot be done.
+// How the screens and the dialogs reach the vault under the signed-in user's key, and how they tell
+// the user when it cannot be done.
 namespace tollivar::ui {
 
 // The vault signed in to; throws Error when nobody is signed in.

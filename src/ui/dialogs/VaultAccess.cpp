@@ -1,12 +1,10 @@
-#include "ui/shell/VaultAccess.h"
-
-#include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/VaultAccess.h"
 
 #include "platform/Errors.h"
+#include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
-#include "ui/shell/Guard.h"
-#include "ui/shell/MasterPassword.h"
-#include "ui/shell/Screen_Manager.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
 
@@ -45,8 +43,7 @@ bool vaultCall(const QObject* where, const std::function<void()>& body) {
         return false;
     } catch (const Error& failure) {
         // The message names the file and what to do.
-        openResultDialog(shellOf(where), looks::VaultError,
-                         markup::escape(QString::fromUtf8(failure.what())));
+        openFailureDialog(shellOf(where), looks::VaultError, QString(), failure);
         return false;
     }
 }
