@@ -6,9 +6,7 @@ namespace tollivar::ui {
 
 void EntryListModel::reset(std::vector<std::string> records) {
     beginResetModel();
-    for (std::string& record : records_) {
-        crypto::wipe(record);
-    }
+    crypto::wipe(records_);
     records_ = std::move(records);
     endResetModel();
 }

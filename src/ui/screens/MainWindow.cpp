@@ -99,11 +99,7 @@ void MainWindow::Add_New_Password() {
                                   utf8(textOf(passw)), utf8(textOf(notes))};
         struct Wipe {
             tollivar::FieldList& fields;
-            ~Wipe() {
-                for (std::string& field : fields) {
-                    tollivar::crypto::wipe(field);
-                }
-            }
+            ~Wipe() { tollivar::crypto::wipe(fields); }
         } wipeAtEnd{entry};
 
         tollivar::AddResult result;
