@@ -44,6 +44,19 @@ std::string journalText(const VaultPaths& paths, const std::vector<Move>& moves)
     return text;
 }
 
+// Whether a move is one a file set makes: a staged file of the program's own over one of the
+// vault's or the backup set's files. A journal may name nothing else, wherever it came from.
+bool isOwnMove(const VaultPaths& paths, const Move& move) {
+    for (const auto& targets : {paths.vaultFiles(), paths.backupFiles()}) {
+        for (const std::string& target : targets) {
+            if (move.target == target && move.staged == stagedPath(target)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The moves of a whole journal; none for one that is not whole, which can only be a journal
 // that was never written completely, so that no rename was made under it.
 std::vector<Move> readJournal(const VaultPaths& paths, const std::string& text) {
@@ -128,6 +141,20 @@ void finishInterruptedSet(const VaultPaths& paths) {
         return;
     }
     const std::vector<Move> moves = readJournal(paths, readWholeFile(paths.journal()));
+    for (const Move& move : moves) {
+        if (!isOwnMove(paths, move)) {
+            // Not a journal this program wrote: none of it is carried out.
+            const std::string aside = paths.dataFile(files::VoidJournal);
+            renameFile(paths.journal(), aside);
+            syncFolder(paths.dataFolder());
+            throw VaultError("The record of an unfinished change to the vault (" +
+                             std::string(files::Journal) + ") names \"" +
+                             relative(paths, move.target) +
+                             "\", which is not a file of the vault or of its backup. Tollivar "
+                             "renamed nothing it names and set it aside as " +
+                             aside + "; the vault is as its last whole change left it. Try again.");
+        }
+    }
     try {
         finish(paths, moves);
     } catch (const VaultError& failure) {

@@ -19,6 +19,8 @@ inline constexpr std::string_view Share = "ShareFile.dat";
 // files that is under way.
 inline constexpr std::string_view Lock = "tollivar.lock";
 inline constexpr std::string_view Journal = "tollivar.journal";
+// Where a journal that names anything but the vault's own files is set aside.
+inline constexpr std::string_view VoidJournal = "tollivar.journal.void";
 // What the user may set (see Settings.h).
 inline constexpr std::string_view Settings = "tollivar.ini";
 } // namespace files
