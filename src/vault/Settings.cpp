@@ -62,12 +62,20 @@ int readWholeNumber(GKeyFile* file, const Range& range, int fallback, const std:
 // The text without its comments: from a ';' or '#' to the end of its line, as INI files
 // commonly write them (key files themselves know only whole-line '#' comments). No value
 // here holds either character.
-std::string withoutComments(std::string text) {
-    for (std::size_t at = 0; (at = text.find_first_of(";#", at)) != std::string::npos;) {
-        const std::size_t end = text.find('\n', at);
-        text.erase(at, end == std::string::npos ? std::string::npos : end - at);
+std::string withoutComments(std::string_view text) {
+    // Copied piece by piece rather than erased in place, so that a file of many comments
+    // costs one pass.
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t mark = text.find_first_of(";#", at);
+        kept.append(text.substr(at, mark - at));
+        if (mark == std::string_view::npos) {
+            break;
+        }
+        at = text.find('\n', mark); // the line break stays
     }
-    return text;
+    return kept;
 }
 
 } // namespace
