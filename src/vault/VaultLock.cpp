@@ -71,7 +71,8 @@ VaultLock::VaultLock(const VaultPaths& paths, LockMode mode) : file_(paths.lockF
     try {
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
         if (!takeBefore(fd, mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH, deadline)) {
-            throw VaultBusy();
+            // Whoever holds it only reads when a shared lock is free now.
+            throw VaultBusy(mode == LockMode::Shared || ::flock(fd, LOCK_SH | LOCK_NB) != 0);
         }
         // A change cut short is finished before anything is read or changed; that needs the
         // lock alone, so a reader that finds one holds it exclusively from then on.

@@ -14,11 +14,15 @@ inline constexpr std::chrono::seconds LockWait{10};
 
 inline constexpr std::string_view VaultBusyMessage =
     "The vault is being changed by another Tollivar window or command; try again.";
+// The same when the others only read it.
+inline constexpr std::string_view VaultInUseMessage =
+    "The vault is in use by another Tollivar window or command; try again.";
 
 // The lock was not free within LockWait; nothing was changed.
 class VaultBusy : public VaultError {
 public:
-    VaultBusy() : VaultError(std::string(VaultBusyMessage)) {}
+    explicit VaultBusy(bool changing = true)
+        : VaultError(std::string(changing ? VaultBusyMessage : VaultInUseMessage)) {}
 };
 
 enum class LockMode {

@@ -133,20 +133,28 @@ TEST(CliConcurrency, AddsRacingDeletesAndEditsLoseNothingAndBringNothingBack) {
     }
 }
 
-// Another window or command in the middle of a change, longer than the wait: the command
-// says so and changes nothing.
+// Another window or command in the middle of a change, or of a long read, longer than the
+// wait: the command says which, and changes nothing.
 TEST(CliConcurrency, AVaultBusyBeyondTheWaitIsRefusedAndLeftAsItWas) {
-    CliHome home;
-    const std::string lockFile = home.path() + "/AppData/Roaming/Tollivar/tollivar.lock";
-    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const std::string entries = home.path() + "/AppData/Roaming/Tollivar/Data3.dat";
-    const std::string before = readWholeFile(entries);
+    const struct {
+        const char* holder;
+        int lock;
+        std::string_view said;
+    } cases[] = {{"a change", LOCK_EX, VaultBusyMessage}, {"a read", LOCK_SH, VaultInUseMessage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        CliHome home;
+        const std::string lockFile = home.path() + "/AppData/Roaming/Tollivar/tollivar.lock";
+        const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, c.lock), 0);
+        const std::string entries = home.path() + "/AppData/Roaming/Tollivar/Data3.dat";
+        const std::string before = readWholeFile(entries);
 
-    const CliRun add = home.signedIn({"add", "waiting"}, {"a password"});
-    ::close(held);
-    EXPECT_EQ(add.status, 2);
-    EXPECT_EQ(add.err, std::string(VaultBusyMessage) + "\n");
-    EXPECT_EQ(readWholeFile(entries), before);
+        const CliRun add = home.signedIn({"add", "waiting"}, {"a password"});
+        ::close(held);
+        EXPECT_EQ(add.status, 2);
+        EXPECT_EQ(add.err, std::string(c.said) + "\n");
+        EXPECT_EQ(readWholeFile(entries), before);
+    }
 }
