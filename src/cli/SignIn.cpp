@@ -2,6 +2,9 @@
 
 #include "cli/Status.h"
 
+#include "account/Account.h"
+#include "entries/Rules.h"
+
 namespace tollivar::cli {
 
 Session signIn(Input& input) {
@@ -10,6 +13,11 @@ Session signIn(Input& input) {
     SignInAttempt attempt = Vault::signIn(user, password.view());
     switch (attempt.result) {
     case SignInResult::NoAccount:
+        // Files of a vault without its credentials are not a place for a new account.
+        if (const rules::Verdict possible = account::signUpPossible(); !possible) {
+            throw Refusal("There is no account in this home folder: Data1.dat is missing. " +
+                          rules::message(possible));
+        }
         throw Refusal("There is no account in this home folder; create one with tollivar-cli "
                       "signup.");
     case SignInResult::Refused:

@@ -178,6 +178,21 @@ TEST(CliExitStatus, FollowsTheTable) {
     }
 }
 
+// Without its credentials record a vault is not gone: the advice is to bring the record
+// back, since a sign-up there would be refused.
+TEST(CliSignup, AVaultWithoutItsCredentialsIsNotSentToSignUp) {
+    CliHome home;
+    ASSERT_EQ(home.signedIn({"backup"}).status, 0);
+    ASSERT_TRUE(std::filesystem::remove(home.path() + "/AppData/Roaming/Tollivar/Data1.dat"));
+
+    const CliRun ls = home.signedIn({"ls"});
+    EXPECT_EQ(ls.status, 1);
+    EXPECT_TRUE(isOneLine(ls.err)) << ls.err;
+    EXPECT_EQ(ls.err.find("tollivar-cli signup"), std::string::npos) << ls.err;
+    EXPECT_NE(ls.err.find("copy Data1_backup.dat"), std::string::npos) << ls.err;
+    EXPECT_EQ(home.run({"signup"}, lines({"another user", "s3cret-Pw", "s3cret-Pw"})).status, 1);
+}
+
 TEST(CliSignup, AppliesTheRulesAndLeavesNothingWhenRefused) {
     CliHome home(false);
     const CliRun before = home.signedIn({"ls"});
