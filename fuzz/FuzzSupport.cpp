@@ -1,5 +1,4 @@
 #include "FuzzSupport.h"
-#include "vault/VaultPaths.h"
 
 #include "cipher/Alphabet.h"
 #include "cipher/EnigmaSetting.h"
@@ -9,13 +8,15 @@
 #include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
 #include "support/ScriptedRandom.h"
-
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include "support/TempFolder.h"
+#include "vault/VaultPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace tollivar::fuzz {
 
@@ -41,20 +42,23 @@ std::string recordLine(std::string_view text, int keyNumber) {
     static KeyListCiphers keys(parseUserKeyList(keyListText()));
     const SettingDraw draw = drawSetting();
     return EnigmaSetting(draw).transform(text) + keys.at(keyNumber).transform(settingText(draw)) +
-           Password_Read_Write::MapNumAlpha(keyNumber);
+           keyLetter(keyNumber);
 }
 
 void useFuzzHome() {
-    static std::unique_ptr<QTemporaryDir> home;
+    static std::unique_ptr<testing::TempFolder> home;
     if (home) {
         return;
     }
-    const QString memory = "/dev/shm";
-    home = QFileInfo(memory).isDir()
-               ? std::make_unique<QTemporaryDir>(memory + "/tollivar-fuzz-XXXXXX")
-               : std::make_unique<QTemporaryDir>();
-    require(home->isValid(), "a temporary home folder can be made");
-    setHomeFolderOverride(home->path().toStdString());
+    std::error_code error;
+    try {
+        home = std::filesystem::is_directory("/dev/shm", error)
+                   ? std::make_unique<testing::TempFolder>("/dev/shm")
+                   : std::make_unique<testing::TempFolder>();
+    } catch (const std::exception&) {
+    }
+    require(home != nullptr, "a temporary home folder can be made");
+    setHomeFolderOverride(home->path());
 
     createFolder(dataFolder());
     for (const char* sub : {"/Export", "/Import", "/Backup"}) {
@@ -70,7 +74,7 @@ void useFuzzHome() {
 
 void resetEntries() {
     const std::string entries = FileHandling::HomeDir("Data3.dat");
-    if (QFileInfo(QString::fromStdString(entries)).size() != 0) {
+    if (fileSize(entries).value_or(0) != 0) {
         writeFileAtomically(entries, "");
     }
 }

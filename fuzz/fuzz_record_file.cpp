@@ -7,8 +7,10 @@
 #include "entries/Entry.h"
 #include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
+#include "modules/Password_Read_Write.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "support/CurrentVaultRecords.h"
 
 using namespace tollivar;
 

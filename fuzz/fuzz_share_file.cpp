@@ -4,6 +4,7 @@
 
 #include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
+#include "modules/Password_Read_Write.h"
 #include "modules/Sharing.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"

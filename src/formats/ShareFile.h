@@ -32,7 +32,9 @@ std::string buildShareText(const std::vector<std::string>& entries,
 class ShareText {
 public:
     // Cut at every run of five newlines from the start: the first two pieces are the blocks.
+    // Keeps views into text, which must outlive it.
     explicit ShareText(std::string_view text);
+    ShareText(std::string&&) = delete;
 
     std::vector<std::string> recipients() const;
 

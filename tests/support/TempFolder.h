@@ -14,9 +14,11 @@ namespace tollivar::testing {
 // A fresh folder under the system's temporary folder, removed with all it holds when dropped.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tollivar-test-XXXXXX").string();
+    TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+
+    // The same under another folder: /dev/shm, say, for one kept in memory.
+    explicit TempFolder(const std::filesystem::path& parent) {
+        std::string pattern = (parent / "tollivar-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("No temporary folder could be made.");
         }
