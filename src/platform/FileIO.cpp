@@ -68,20 +68,42 @@ std::string specialKind(const struct stat& info) {
 // A file open for writing, closed when dropped.
 class WriteHandle {
 public:
+    // A file named path.
     WriteHandle(const std::string& path, const std::string& target) : target_(target) {
+        refuseSpecialTarget();
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        opened();
+    }
+
+    // A file without a name in the target's folder; a handle that is not open() where the
+    // file system has no such files.
+    explicit WriteHandle(const std::string& target) : target_(target) {
+        refuseSpecialTarget();
+        fd_ = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            return;
+        }
+        opened();
+    }
+
+    bool open() const noexcept { return fd_ >= 0; }
+
+    void refuseSpecialTarget() const {
         struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+        if (::lstat(target_.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
             if (const std::string kind = specialKind(info); !kind.empty()) {
-                refuseSpecial(target, kind);
+                refuseSpecial(target_, kind);
             }
         }
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+
+    void opened() {
         if (fd_ < 0) {
-            failWrite(target, systemReason(errno));
+            failWrite(target_, systemReason(errno));
         }
         // A leftover of the same name may have had other rights.
         if (::fchmod(fd_, 0600) != 0) {
-            failWrite(target, "its access could not be restricted to you");
+            failWrite(target_, "its access could not be restricted to you");
         }
     }
     ~WriteHandle() { close(); }
@@ -109,14 +131,25 @@ public:
 
     // Flushes to disk and closes.
     void finish() {
-        if (::fsync(fd_) != 0) {
-            failWrite(target_, systemReason(errno));
-        }
+        flush();
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
             failWrite(target_, systemReason(errno));
         }
+    }
+
+    void flush() {
+        if (::fsync(fd_) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+    }
+
+    // Gives the flushed file without a name the name path, where nothing stands yet.
+    int linkAs(const std::string& path) {
+        flush();
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
     }
 
     void close() noexcept {
@@ -246,6 +279,7 @@ struct AtomicFileWriter::Impl {
     std::string path;
     std::string temporary;
     std::unique_ptr<WriteHandle> file;
+    bool unnamed = false; // file has no name until commit gives it one
     bool committed = false;
 
     ~Impl() {
@@ -256,16 +290,24 @@ struct AtomicFileWriter::Impl {
     }
 };
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, Temporary temporary)
+    : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
     if (injectedFault(path, WriteStep::Open)) {
         failWrite(path, "opening failed");
     }
     // Named by process, so that two processes writing the same file at once never meet.
-    const std::string temporary = folderOf(path) + "/." + nameOf(path) + "." +
-                                  std::to_string(::getpid()) + std::string(TemporarySuffix);
-    impl_->file = std::make_unique<WriteHandle>(temporary, path);
-    impl_->temporary = temporary;
+    impl_->temporary = folderOf(path) + "/." + nameOf(path) + "." + std::to_string(::getpid()) +
+                       std::string(TemporarySuffix);
+    if (temporary == Temporary::Unnamed && isFolder("/proc/self/fd")) {
+        auto file = std::make_unique<WriteHandle>(path);
+        if (file->open()) {
+            impl_->file = std::move(file);
+            impl_->unnamed = true;
+            return;
+        }
+    }
+    impl_->file = std::make_unique<WriteHandle>(impl_->temporary, path);
 }
 
 AtomicFileWriter::~AtomicFileWriter() = default;
@@ -308,6 +350,14 @@ void AtomicFileWriter::commit() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
     }
+    if (impl_->unnamed) {
+        // Named only now, whole and flushed, and renamed over the target at once.
+        ::unlink(impl_->temporary.c_str());
+        if (impl_->file->linkAs(impl_->temporary) != 0) {
+            failWrite(impl_->path, systemReason(errno));
+        }
+        impl_->unnamed = false;
+    }
     impl_->file->finish();
     const int replaced = holdReplaced(impl_->path);
     if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
@@ -324,6 +374,16 @@ void AtomicFileWriter::commit() {
 void AtomicFileWriter::commitNew() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
+    }
+    if (impl_->unnamed) {
+        // A link refuses a target that stands already, as the rename below does.
+        if (impl_->file->linkAs(impl_->path) != 0) {
+            failWrite(impl_->path, errno == EEXIST ? "something else was put there meanwhile"
+                                                   : systemReason(errno));
+        }
+        impl_->file->finish();
+        impl_->committed = true;
+        return;
     }
     impl_->file->finish();
     const char* from = impl_->temporary.c_str();

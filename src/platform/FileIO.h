@@ -67,9 +67,15 @@ std::string stagedPath(const std::string& target);
 // link at the target is replaced by the file, never written through; a folder, FIFO or
 // device there is refused. The folder is not flushed: after a power cut the file is the old
 // one or the new one, either whole.
+//
+// A file that holds plaintext is written Unnamed: as a file without a name in the target's
+// folder (O_TMPFILE), given one only once whole and flushed, so that a kill at any moment
+// leaves nothing behind. Where the file system has no such files, it is written as any other.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    enum class Temporary { Named, Unnamed };
+
+    explicit AtomicFileWriter(const std::string& path, Temporary temporary = Temporary::Named);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

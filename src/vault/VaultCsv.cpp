@@ -61,7 +61,7 @@ std::optional<std::size_t> Vault::exportCsv(const std::string& file, bool replac
     const crypto::WipedTexts all{records()};
     std::string text = csvExportText(all.texts);
     const crypto::WipeOnExit wipeText(text);
-    AtomicFileWriter writer(file);
+    AtomicFileWriter writer(file, AtomicFileWriter::Temporary::Unnamed);
     writer.write(text);
     if (replace) {
         writer.commit();

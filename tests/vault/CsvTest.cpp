@@ -7,6 +7,7 @@
 #include "vault/Vault.h"
 
 #include "support/FileSnapshot.h"
+#include "support/TempFolder.h"
 #include "support/TempVault.h"
 
 #include <algorithm>
@@ -391,4 +392,46 @@ TEST_F(CsvVault, AnExportNeverReplacesAFileUnlessAskedAndNeverWritesThroughALink
 
     std::filesystem::create_directory(home.path() + "/folder.csv");
     EXPECT_THROW(vault().exportCsv(home.path() + "/folder.csv", true), VaultError);
+}
+
+// The export is the one file of passwords in the clear: until it is whole and flushed it has
+// no name, so that a kill at any moment of the writing, or a failed write, leaves nothing
+// behind. Looked at from inside each step of the write, as a kill would find it.
+TEST_F(CsvVault, AnExportHasNoNameUntilItIsWholeAndAFailedOneLeavesNothing) {
+    add(GitHub);
+    const std::string folder = home.path() + "/out";
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/passwords.csv";
+    auto names = [&] { return tollivar::testing::fileNamesIn(folder, true); };
+
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "new");
+        std::filesystem::remove(file);
+        if (replace) {
+            write("out/passwords.csv", "an older export");
+        }
+        const std::vector<std::string> before = names();
+        std::vector<std::vector<std::string>> seen;
+        {
+            ScopedWriteFault look([&](const std::string& path, WriteStep step) {
+                if (path == file && (step == WriteStep::Write || step == WriteStep::Commit)) {
+                    seen.push_back(names());
+                }
+                return false;
+            });
+            ASSERT_TRUE(vault().exportCsv(file, replace));
+        }
+        ASSERT_FALSE(seen.empty());
+        for (const std::vector<std::string>& during : seen) {
+            EXPECT_EQ(during, before);
+        }
+        EXPECT_EQ(names(), std::vector<std::string>{"passwords.csv"});
+
+        std::filesystem::remove(file);
+        ScopedWriteFault fail([&](const std::string& path, WriteStep step) {
+            return path == file && step == WriteStep::Commit;
+        });
+        EXPECT_THROW(vault().exportCsv(file, false), VaultError);
+        EXPECT_EQ(names(), std::vector<std::string>{});
+    }
 }
