@@ -1,6 +1,7 @@
 // The raw bytes of a received share file, through the whole import: read from Import,
 // unsealed with the common password, taken apart, and added to the vault.
 #include "FuzzSupport.h"
+#include "entries/Entry.h"
 
 #include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
@@ -29,5 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto entries =
         Password_Read_Write::ReadDecrypt(FileHandling::HomeDir("Data3.dat"), fuzz::masterKey());
     fuzz::require(imported || entries.empty(), "a refused import adds nothing");
+    // What came in is what the vault could have stored itself.
+    for (const std::string& entry : entries) {
+        const FieldList fields = splitFields(entry);
+        fuzz::require(fields.size() == 4, "an imported entry has four fields");
+        for (std::size_t i = 0; i < 3; ++i) {
+            fuzz::require(fields[i].find(StoredLineBreak) == std::string::npos,
+                          "only notes hold the stored line break");
+        }
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "entries/ShareRules.h"
 #include "vault/Vault.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,17 @@ int importCommand(const Arguments&, Input& input) {
         }
         say("Left out " + entries(result.skipped.size()) +
             " whose title the vault has already: " + titles + ".");
+    }
+    if (!result.unstorable.empty()) {
+        std::string titles;
+        for (std::string title : result.unstorable) {
+            std::replace(title.begin(), title.end(), StoredLineBreak, ' ');
+            titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+        }
+        say("Left out " + entries(result.unstorable.size()) +
+            " whose title, user name or password holds a control character that Tollivar "
+            "cannot store there: " +
+            titles + ".");
     }
     return Success;
 }

@@ -40,6 +40,9 @@ struct ImportResult {
     std::size_t added = 0;
     // Titles the vault had already, in the file's order; their entries were not added.
     std::vector<std::string> skipped;
+    // Titles of entries whose title, user name or password holds U+001F, which only notes
+    // may hold (for their line breaks); their entries were not added either.
+    std::vector<std::string> unstorable;
 };
 
 // What an import of a CSV export did, or for a dry run would do.

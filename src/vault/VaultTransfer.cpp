@@ -87,6 +87,40 @@ void Vault::shareAll(const std::vector<std::string>& recipients,
     crypto::wipe(all);
 }
 
+namespace {
+
+// A shared entry is four fields, as every entry the program stores: any other count means a
+// damaged or foreign file, refused whole. An entry with U+001F where only notes may hold it
+// is left out, its title said.
+void leaveOutUnstorable(std::vector<std::string>& entries, std::vector<std::string>& leftOut) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        crypto::WipedTexts fields{splitFields(entries[i])};
+        if (fields.texts.size() != 4) {
+            throw VaultError("The share file is damaged: its entry " + std::to_string(i + 1) +
+                             " has " + std::to_string(fields.texts.size()) +
+                             " fields, not four. Nothing was imported; ask its sender for a "
+                             "new one.");
+        }
+    }
+    std::vector<std::string> kept;
+    for (std::string& entry : entries) {
+        crypto::WipedTexts fields{splitFields(entry)};
+        const bool unstorable = std::any_of(
+            fields.texts.begin(), fields.texts.begin() + 3, [](const std::string& field) {
+                return field.find(StoredLineBreak) != std::string::npos;
+            });
+        if (unstorable) {
+            leftOut.emplace_back(titleOf(entry));
+            crypto::wipe(entry);
+        } else {
+            kept.push_back(std::move(entry));
+        }
+    }
+    entries = std::move(kept);
+}
+
+} // namespace
+
 ImportResult Vault::importShare(std::string_view commonPassword, std::string_view user) {
     requireExchangeFolder(paths_);
     refuseLinkedFolder(paths_.importFolder(), "Import");
@@ -100,6 +134,12 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
     }
     result.addressed = true;
     std::vector<std::string> entries = share.entries();
+    try {
+        leaveOutUnstorable(entries, result.unstorable);
+    } catch (...) {
+        crypto::wipe(entries);
+        throw;
+    }
 
     const VaultLock lock(paths_, LockMode::Exclusive);
     KeyListCiphers keys = keyList();

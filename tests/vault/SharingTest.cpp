@@ -8,6 +8,7 @@
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
+#include "vault/Vault.h"
 #include "vault/VaultPaths.h"
 
 #include <filesystem>
@@ -347,4 +348,53 @@ TEST_F(Sharing, DamagedShareFilesFailAndAFileForOthersIsRefusedTouchingNothing) 
     std::filesystem::remove(bob.importPath());
     EXPECT_THROW(Import(Common, "bob user", bob.key), VaultError);
     EXPECT_EQ(fileBytes(data3()), before);
+}
+
+// Every entry the program stores has four fields, and only notes hold U+001F, for their line
+// breaks. A share file with an entry of other fields is damaged and refused whole; an entry
+// with U+001F elsewhere is left out and named, the others imported.
+TEST_F(Sharing, AnEntryTheVaultCouldNotStoreAsItIsStaysOut) {
+    auto entry = [](const FieldList& fields) { return joinFields(fields); };
+    const std::string good = entry({"good", "me", "pw", "line one\x1Fline two"});
+    const struct {
+        const char* what;
+        std::string odd;
+        bool damaged;
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        {"one field", "alone", true, {}},
+        {"two fields", entry({"two", "fields"}), true, {}},
+        {"six fields", entry({"six", "u", "p", "n", "five", "six"}), true, {}},
+        {"U+001F in the title", entry({"bad\x1Ftitle", "u", "p", ""}), false, {"bad\x1Ftitle"}},
+        {"U+001F in the user name", entry({"user", "a\x1F" "b", "p", ""}), false, {"user"}},
+        {"U+001F in the password", entry({"password", "u", "p\x1Fq", ""}), false, {"password"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bob.home.use();
+        ReadDecrypt(data3(), bob.key); // the vault opens
+        const std::vector<FieldList> before = bob.entries();
+        giveBob(share::buildShareText({good, c.odd}, {"bob user"}));
+        tollivar::Vault vault = *tollivar::Vault::signIn(bob.user, bob.password).vault;
+        if (c.damaged) {
+            try {
+                (void)vault.importShare(Common, "bob user");
+                ADD_FAILURE() << "imported";
+            } catch (const VaultError& e) {
+                EXPECT_NE(std::string(e.what()).find("not four"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(bob.entries(), before);
+            continue;
+        }
+        const tollivar::ImportResult result = vault.importShare(Common, "bob user");
+        EXPECT_EQ(result.added, before.empty() ? 1u : 0u); // "good" once, then a title taken
+        EXPECT_EQ(result.unstorable, c.leftOut);
+        const std::vector<FieldList> after = bob.entries();
+        for (const FieldList& fields : after) {
+            EXPECT_EQ(fields.size(), 4u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(fields[i].find('\x1F'), std::string::npos) << fields[i];
+            }
+        }
+    }
 }
