@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,56 @@ bool takeBefore(int fd, int operation, std::chrono::steady_clock::time_point dea
     }
 }
 
+// What stands at the lock file's place when it is not an ordinary file, for a message.
+std::string lockFileKind(const struct stat& info) {
+    if (S_ISLNK(info.st_mode)) {
+        return "a link";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder";
+    }
+    return S_ISREG(info.st_mode) ? std::string() : "not an ordinary file";
+}
+
+// The lock file, opened for locking; -1 for a read where the storage cannot be written, so
+// that no lock can be made there and none is needed.
+int openLockFile(const VaultPaths& paths, LockMode mode) {
+    const std::string file = paths.lockFile();
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        return fd;
+    }
+    const int error = errno;
+    struct stat info {};
+    const bool exists = ::lstat(file.c_str(), &info) == 0;
+    if (exists) {
+        if (const std::string kind = lockFileKind(info); !kind.empty()) {
+            throw VaultError("The vault's lock file \"" + file + "\" is " + kind +
+                             ". Tollivar needs an ordinary file there: move it away, and "
+                             "Tollivar makes a new one.");
+        }
+    }
+    const bool readOnly = error == EROFS || error == EACCES || error == EPERM;
+    if (readOnly && mode == LockMode::Shared) {
+        // A read lock needs no write access to the file, only the file.
+        fd = exists ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+        return fd;
+    }
+    if (readOnly && exists && ::access(paths.dataFolder().c_str(), W_OK) == 0) {
+        throw VaultError("The vault's lock file \"" + file +
+                         "\" is not writable by you. Move it away, and Tollivar makes a new "
+                         "one.");
+    }
+    if (readOnly) {
+        throw VaultError("The vault in \"" + paths.dataFolder() +
+                         "\" is on storage that you cannot write to (" + std::strerror(error) +
+                         "), so it can be read but not changed. Copy the folder somewhere you "
+                         "can write to, or make it writable, to change it.");
+    }
+    throw VaultError("The vault's lock file \"" + file +
+                     "\" could not be opened: " + std::strerror(error) + ".");
+}
+
 } // namespace
 
 VaultLock::VaultLock(const VaultPaths& paths, LockMode mode) : file_(paths.lockFile()) {
@@ -63,10 +114,9 @@ VaultLock::VaultLock(const VaultPaths& paths, LockMode mode) : file_(paths.lockF
     if (!isFolder(paths.dataFolder())) {
         return;
     }
-    const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = openLockFile(paths, mode);
     if (fd < 0) {
-        throw VaultError("The vault's lock file \"" + file_ +
-                         "\" could not be opened: " + std::strerror(errno) + ".");
+        return; // read-only storage: nothing can change the vault while it is read
     }
     try {
         const auto deadline = std::chrono::steady_clock::now() + LockWait;

@@ -11,10 +11,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,9 +56,10 @@ private:
     char* envp_[2] = {nullptr, nullptr};
 };
 
-// Runs the built tollivar-cli with HOME as its whole environment, stdin fed from a pipe.
+// Runs the built tollivar-cli with HOME as its whole environment, stdin fed from a pipe;
+// as another user when asked (a test run as root takes an unprivileged one so).
 inline CliRun runCli(const std::string& home, const std::vector<std::string>& args,
-                     const std::string& input) {
+                     const std::string& input, std::optional<uid_t> as = std::nullopt) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2 failed";
@@ -68,6 +71,9 @@ inline CliRun runCli(const std::string& home, const std::vector<std::string>& ar
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
+        if (as && (setgroups(0, nullptr) != 0 || setgid(*as) != 0 || setuid(*as) != 0)) {
+            _exit(126);
+        }
         commandLine.exec();
     }
     close(in[0]);

@@ -216,3 +216,68 @@ TEST(CliGuards, AFullDiskSaysSo) {
     EXPECT_NE(add.err.find("No space left on device"), std::string::npos) << add.err;
     EXPECT_EQ(changed(before, after), std::vector<std::string>{});
 }
+
+namespace {
+
+// Hands a folder and all it holds to another user, as a test run as root must to be refused
+// what a user is refused.
+void handOver(const std::string& root, uid_t user) {
+    ASSERT_EQ(::lchown(root.c_str(), user, user), 0);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+        ASSERT_EQ(::lchown(item.path().c_str(), user, user), 0) << item.path();
+    }
+}
+
+} // namespace
+
+// A vault on storage the user cannot write (a backup drive mounted read-only, a folder of
+// someone else's): it reads without a lock, since nothing can change it either, and a change
+// says why it cannot be made.
+TEST(CliGuards, AVaultOnStorageThatCannotBeWrittenReadsAndRefusesChanges) {
+    CliHome home;
+    ASSERT_EQ(home.signedIn({"add", "Mail"}, {"a password"}).status, 0);
+    const std::string data = home.path() + "/AppData/Roaming/Tollivar";
+    std::filesystem::remove(data + "/tollivar.lock");
+    std::optional<uid_t> as;
+    if (::geteuid() == 0) {
+        as = 65534; // nobody
+        handOver(home.path(), *as);
+    }
+    ASSERT_EQ(::chmod(data.c_str(), 0500), 0);
+    const std::string credentials = lines({home.user(), CliHome::Password});
+
+    const CliRun ls = tollivar::testing::runCli(home.path(), {"ls"}, credentials, as);
+    const CliRun add =
+        tollivar::testing::runCli(home.path(), {"add", "Other"}, credentials + "pw\n", as);
+    ::chmod(data.c_str(), 0700);
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    EXPECT_EQ(ls.out, "Mail\n");
+    EXPECT_EQ(add.status, 2);
+    EXPECT_NE(add.err.find("can be read but not changed"), std::string::npos) << add.err;
+    EXPECT_FALSE(std::filesystem::exists(data + "/tollivar.lock"));
+}
+
+// Something other than an ordinary file where the lock file goes: every command says what it
+// is and what to do.
+TEST(CliGuards, ALockFileThatIsNotAnOrdinaryFileIsNamed) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& lock)> place;
+    } cases[] = {
+        {"a folder", [](const std::string& lock) { std::filesystem::create_directory(lock); }},
+        {"a link",
+         [](const std::string& lock) { std::filesystem::create_symlink("elsewhere", lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CliHome home;
+        const std::string lock = home.path() + "/AppData/Roaming/Tollivar/tollivar.lock";
+        std::filesystem::remove(lock);
+        c.place(lock);
+        const CliRun ls = home.signedIn({"ls"});
+        EXPECT_EQ(ls.status, 2);
+        EXPECT_NE(ls.err.find(std::string("is ") + c.what + ". Tollivar needs an ordinary file"),
+                  std::string::npos)
+            << ls.err;
+    }
+}
