@@ -478,12 +478,24 @@ void createFolder(const std::string& path) {
     }
 }
 
-void refuseLinkedFolder(const std::string& folder, std::string_view what) {
+bool isOwnFolder(const std::string& path) {
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (::lstat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        return S_ISDIR(info.st_mode);
+    }
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+void requireOwnFolder(const std::string& folder, std::string_view what) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && !isOwnFolder(folder)) {
         throw VaultError("The " + std::string(what) + " folder \"" + folder +
-                         "\" is a link; Tollivar uses it only as a real folder. Put a folder "
-                         "there in place of the link.");
+                         "\" is a link to something that is not a folder of yours; Tollivar "
+                         "keeps its files only in your own folders. Point the link at a folder "
+                         "you own, or put a folder there in its place.");
     }
 }
 

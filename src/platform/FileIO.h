@@ -113,9 +113,14 @@ void syncFolder(const std::string& folder);
 // there already are left as they are.
 void createFolder(const std::string& path);
 
-// Throws VaultError, naming the folder and what, when it is a link: the program writes into
-// and reads from its exchange folders only where they really are.
-void refuseLinkedFolder(const std::string& folder, std::string_view what);
+// Whether path is a folder, or a link to a folder of the current user's: a folder set up to
+// live elsewhere (a Backup folder on an external drive) is followed, one that leads to
+// anything else is not.
+bool isOwnFolder(const std::string& path);
+
+// Throws VaultError, naming the folder and what, when it is a link that isOwnFolder() does
+// not follow. The files inside are still never written through a link.
+void requireOwnFolder(const std::string& folder, std::string_view what);
 
 // Seam for tests: called before each step of every write; returning true fails that step.
 // Open, Write and Commit belong to every file written; Rename comes before each file of a

@@ -22,7 +22,7 @@ std::vector<FileWrite> copies(const std::array<std::string, 3>& from,
 
 void copyVaultToBackup(const VaultPaths& paths) {
     const VaultLock lock(paths, LockMode::Exclusive);
-    refuseLinkedFolder(paths.backupFolder(), "Backup");
+    requireOwnFolder(paths.backupFolder(), "Backup");
     // Every vault file must be there before any backup file is touched.
     std::vector<FileWrite> writes = copies(paths.vaultFiles(), paths.backupFiles());
     if (!isFolder(paths.backupFolder())) {
@@ -33,7 +33,7 @@ void copyVaultToBackup(const VaultPaths& paths) {
 
 void copyBackupToVault(const VaultPaths& paths) {
     const VaultLock lock(paths, LockMode::Exclusive);
-    refuseLinkedFolder(paths.backupFolder(), "Backup");
+    requireOwnFolder(paths.backupFolder(), "Backup");
     writeFileSet(paths, copies(paths.backupFiles(), paths.vaultFiles()));
 }
 

@@ -171,8 +171,8 @@ void removeLeftovers(const VaultPaths& paths) {
     for (const std::string& folder :
          {paths.dataFolder(), paths.backupFolder(), paths.exportFolder()}) {
         std::error_code error;
-        // A linked exchange folder is refused, and nothing is cleared through it.
-        if (fs::is_symlink(folder, error)) {
+        // Nothing is cleared through a link that is not followed.
+        if (!isOwnFolder(folder)) {
             continue;
         }
         for (fs::directory_iterator it(folder, error), end; !error && it != end;

@@ -27,7 +27,7 @@ void requireExchangeFolder(const VaultPaths& paths) {
 void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& entries,
                     const std::vector<std::string>& recipients, std::string_view commonPassword) {
     requireExchangeFolder(paths);
-    refuseLinkedFolder(paths.exportFolder(), "Export");
+    requireOwnFolder(paths.exportFolder(), "Export");
     if (!isFolder(paths.exportFolder())) {
         throw VaultError("The Export folder \"" + paths.exportFolder() +
                          "\" is missing. No share file was written.");
@@ -123,7 +123,7 @@ void leaveOutUnstorable(std::vector<std::string>& entries, std::vector<std::stri
 
 ImportResult Vault::importShare(std::string_view commonPassword, std::string_view user) {
     requireExchangeFolder(paths_);
-    refuseLinkedFolder(paths_.importFolder(), "Import");
+    requireOwnFolder(paths_.importFolder(), "Import");
     std::string text = UnsealText(DeriveKey(commonPassword), readWholeFile(paths_.importFile()));
     const crypto::WipeOnExit wipeText(text);
     const share::ShareText share(text);
@@ -180,7 +180,7 @@ namespace {
 // its place: each is checked whole first, under the lock, so that nothing changes between.
 void requireWhole(const VaultPaths& paths, const VaultFileSet& files, const Key& key,
                   std::string_view user, std::string_view what, std::string_view otherwise) {
-    refuseLinkedFolder(paths.backupFolder(), "Backup");
+    requireOwnFolder(paths.backupFolder(), "Backup");
     try {
         requireOpens(files, key, user, what);
     } catch (const VaultError& fault) {

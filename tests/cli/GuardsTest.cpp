@@ -118,10 +118,10 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
          lines({U, P, "common password"}),
          2,
          "is a FIFO, not an ordinary file"},
-        {"a linked Export folder",
+        {"an Export folder linked to a file",
          [](const CliHome& h) {
              fs::remove_all(h.exchange("Export"));
-             fs::create_directory_symlink(h.path(), h.exchange("Export"));
+             fs::create_symlink(data(h, "Data1.dat"), h.exchange("Export"));
          },
          {"export", "--to", "bob user", "--all"},
          lines({U, P, "common password"}),

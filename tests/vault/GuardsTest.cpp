@@ -203,7 +203,7 @@ TEST_F(Guards, FilesAndFoldersTheProgramMakesAreTheOwnersAlone) {
     home.use();
 }
 
-TEST_F(Guards, LinksAreReplacedNotWrittenThroughAndLinkedExchangeFoldersAreRefused) {
+TEST_F(Guards, LinksAreReplacedNotWrittenThroughAndLinkedExchangeFoldersAreFollowedOnlyToAFolder) {
     add({"an entry", "", "pw", ""});
     const std::string elsewhere = home.path() + "/elsewhere";
     std::filesystem::create_directories(elsewhere);
@@ -223,26 +223,42 @@ TEST_F(Guards, LinksAreReplacedNotWrittenThroughAndLinkedExchangeFoldersAreRefus
         EXPECT_EQ(fileBytes(elsewhere + "/victim"), "not to be touched");
     }
 
-    // A linked exchange folder: refused, and nothing written where it points.
+    // An exchange folder linked to a folder of the user's, as one on an external drive: used
+    // where it points. Linked to anything else: refused, and nothing written where it points.
     const struct {
         std::string folder;
         const char* said;
         std::function<void()> action;
+        std::string made; // in the folder pointed at
     } folders[] = {
         {paths().exportFolder(), "Export folder",
-         [&] { vault().shareAll({"friend user"}, "common password"); }},
-        {paths().importFolder(), "Import folder", [&] { vault().importShare("common", User); }},
-        {paths().backupFolder(), "Backup folder", [&] { vault().backup(); }},
-        {paths().backupFolder(), "Backup folder", [&] { vault().restore(); }},
+         [&] { vault().shareAll({"friend user"}, "common password"); }, "ShareFile.dat"},
+        {paths().backupFolder(), "Backup folder", [&] { vault().backup(); }, "Data3_backup.dat"},
+        {paths().backupFolder(), "Backup folder", [&] { vault().restore(); }, ""},
+        {paths().importFolder(), "Import folder",
+         [&] { vault().importShare("common password", User); }, ""},
     };
+    const std::string linked = home.path() + "/drive";
+    fs::create_directories(linked);
+    writeFileAtomically(home.path() + "/a file", "not a folder");
     for (const auto& f : folders) {
         SCOPED_TRACE(f.folder);
         const std::string aside = f.folder + ".aside";
         fs::rename(f.folder, aside);
-        fs::create_directory_symlink(elsewhere, f.folder);
-        const auto before = filesUnder(elsewhere);
+
+        fs::create_directory_symlink(linked, f.folder);
+        // The restore and the import read what the backup and the share wrote there.
+        EXPECT_NO_THROW(f.action());
+        if (!f.made.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(linked + "/" + f.made));
+        }
+        EXPECT_TRUE(fs::is_symlink(f.folder));
+        fs::remove(f.folder);
+
+        fs::create_symlink(home.path() + "/a file", f.folder);
+        const auto before = filesUnder(home.path());
         expectRefusedUnchanged(f.action, f.said);
-        EXPECT_EQ(changed(before, filesUnder(elsewhere)), std::vector<std::string>{});
+        EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
         fs::remove(f.folder);
         fs::rename(aside, f.folder);
     }
