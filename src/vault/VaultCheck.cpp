@@ -48,7 +48,7 @@ bool opensToCipherSymbols(const std::string& sealed, const Key& key) {
 } // namespace
 
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
-                  std::string_view what) {
+                  std::string_view what, const std::string* credentials) {
     const auto fault = [&](const std::string& path, const std::string& reason) {
         return VaultError(std::string(what) + " file " + nameOf(path) + " cannot be used. " +
                           reason);
@@ -74,9 +74,15 @@ void requireOpens(const VaultFileSet& files, const Key& key, std::string_view us
         std::vector<std::string> records = readRecordTexts(files[0], key, *keys);
         // The credentials record begins with the user name, up to the first separator.
         const bool named = !records.empty() && titleOf(records.front()) == user;
+        const bool same =
+            credentials == nullptr || (records.size() == 1 && records.front() == *credentials);
         crypto::wipe(records);
         if (!named) {
             throw VaultError("It is not the account of \"" + std::string(user) + "\".");
+        }
+        if (!same) {
+            throw VaultError("Its credentials record is not the one you signed in with: it "
+                             "is damaged, and putting it in place would lock you out.");
         }
     } catch (const Error& e) {
         throw fault(files[0], e.what());

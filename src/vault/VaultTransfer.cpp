@@ -179,10 +179,11 @@ namespace {
 // Only a vault that opens is worth keeping, and only a backup that opens is worth putting in
 // its place: each is checked whole first, under the lock, so that nothing changes between.
 void requireWhole(const VaultPaths& paths, const VaultFileSet& files, const Key& key,
-                  std::string_view user, std::string_view what, std::string_view otherwise) {
+                  std::string_view user, std::string_view what, std::string_view otherwise,
+                  const std::string* credentials = nullptr) {
     requireOwnFolder(paths.backupFolder(), "Backup");
     try {
-        requireOpens(files, key, user, what);
+        requireOpens(files, key, user, what, credentials);
     } catch (const VaultError& fault) {
         throw VaultError(std::string(fault.what()) + " " + std::string(otherwise));
     }
@@ -199,8 +200,19 @@ void Vault::backup() const {
 
 void Vault::restore() {
     const VaultLock lock(paths_, LockMode::Exclusive);
+    // The credentials record the user signed in with: a backup's must be the same, whole, or
+    // its password part could differ and lock the user out. Where the vault's own no longer
+    // reads, the user name alone is compared, as the vault may be what is being mended.
+    crypto::WipedTexts credentials;
+    try {
+        KeyListCiphers keys = keyList();
+        credentials.texts = readRecordTexts(paths_.credentials(), key(), keys);
+    } catch (const Error&) {
+        credentials.clear();
+    }
     requireWhole(paths_, paths_.backupFiles(), key(), user_, "The backup",
-                 "Nothing was restored; the vault is as it was.");
+                 "Nothing was restored; the vault is as it was.",
+                 credentials.texts.size() == 1 ? &credentials.texts.front() : nullptr);
     copyBackupToVault(paths_);
 }
 

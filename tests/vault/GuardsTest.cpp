@@ -9,6 +9,7 @@
 #include "formats/ShareFile.h"
 #include "modules/FileHandling.h"
 #include "platform/Errors.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 
@@ -108,6 +109,14 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
         {"backup of another user name under the same master password",
          [&] { putInBackup(anotherSignUp("someone else", Password)); }, true,
          "It is not the account of \"test user\""},
+        // What one flipped bit in the password part can make: the name right, the rest not.
+        {"backup whose credentials record holds another password",
+         [&] {
+             rewriteRecords(paths().backupFiles()[0],
+                            {std::string(User) + std::string(FieldSeparator) + "master passwore"},
+                            key);
+         },
+         true, "Its credentials record is not the one you signed in with"},
         {"vault's entries file replaced by random bytes",
          [&] {
              std::string noise(200 * 1024, '\0');
