@@ -13,7 +13,14 @@ FieldList splitFields(std::string_view record) {
 }
 
 std::string joinFields(const FieldList& fields) {
+    // Sized once, so that no partial copy of the record, password and all, is freed unwiped
+    // as it grows.
+    std::size_t size = fields.empty() ? 0 : (fields.size() - 1) * FieldSeparator.size();
+    for (const std::string& field : fields) {
+        size += field.size();
+    }
     std::string record;
+    record.reserve(size);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
             record += FieldSeparator;

@@ -197,7 +197,8 @@ EditOutcome Vault::editFound(Match match, Edited edited) {
                 return true;
             }
             found = true;
-            const FieldList stored = splitFields(record);
+            const crypto::WipedTexts storedTexts{splitFields(record)};
+            const FieldList& stored = storedTexts.texts;
             const crypto::WipedTexts after{edited(stored)};
             newTitle = after.texts.empty() ? std::string() : after.texts.front();
             const std::vector<std::string>& titles = titlesBefore.texts;
