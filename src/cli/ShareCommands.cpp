@@ -55,25 +55,22 @@ int importCommand(const Arguments&, Input& input) {
         return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
     };
     say("Imported " + entries(result.added) + ".");
-    if (!result.skipped.empty()) {
-        std::string titles;
-        for (const std::string& title : result.skipped) {
-            titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+    // The titles of the entries left out, and why, in one line; a stored line break in a
+    // title shows as a space.
+    const auto leftOut = [&](const std::vector<std::string>& titles, const std::string& why) {
+        if (titles.empty()) {
+            return;
         }
-        say("Left out " + entries(result.skipped.size()) +
-            " whose title the vault has already: " + titles + ".");
-    }
-    if (!result.unstorable.empty()) {
-        std::string titles;
-        for (std::string title : result.unstorable) {
+        std::string listed;
+        for (std::string title : titles) {
             std::replace(title.begin(), title.end(), StoredLineBreak, ' ');
-            titles += (titles.empty() ? "\"" : ", \"") + title + "\"";
+            listed += (listed.empty() ? "\"" : ", \"") + title + "\"";
         }
-        say("Left out " + entries(result.unstorable.size()) +
-            " whose title, user name or password holds a control character that Tollivar "
-            "cannot store there: " +
-            titles + ".");
-    }
+        say("Left out " + entries(titles.size()) + " whose " + why + ": " + listed + ".");
+    };
+    leftOut(result.skipped, "title the vault has already");
+    leftOut(result.unstorable, "title, user name or password holds a control character that "
+                               "Tollivar cannot store there");
     return Success;
 }
 

@@ -129,27 +129,25 @@ public:
         ::sync_file_range(fd_, start, written_ - start, SYNC_FILE_RANGE_WRITE);
     }
 
-    // Flushes to disk and closes.
-    void finish() {
-        flush();
+    // Flushes to disk and closes. A file without a name is first given the name name, where
+    // nothing stands yet; what that failed with is returned, 0 when it did not.
+    int finish(const std::string& name = {}) {
+        if (::fsync(fd_) != 0) {
+            failWrite(target_, systemReason(errno));
+        }
+        int naming = 0;
+        if (!name.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                naming = errno;
+            }
+        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) {
             failWrite(target_, systemReason(errno));
         }
-    }
-
-    void flush() {
-        if (::fsync(fd_) != 0) {
-            failWrite(target_, systemReason(errno));
-        }
-    }
-
-    // Gives the flushed file without a name the name path, where nothing stands yet.
-    int linkAs(const std::string& path) {
-        flush();
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+        return naming;
     }
 
     void close() noexcept {
@@ -353,12 +351,10 @@ void AtomicFileWriter::commit() {
     if (impl_->unnamed) {
         // Named only now, whole and flushed, and renamed over the target at once.
         ::unlink(impl_->temporary.c_str());
-        if (impl_->file->linkAs(impl_->temporary) != 0) {
-            failWrite(impl_->path, systemReason(errno));
-        }
-        impl_->unnamed = false;
     }
-    impl_->file->finish();
+    if (const int error = impl_->file->finish(impl_->unnamed ? impl_->temporary : std::string())) {
+        failWrite(impl_->path, systemReason(error));
+    }
     const int replaced = holdReplaced(impl_->path);
     if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
         const int error = errno;
@@ -375,30 +371,27 @@ void AtomicFileWriter::commitNew() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
     }
+    int error = 0;
     if (impl_->unnamed) {
         // A link refuses a target that stands already, as the rename below does.
-        if (impl_->file->linkAs(impl_->path) != 0) {
-            failWrite(impl_->path, errno == EEXIST ? "something else was put there meanwhile"
-                                                   : systemReason(errno));
-        }
+        error = impl_->file->finish(impl_->path);
+    } else {
         impl_->file->finish();
-        impl_->committed = true;
-        return;
-    }
-    impl_->file->finish();
-    const char* from = impl_->temporary.c_str();
-    const char* to = impl_->path.c_str();
-    int placed = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-    if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the flag: a hard link refuses an existing target as well.
-        placed = ::link(from, to);
-        if (placed == 0) {
-            ::unlink(from);
+        const char* from = impl_->temporary.c_str();
+        const char* to = impl_->path.c_str();
+        int placed = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the flag: a hard link refuses an existing target as well.
+            placed = ::link(from, to);
+            if (placed == 0) {
+                ::unlink(from);
+            }
         }
+        error = placed == 0 ? 0 : errno;
     }
-    if (placed != 0) {
+    if (error != 0) {
         failWrite(impl_->path,
-                  errno == EEXIST ? "something else was put there meanwhile" : systemReason(errno));
+                  error == EEXIST ? "something else was put there meanwhile" : systemReason(error));
     }
     impl_->committed = true;
 }

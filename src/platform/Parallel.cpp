@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -23,16 +25,22 @@ namespace {
 constexpr std::size_t FewestPerThread = 64;
 
 // The threads of one lane, kept waiting for work from one use to the next. A child forked
-// from a process with them has none of the threads: Lane::afterFork() forgets them (they
-// cannot be joined there), so that the child starts its own as it needs them. The lock is
-// held across the fork, so that the child's copy of it is not taken forever.
+// from a process with them has none of the threads: it forgets them (they cannot be joined
+// there), and Lane::afterFork() what they were doing, so that the child starts its own as it
+// needs them. The lock is held across the fork, so that the child's copy of it is not taken
+// forever.
 template <class Lane>
 class KeptThreads {
 protected:
     KeptThreads() {
         ::pthread_atfork([] { Lane::instance().mutex_.lock(); },
                          [] { Lane::instance().mutex_.unlock(); },
-                         [] { Lane::instance().afterFork(); });
+                         [] {
+                             Lane& lane = Lane::instance();
+                             lane.forgetThreads();
+                             lane.afterFork();
+                             lane.mutex_.unlock();
+                         });
     }
 
     // Stops and joins the threads: the lane's destructor calls it while what they use is
@@ -109,13 +117,11 @@ private:
     HelperPool() = default;
 
     void afterFork() {
-        forgetThreads();
         new (&done_) std::condition_variable;
         work_ = nullptr;
         taking_ = 0;
         running_ = 0;
         taken_.store(false);
-        mutex_.unlock();
     }
 
     void serve(std::size_t index) {
@@ -182,10 +188,8 @@ private:
     BackgroundThreads() = default;
 
     void afterFork() {
-        forgetThreads();
         queued_.clear();
         idle_ = 0;
-        mutex_.unlock();
     }
 
     void serve() {
@@ -212,62 +216,36 @@ private:
 
 } // namespace
 
-struct Background::State {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-};
-
-Background::Background(std::function<void()> work) : state_(std::make_shared<State>()) {
-    std::function<void()> run = [state = state_, work = std::move(work)] {
-        std::exception_ptr failure;
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        const std::lock_guard lock(state->mutex);
-        state->failure = failure;
-        state->done = true;
-        state->ended.notify_all();
-    };
+Background::Background(std::function<void()> work) {
+    // Held by the queued work and run there; the future tells when it has ended, and how.
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(work));
+    ended_ = task->get_future();
+    std::function<void()> run = [task] { (*task)(); };
     if (!BackgroundThreads::instance().queue(run)) {
         run();
     }
 }
 
 Background::~Background() {
-    try {
-        wait();
-    } catch (...) {
-        // The owner is gone; so is whoever could act on the failure.
+    // What the work threw is dropped with its owner: nobody is left to act on it.
+    if (ended_.valid()) {
+        ended_.wait();
     }
 }
 
 Background& Background::operator=(Background&& other) noexcept {
     if (this != &other) {
-        try {
-            wait();
-        } catch (...) {
-            // As in the destructor: the work this held is let go of.
+        if (ended_.valid()) {
+            ended_.wait();
         }
-        state_ = std::move(other.state_);
+        ended_ = std::move(other.ended_);
     }
     return *this;
 }
 
 void Background::wait() {
-    if (!state_) {
-        return;
-    }
-    std::unique_lock lock(state_->mutex);
-    state_->ended.wait(lock, [&] { return state_->done; });
-    const std::exception_ptr failure = std::exchange(state_->failure, nullptr);
-    lock.unlock();
-    state_.reset();
-    if (failure) {
-        std::rethrow_exception(failure);
+    if (ended_.valid()) {
+        ended_.get();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
+#include <future>
 #include <span>
 #include <string>
 
@@ -47,13 +47,11 @@ public:
     Background(Background&&) noexcept = default;
     Background& operator=(Background&& other) noexcept;
 
-    // Returns once the work has ended, throwing what it threw.
+    // Returns once the work has ended, throwing what it threw; once.
     void wait();
 
-    struct State;
-
 private:
-    std::shared_ptr<State> state_;
+    std::future<void> ended_;
 };
 
 // The same for work nobody waits for; it must not throw.

@@ -93,30 +93,27 @@ namespace {
 // damaged or foreign file, refused whole. An entry with U+001F where only notes may hold it
 // is left out, its title said.
 void leaveOutUnstorable(std::vector<std::string>& entries, std::vector<std::string>& leftOut) {
+    crypto::WipedTexts kept;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        crypto::WipedTexts fields{splitFields(entries[i])};
+        const crypto::WipedTexts fields{splitFields(entries[i])};
         if (fields.texts.size() != 4) {
             throw VaultError("The share file is damaged: its entry " + std::to_string(i + 1) +
                              " has " + std::to_string(fields.texts.size()) +
                              " fields, not four. Nothing was imported; ask its sender for a "
                              "new one.");
         }
-    }
-    std::vector<std::string> kept;
-    for (std::string& entry : entries) {
-        crypto::WipedTexts fields{splitFields(entry)};
         const bool unstorable = std::any_of(
             fields.texts.begin(), fields.texts.begin() + 3, [](const std::string& field) {
                 return field.find(StoredLineBreak) != std::string::npos;
             });
         if (unstorable) {
-            leftOut.emplace_back(titleOf(entry));
-            crypto::wipe(entry);
+            leftOut.emplace_back(titleOf(entries[i]));
         } else {
-            kept.push_back(std::move(entry));
+            kept.texts.push_back(std::move(entries[i]));
         }
     }
-    entries = std::move(kept);
+    crypto::wipe(entries);
+    std::swap(entries, kept.texts);
 }
 
 } // namespace

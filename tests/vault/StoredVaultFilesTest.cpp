@@ -5,18 +5,16 @@
 #include "account/Account.h"
 #include "entries/Entry.h"
 #include "platform/HomeFolder.h"
+#include "support/TempFolder.h"
 #include "vault/Vault.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -72,21 +70,12 @@ Vault signIn(const std::string& user, const std::string& password) {
 
 class StoredVaultFiles : public ::testing::Test {
 protected:
-    void TearDown() override {
-        tollivar::setHomeFolderOverride(std::nullopt);
-        for (const fs::path& home : homes_) {
-            std::error_code ignored;
-            fs::remove_all(home, ignored);
-        }
-    }
+    void TearDown() override { tollivar::setHomeFolderOverride(std::nullopt); }
 
     // A new, empty home folder that the program works in from now on.
     fs::path freshHome() {
-        std::string folder = (fs::temp_directory_path() / "tollivar-stored-XXXXXX").string();
-        if (mkdtemp(folder.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        homes_.emplace_back(folder);
+        const std::string& folder =
+            homes_.emplace_back(std::make_unique<tollivar::testing::TempFolder>())->path();
         tollivar::setHomeFolderOverride(folder);
         return folder;
     }
@@ -109,7 +98,7 @@ protected:
     }
 
 private:
-    std::vector<fs::path> homes_;
+    std::vector<std::unique_ptr<tollivar::testing::TempFolder>> homes_;
 };
 
 TEST_F(StoredVaultFiles, TheVaultOpensToEveryEntryInStoredOrder) {
