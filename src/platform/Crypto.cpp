@@ -2,8 +2,11 @@
 
 #include "platform/Errors.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 
 #include <algorithm>
 #include <climits>
@@ -71,6 +74,91 @@ void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
                std::span<const unsigned char, AesBlockSize> initialCounter,
                std::span<const unsigned char> in, std::span<unsigned char> out) {
     Aes256Ctr(key, initialCounter).apply(in, out);
+}
+
+void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,
+                std::span<unsigned char> out) {
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    EVP_KDF_CTX* context = kdf != nullptr ? EVP_KDF_CTX_new(kdf) : nullptr;
+    EVP_KDF_free(kdf);
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY,
+                                          const_cast<unsigned char*>(secret.data()), secret.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()),
+                                          info.size()),
+        OSSL_PARAM_construct_end()};
+    const bool ok =
+        context != nullptr && EVP_KDF_derive(context, out.data(), out.size(), params) == 1;
+    EVP_KDF_CTX_free(context);
+    if (!ok) {
+        throw CipherError("A check key could not be derived.");
+    }
+}
+
+struct HmacSha256::Context {
+    EVP_MAC_CTX* evp;
+};
+
+namespace {
+
+// The one HMAC implementation, fetched once: a fetch is a lookup by name.
+EVP_MAC* hmac() {
+    static EVP_MAC* const fetched = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (fetched == nullptr) {
+        throw CipherError("HMAC is not available.");
+    }
+    return fetched;
+}
+
+} // namespace
+
+HmacSha256::HmacSha256(std::span<const unsigned char> key)
+    : context_(new Context{EVP_MAC_CTX_new(hmac())}) {
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (context_->evp == nullptr ||
+        EVP_MAC_init(context_->evp, key.data(), key.size(), params) != 1) {
+        EVP_MAC_CTX_free(context_->evp);
+        delete context_;
+        throw CipherError("HMAC could not be set up.");
+    }
+}
+
+HmacSha256::HmacSha256(const HmacSha256& other)
+    : context_(new Context{EVP_MAC_CTX_dup(other.context_->evp)}) {
+    if (context_->evp == nullptr) {
+        delete context_;
+        throw CipherError("HMAC could not be copied.");
+    }
+}
+
+HmacSha256::~HmacSha256() {
+    EVP_MAC_CTX_free(context_->evp); // also wipes the key
+    delete context_;
+}
+
+void HmacSha256::update(std::string_view bytes) {
+    if (EVP_MAC_update(context_->evp, reinterpret_cast<const unsigned char*>(bytes.data()),
+                       bytes.size()) != 1) {
+        throw CipherError("HMAC failed.");
+    }
+}
+
+Digest HmacSha256::finish() {
+    Digest value{};
+    std::size_t length = 0;
+    if (EVP_MAC_final(context_->evp, value.data(), &length, value.size()) != 1 ||
+        length != value.size()) {
+        throw CipherError("HMAC failed.");
+    }
+    return value;
+}
+
+bool sameDigest(const Digest& a, const Digest& b) noexcept {
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 void cleanse(void* data, std::size_t size) noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -39,6 +40,36 @@ private:
 void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
                std::span<const unsigned char, AesBlockSize> initialCounter,
                std::span<const unsigned char> in, std::span<unsigned char> out);
+
+inline constexpr std::size_t Sha256Size = 32;
+using Digest = std::array<unsigned char, Sha256Size>;
+
+// HKDF (RFC 5869) with SHA-256 and no salt: fills out with key material for the one purpose
+// info names, so that keys made from one secret for different purposes are unrelated.
+void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,
+                std::span<unsigned char> out);
+
+// HMAC-SHA-256 (RFC 2104) over bytes given piece by piece. A copy goes on from the point the
+// original has reached, so the value of a file's first part and of the whole come from one
+// pass.
+class HmacSha256 {
+public:
+    explicit HmacSha256(std::span<const unsigned char> key);
+    HmacSha256(const HmacSha256& other);
+    HmacSha256& operator=(const HmacSha256&) = delete;
+    ~HmacSha256();
+
+    void update(std::string_view bytes);
+    // The value of every byte given so far; the object is used up.
+    Digest finish();
+
+private:
+    struct Context;
+    Context* context_;
+};
+
+// Compares two check values in time that does not depend on where they differ.
+bool sameDigest(const Digest& a, const Digest& b) noexcept;
 
 // Overwrites memory in a way the compiler cannot drop.
 void cleanse(void* data, std::size_t size) noexcept;
