@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
+#include "platform/RemoveOnSignal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,11 @@ namespace {
 WriteFaultHook& faultHook() {
     static WriteFaultHook hook;
     return hook;
+}
+
+bool& noUnnamedFiles() {
+    static bool refused = false;
+    return refused;
 }
 
 std::string systemReason(int error) {
@@ -79,6 +85,9 @@ public:
     // file system has no such files.
     explicit WriteHandle(const std::string& target) : target_(target) {
         refuseSpecialTarget();
+        if (noUnnamedFiles()) {
+            return;
+        }
         fd_ = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             return;
@@ -277,8 +286,16 @@ struct AtomicFileWriter::Impl {
     std::string path;
     std::string temporary;
     std::unique_ptr<WriteHandle> file;
+    // The temporary name of a file of plaintext, given up only once it is gone: even the
+    // unnamed file has it between commit's link and rename.
+    std::optional<RemoveOnSignal> plaintext;
     bool unnamed = false; // file has no name until commit gives it one
     bool committed = false;
+
+    void done() {
+        committed = true;
+        plaintext.reset();
+    }
 
     ~Impl() {
         file.reset();
@@ -297,6 +314,9 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, Temporary temporary)
     // Named by process, so that two processes writing the same file at once never meet.
     impl_->temporary = folderOf(path) + "/." + nameOf(path) + "." + std::to_string(::getpid()) +
                        std::string(TemporarySuffix);
+    if (temporary == Temporary::Unnamed) {
+        impl_->plaintext.emplace(impl_->temporary);
+    }
     if (temporary == Temporary::Unnamed && isFolder("/proc/self/fd")) {
         auto file = std::make_unique<WriteHandle>(path);
         if (file->open()) {
@@ -363,7 +383,7 @@ void AtomicFileWriter::commit() {
         }
         failWrite(impl_->path, systemReason(error));
     }
-    impl_->committed = true;
+    impl_->done();
     releaseReplaced(replaced);
 }
 
@@ -393,7 +413,7 @@ void AtomicFileWriter::commitNew() {
         failWrite(impl_->path,
                   error == EEXIST ? "something else was put there meanwhile" : systemReason(error));
     }
-    impl_->committed = true;
+    impl_->done();
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {
@@ -498,6 +518,14 @@ ScopedWriteFault::ScopedWriteFault(WriteFaultHook hook) : previous_(std::move(fa
 
 ScopedWriteFault::~ScopedWriteFault() {
     faultHook() = std::move(previous_);
+}
+
+ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(noUnnamedFiles()) {
+    noUnnamedFiles() = true;
+}
+
+ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() {
+    noUnnamedFiles() = previous_;
 }
 
 } // namespace tollivar

@@ -70,7 +70,9 @@ std::string stagedPath(const std::string& target);
 //
 // A file that holds plaintext is written Unnamed: as a file without a name in the target's
 // folder (O_TMPFILE), given one only once whole and flushed, so that a kill at any moment
-// leaves nothing behind. Where the file system has no such files, it is written as any other.
+// leaves nothing behind. Where the file system has no such files, it is written under a
+// temporary name as any other, removed should SIGINT, SIGTERM or SIGHUP end the process
+// meanwhile (see RemoveOnSignal.h).
 class AtomicFileWriter {
 public:
     enum class Temporary { Named, Unnamed };
@@ -141,6 +143,19 @@ public:
 
 private:
     WriteFaultHook previous_;
+};
+
+// Seam for tests: while one lives, Unnamed writes go as on a file system without unnamed
+// files.
+class ScopedNoUnnamedFiles {
+public:
+    ScopedNoUnnamedFiles();
+    ~ScopedNoUnnamedFiles();
+    ScopedNoUnnamedFiles(const ScopedNoUnnamedFiles&) = delete;
+    ScopedNoUnnamedFiles& operator=(const ScopedNoUnnamedFiles&) = delete;
+
+private:
+    bool previous_;
 };
 
 } // namespace tollivar
