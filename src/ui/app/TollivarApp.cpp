@@ -75,8 +75,7 @@ TollivarApp::TollivarApp(const QString& workingFolder)
     window_->setFlag(Qt::MSWindowsFixedSizeDialogHint);
     window_->setColor(QColor::fromRgbF(30.0f / 255.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1.0f));
 
-    Master_Password.clear();
-    tollivar::ui::signedInVault().reset();
+    tollivar::ui::forgetSignedIn();
 
     tollivar::ui::registerQmlTypes();
     tollivar::ui::setFailureReporter(reportInDialog);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/EntryPopup.h"
 
+#include "platform/Crypto.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Clipboard.h"
 #include "ui/frame/Guard.h"
@@ -12,6 +13,10 @@ namespace {
 constexpr const char* Owner = "entry dialog";
 
 } // namespace
+
+EntryPopup::~EntryPopup() {
+    crypto::wipe(stored_);
+}
 
 void EntryPopup::copytoclip1() {
     guarded(this,
@@ -45,13 +50,17 @@ void EntryPopup::setStatus(const QString& status) {
 }
 
 void EntryPopup::setFields(const FieldList& entry) {
-    stored_ = entry;
+    if (&entry != &stored_) {
+        crypto::wipe(stored_);
+        stored_ = entry;
+    }
     QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
                             &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
-        const std::string shown = i >= entry.size() ? std::string()
-                                  : i == 3          ? notesShown(entry[i])
-                                                    : entry[i];
+        std::string shown = i >= entry.size() ? std::string()
+                            : i == 3          ? notesShown(entry[i])
+                                              : entry[i];
+        crypto::WipeOnExit wipeShown(shown);
         setTextOf(*inputs[i], QString::fromStdString(shown));
         // A long text shows from its start.
         writeProperty(*inputs[i], "cursorPosition", 0);
@@ -64,12 +73,24 @@ void EntryPopup::setTitle(const QString& title) {
 
 Password_Read_Write::EditOutcome EntryPopup::editEntry() {
     writeProperty(need(edittoggle_, Owner, "edittoggle"), "checked", false);
-    const FieldList saved = fields();
-    const auto outcome = vault().edit(stored_, saved);
+    crypto::WipedTexts saved{fields()};
+    const auto outcome = vault().edit(stored_, saved.texts);
     if (outcome == Password_Read_Write::EditOutcome::Edited) {
-        stored_ = saved;
+        crypto::wipe(stored_);
+        stored_ = saved.texts;
     }
     return outcome;
+}
+
+void EntryPopup::wipeSecrets() {
+    crypto::wipe(stored_);
+    stored_.clear();
+    for (QQuickItem* input : {title_, username_, password_, notes_}) {
+        if (input != nullptr) {
+            clearSecret(*input);
+        }
+    }
+    setStatus(QString());
 }
 
 QQuickItem& EntryPopup::deleteButton() const {

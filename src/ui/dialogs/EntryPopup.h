@@ -26,6 +26,7 @@ class EntryPopup : public Content {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
     using Content::Content;
+    ~EntryPopup() override;
 
     Q_INVOKABLE void copytoclip1();
     Q_INVOKABLE void copytoclip2();
@@ -51,6 +52,9 @@ public:
 
     QQuickItem& deleteButton() const;
     QQuickItem& editButton() const;
+
+    // Wipes the entry as stored and empties the four fields.
+    void wipeSecrets() override;
 
 signals:
     void viewingChanged();

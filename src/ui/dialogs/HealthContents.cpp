@@ -1,21 +1,43 @@
 #include "ui/dialogs/HealthContents.h"
 
 #include "ui/frame/Guard.h"
+#include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {
 
+HealthModel::~HealthModel() {
+    wipeRows(rows_);
+}
+
 void HealthModel::reset(const audit::Report& report) {
-    beginResetModel();
-    rows_.clear();
+    std::vector<Row> rows;
     for (const audit::Finding& finding : report.findings) {
         if (finding.needsAttention()) {
-            rows_.push_back({QString::fromStdString(report.title(finding)),
-                             QString::fromStdString(audit::verdict(report, finding)),
-                             static_cast<int>(finding.strength.score),
-                             static_cast<int>(finding.position)});
+            rows.push_back({QString::fromStdString(report.title(finding)),
+                            QString::fromStdString(audit::verdict(report, finding)),
+                            static_cast<int>(finding.strength.score),
+                            static_cast<int>(finding.position)});
         }
     }
+    replaceRows(std::move(rows));
+}
+
+void HealthModel::clear() {
+    replaceRows({});
+}
+
+void HealthModel::replaceRows(std::vector<Row> rows) {
+    beginResetModel();
+    rows_.swap(rows);
     endResetModel();
+    wipeRows(rows);
+}
+
+void HealthModel::wipeRows(std::vector<Row>& rows) noexcept {
+    for (Row& row : rows) {
+        wipe(row.title);
+        wipe(row.verdict);
+    }
 }
 
 int HealthModel::position(int row) const {
@@ -54,6 +76,12 @@ QHash<int, QByteArray> HealthModel::roleNames() const {
 void Password_Health::setReport(const tollivar::audit::Report& report) {
     rows_.reset(report);
     audited_ = static_cast<int>(report.findings.size());
+    emit reportChanged();
+}
+
+void Password_Health::wipeSecrets() {
+    rows_.clear();
+    audited_ = 0;
     emit reportChanged();
 }
 

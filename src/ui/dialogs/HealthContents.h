@@ -17,8 +17,11 @@ public:
     enum Role { TitleRole = Qt::UserRole + 1, VerdictRole, ScoreRole };
 
     using QAbstractListModel::QAbstractListModel;
+    ~HealthModel() override;
 
     void reset(const audit::Report& report);
+    // No rows; the texts of the rows it had are wiped.
+    void clear();
     // The entry's position in stored order; -1 for a row that is not there.
     int position(int row) const;
 
@@ -33,6 +36,10 @@ private:
         int score = 0;
         int position = 0;
     };
+    // Replaces the rows, then wipes the texts of the old ones, which the views have let go.
+    void replaceRows(std::vector<Row> rows);
+    static void wipeRows(std::vector<Row>& rows) noexcept;
+
     std::vector<Row> rows_;
 };
 
@@ -58,6 +65,9 @@ public:
     int position(int row) const { return rows_.position(row); }
 
     Q_INVOKABLE void open_entry(int row);
+
+    // Leaves no rows.
+    void wipeSecrets() override;
 
 signals:
     void reportChanged();

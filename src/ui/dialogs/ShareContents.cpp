@@ -10,12 +10,14 @@
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Dialog.h"
 #include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
 #include "vault/Vault.h"
 
-#include <memory>
+#include <cstddef>
+#include <initializer_list>
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
@@ -51,17 +53,31 @@ const QString ImportFailed = QStringLiteral(
 constexpr double MovedLabelX = 0.75;
 constexpr double MovedLabelY = 0.72;
 
-// What the import needs once its dialog is gone: the texts typed, and the signed-in vault as
-// it was at the submission.
-struct ImportRequest {
-    std::string commonPassword;
-    std::string username;
-    tollivar::Vault vault;
+// Where the import finds the texts typed, which it holds once their dialogs are gone.
+constexpr std::size_t HeldCommonPassword = 0;
+constexpr std::size_t HeldUsername = 1;
 
-    ~ImportRequest() { tollivar::crypto::wipe(commonPassword); }
-};
+void clearEach(std::initializer_list<QQuickItem*> inputs) {
+    for (QQuickItem* input : inputs) {
+        if (input != nullptr) {
+            tollivar::ui::clearSecret(*input);
+        }
+    }
+}
 
 } // namespace
+
+void Login_Popup::wipeSecrets() {
+    clearEach({username_, p_});
+}
+
+void Choose_Export::wipeSecrets() {
+    clearEach({target_username_, ChosenEntries_, commonpassw_});
+}
+
+void Common_Password_Required::wipeSecrets() {
+    clearEach({commonpassw_});
+}
 
 QQuickItem& Login_Popup::statusLabel() const {
     return tollivar::ui::need(label_, metaObject()->className(), "label");
@@ -103,7 +119,7 @@ void Login_Popup_export::authenticate() {
         }
         setColorOf(statusLabel(), theme::Accent);
         setTextOf(*username(), QString());
-        setTextOf(*p(), QString());
+        clearSecret(*p());
         Dialog::open(requireManager().create<Choose_Export>(), looks::ChooseEntries)
             ->connectClose();
     });
@@ -143,17 +159,22 @@ void Login_Popup_import::authenticate() {
 
 void Login_Popup_import::import_process(Common_Password_Required* design, Dialog* win) {
     using namespace tollivar::ui;
-    // The content goes with its dialog, so what the import needs is taken before it closes.
-    auto request = std::make_shared<ImportRequest>(
-        utf8(textOf(need(design->commonpassw(), "Common_Password_Required", "commonpassw"))),
-        utf8(textOf(need(username(), "Login_Popup_import", "username"))), vault());
+    // The content goes with its dialog, so what the import needs is taken before it closes;
+    // a sign-out meanwhile wipes it, and the import does not run.
+    QQuickItem& common = need(design->commonpassw(), "Common_Password_Required", "commonpassw");
+    auto* request = new HeldTexts(
+        {utf8(textOf(common)), utf8(textOf(need(username(), "Login_Popup_import", "username")))});
+    clearSecret(common);
     Screen_Manager& shell = requireManager();
     win->dismiss();
+    // The clock is the manager's: while the call can run, the manager is there.
     shell.clock().once(
-        &shell,
+        request,
         [&shell, request] {
-            Common_Password_Required::import_shared(shell, request->vault, request->commonPassword,
-                                                    request->username);
+            request->deleteLater();
+            Common_Password_Required::import_shared(shell, vault(),
+                                                    request->texts.at(HeldCommonPassword),
+                                                    request->texts.at(HeldUsername));
         },
         ImportDelaySeconds);
 }

@@ -32,6 +32,9 @@ public:
     QQuickItem* p() const { return p_; }
     QQuickItem* label() const { return label_; }
 
+    // Empties the user name and the master password.
+    void wipeSecrets() override;
+
 protected:
     enum class Check { NoAccount, Refused, Accepted };
     // On a refusal the status label says so, in error red.
@@ -88,6 +91,9 @@ public:
     QQuickItem* ChosenEntries() const { return ChosenEntries_; }
     QQuickItem* commonpassw() const { return commonpassw_; }
 
+    // Empties the recipients, the titles and the common password.
+    void wipeSecrets() override;
+
 private:
     void share(bool chosen);
 
@@ -112,6 +118,9 @@ public:
 
     QQuickItem* commonpassw() const { return commonpassw_; }
     QQuickItem* submit() const { return submit_; }
+
+    // Empties the common password.
+    void wipeSecrets() override;
 
 private:
     QQuickItem* commonpassw_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/frame/Clipboard.h"
 
+#include "ui/widgets/Widgets.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -28,6 +30,7 @@ void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
     data->setText(text);
     data->setData(QString::fromLatin1(PasswordManagerHint), QByteArrayLiteral("secret"));
     QGuiApplication::clipboard()->setMimeData(data);
+    wipe(copied_);
     copied_ = text;
     holding_ = true;
     const quint64 mine = ++generation_;
@@ -50,8 +53,7 @@ void Clipboard::clearIfOurs() {
     if (QGuiApplication::clipboard()->text() == copied_) {
         QGuiApplication::clipboard()->clear();
     }
-    copied_.fill(QChar(0));
-    copied_.clear();
+    wipe(copied_);
 }
 
 QString Clipboard::text() const {

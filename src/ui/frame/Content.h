@@ -33,6 +33,10 @@ public:
     QQuickItem* firstInput() const { return firstInput_; }
     QQuickItem* defaultButton() const { return defaultButton_; }
 
+    // Empties what the content holds of the signed-in user's texts. The sign-out calls it on
+    // every dialog before closing it, since a closed dialog is deleted only later.
+    virtual void wipeSecrets() {}
+
 signals:
     void firstInputChanged();
     void defaultButtonChanged();

@@ -4,6 +4,10 @@
 
 namespace tollivar::ui {
 
+EntryListModel::~EntryListModel() {
+    crypto::wipe(records_);
+}
+
 void EntryListModel::reset(std::vector<std::string> records) {
     beginResetModel();
     crypto::wipe(records_);

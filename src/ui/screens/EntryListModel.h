@@ -18,7 +18,9 @@ public:
     enum Role { TitleRole = Qt::UserRole + 1 };
 
     using QAbstractListModel::QAbstractListModel;
+    ~EntryListModel() override;
 
+    // Takes the records in place of the ones it had, which it wipes.
     void reset(std::vector<std::string> records);
     FieldList entry(int row) const;
     const std::vector<std::string>& records() const { return records_; }

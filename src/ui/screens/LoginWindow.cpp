@@ -114,7 +114,7 @@ bool LoginWindow::Login_Authenticate() {
         }
         if (attempt.result == tollivar::SignInResult::NoAccount) {
             setTextOf(username, QString());
-            setTextOf(p, QString());
+            clearSecret(p);
             signup_pop();
             return false;
         }
@@ -131,7 +131,7 @@ bool LoginWindow::Login_Authenticate() {
         setTextOf(errortext, QString());
         setColorOf(errortext, theme::White);
         setTextOf(username, QString());
-        setTextOf(p, QString());
+        clearSecret(p);
         colorChange(username, false, QStringLiteral("Username"));
         colorChange(p, false, QStringLiteral("Master Password"));
         return true;

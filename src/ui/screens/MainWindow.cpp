@@ -129,7 +129,7 @@ void MainWindow::Add_New_Password() {
         label->setVisible(true);
         resetLooks();
         for (QQuickItem* input : {&description, &n, &passw, &username, &notes}) {
-            setTextOf(*input, QString());
+            clearSecret(*input);
         }
     });
 }
@@ -166,28 +166,36 @@ void MainWindow::refresh() {
             throw LayoutError("The layout file has no entry list screen \"PassDisp\".");
         }
         list->showlist();
-        for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
-            setTextOf(need(input, Owner, "input"), QString());
-        }
+        clearInputs();
     });
+}
+
+void MainWindow::clearInputs() {
+    for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
+        tollivar::ui::clearSecret(tollivar::ui::need(input, Owner, "input"));
+    }
 }
 
 void MainWindow::sign_out() {
     using namespace tollivar::ui;
+    // The key first; then each part on its own, so that a broken widget stops no other wipe.
+    forgetSignedIn();
     guarded(this, [this] {
-        Clipboard::instance().clearIfOurs();
-        signedInVault().reset();
         Screen_Manager& shell = requireManager();
-        for (Dialog* dialog : shell.openDialogs()) {
+        // Closing dialogs too: Qt deletes a closed dialog only later.
+        for (Dialog* dialog : shell.findChildren<Dialog*>(Qt::FindDirectChildrenOnly)) {
+            guarded(dialog->content(), [dialog] { dialog->content()->wipeSecrets(); });
             dialog->dismiss();
-        }
-        resetLooks();
-        for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
-            setTextOf(need(input, Owner, "input"), QString());
         }
         if (auto* list =
                 qobject_cast<Password_Screen*>(shell.get_screen(QStringLiteral("PassDisp")))) {
-            list->forget();
+            guarded(list, [list] { list->forget(); });
         }
     });
+    guarded(this, [this] {
+        resetLooks();
+        clearInputs();
+    });
+    // Last: the copy it keeps is overwritten only once no input holds the same text.
+    Clipboard::instance().clearIfOurs();
 }

@@ -23,8 +23,9 @@ public:
     Q_INVOKABLE void clear();
     Q_INVOKABLE void Add_New_Password();
     Q_INVOKABLE void refresh();
-    // Leaves no key, no typed text and no copied text behind; the layout then shows the
-    // sign-in screen.
+    // Leaves no key, no typed text, no copied text and no entry text behind: the vault goes,
+    // every dialog is wiped and closed, the inputs and the entry list are emptied, and the
+    // clipboard's copy is wiped. The layout then shows the sign-in screen.
     Q_INVOKABLE void sign_out();
 
     // "Entry Error!", saying which rule refused; when it closes, the keyboard goes to the
@@ -38,6 +39,8 @@ public:
 private:
     QQuickItem* makeAddedLabel();
     void resetLooks();
+    // Empties the six inputs, wiping what they held.
+    void clearInputs();
 
     QQuickItem* description_ = nullptr;
     QQuickItem* username_ = nullptr;

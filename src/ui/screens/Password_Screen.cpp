@@ -2,6 +2,7 @@
 
 #include "entries/Audit.h"
 #include "modules/Password_Read_Write.h"
+#include "platform/Crypto.h"
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/DialogLooks.h"
@@ -108,14 +109,14 @@ void Password_Screen::searchresult(QQuickItem*) {
     using namespace tollivar::ui;
     guarded(this, [this] {
         QQuickItem& bar = need(searchbar(), "Password_Screen", "searchbar");
-        FieldList found;
-        const bool read = vaultCall(this, [&] { found = vault().find(utf8(textOf(bar))); });
+        tollivar::crypto::WipedTexts found;
+        const bool read = vaultCall(this, [&] { found.texts = vault().find(utf8(textOf(bar))); });
         setTextOf(bar, QString());
         if (!read) {
             return;
         }
         auto* content = requireManager().create<search_popup>();
-        if (found.empty()) {
+        if (found.texts.empty()) {
             // The message stands in the four fields, shown as it is, and nothing acts on it.
             content->setFound(false);
             content->setFields({NoSuchEntry.toStdString(), NoSuchEntry.toStdString(),
@@ -125,14 +126,14 @@ void Password_Screen::searchresult(QQuickItem*) {
                     [this, dialog] { DismissAndTriggerCancel(dialog); });
             return;
         }
-        openEntry(content, found, looks::SearchResult);
+        openEntry(content, found.texts, looks::SearchResult);
     });
 }
 
 void Password_Screen::poppassword(int row) {
     tollivar::ui::guarded(this, [this, row] {
-        openEntry(requireManager().create<passwordpopup>(), model_.entry(row),
-                  looks::EntryInformation);
+        const tollivar::crypto::WipedTexts entry{model_.entry(row)};
+        openEntry(requireManager().create<passwordpopup>(), entry.texts, looks::EntryInformation);
     });
 }
 
@@ -164,36 +165,35 @@ void Password_Screen::openEntry(EntryPopup* content, const FieldList& entry,
     onPress(content->closeButton(), content, [this, dialog] { DismissAndTriggerCancel(dialog); });
     onPress(content->deleteButton(), content,
             [this, content, dialog] { DeleteAndRefresh(content, dialog); });
-    onPress(content->editButton(), content, [this, content, entry] { editflow(content, entry); });
+    onPress(content->editButton(), content, [this, content] { editflow(content); });
 }
 
 void Password_Screen::DismissAndTriggerCancel(Dialog* entryDialog) {
     entryDialog->dismiss();
 }
 
-void Password_Screen::editflow(EntryPopup* content, const FieldList& entry) {
+void Password_Screen::editflow(EntryPopup* content) {
     auto* question = requireManager().create<Edit_Confirmation>();
     Dialog* confirmation = Dialog::open(question, looks::EditConfirmation);
     confirmation->connectClose();
-    tollivar::ui::onPress(
-        tollivar::ui::need(question->yes(), "Edit_Confirmation", "yes"), question,
-        [this, content, entry, confirmation] { confirm2(content, entry, confirmation); });
+    tollivar::ui::onPress(tollivar::ui::need(question->yes(), "Edit_Confirmation", "yes"), question,
+                          [this, content, confirmation] { confirm2(content, confirmation); });
 }
 
-// The dialog holds the entry as stored since it opened (entry) or was last saved, and each
-// save says what it did, so that a second edit in the same dialog applies too.
-void Password_Screen::confirm2(EntryPopup* content, const FieldList&, Dialog* confirmation) {
+// The dialog holds the entry as stored since it opened or was last saved, and each save says
+// what it did, so that a second edit in the same dialog applies too.
+void Password_Screen::confirm2(EntryPopup* content, Dialog* confirmation) {
     using namespace tollivar::ui;
     using Password_Read_Write::EditOutcome;
     if (storable(this, content->fields(), &content->stored())) {
         vaultCall(this, [&] {
-            const FieldList before = content->stored();
             switch (content->editEntry()) {
             case EditOutcome::Edited:
                 content->setStatus(QStringLiteral("Entry saved."));
                 break;
             case EditOutcome::Clash:
-                content->setTitle(QString::fromStdString(before.at(0)));
+                // Nothing was saved: the stored entry is the one the dialog opened with.
+                content->setTitle(QString::fromStdString(content->stored().at(0)));
                 content->setStatus(
                     QStringLiteral("Another entry has that title; nothing was saved."));
                 break;
@@ -220,19 +220,29 @@ void Password_Screen::DeleteAndRefresh(EntryPopup* content, Dialog* entryDialog)
 
 void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog* confirmation) {
     using namespace tollivar::ui;
-    // The content goes with its dialog, so the texts to delete are taken before it closes.
-    FieldList shown = content->fields();
+    // The content goes with its dialog, so the texts to delete are taken before it closes; a
+    // sign-out meanwhile wipes them, and nothing is deleted.
+    auto* shown = new HeldTexts(content->fields());
     confirmation->dismiss();
     entryDialog->dismiss();
     Clock& clock = requireManager().clock();
-    clock.once(this, [this, shown] {
-        vaultCall(this, [this, &shown] {
-            if (!vault().remove(shown)) {
-                openResultDialog(requireManager(), looks::NothingDeleted, NothingDeleted);
+    clock.once(shown, [self = QPointer<Password_Screen>(this), shown] {
+        shown->deleteLater();
+        Password_Screen* screen = self.data();
+        if (screen == nullptr) {
+            return;
+        }
+        vaultCall(screen, [screen, shown] {
+            if (!vault().remove(shown->texts)) {
+                openResultDialog(screen->requireManager(), looks::NothingDeleted, NothingDeleted);
             }
         });
     });
-    clock.once(this, [this] { showlist(); });
+    clock.once(this, [this] {
+        if (tollivar::ui::signedInVault()) {
+            showlist();
+        }
+    });
 }
 
 void Password_Screen::screenswitch(QQuickItem*) {

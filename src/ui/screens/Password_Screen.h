@@ -38,10 +38,9 @@ public:
     Q_INVOKABLE void Password_Health();
 
     void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
-    // entry is the entry as the dialog opened with it; the content keeps it as stored.
-    void editflow(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry);
-    void confirm2(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
-                  tollivar::ui::Dialog* confirmation);
+    // The content keeps the entry as stored: as the dialog opened with it, then as saved.
+    void editflow(tollivar::ui::EntryPopup* content);
+    void confirm2(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* confirmation);
     void DeleteAndRefresh(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog);
     void confirm1(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog,
                   tollivar::ui::Dialog* confirmation);

@@ -42,8 +42,29 @@ std::string utf8(const QString& text) {
     QByteArray bytes = text.toUtf8();
     std::string copy(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     // The text may be a master password: leave no stray copy behind.
-    crypto::cleanse(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    wipe(bytes);
     return copy;
+}
+
+void wipe(QString& text) noexcept {
+    // data() on a shared string would make a copy of its own, and overwrite only that.
+    if (text.isDetached()) {
+        crypto::cleanse(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text.clear();
+}
+
+void wipe(QByteArray& bytes) noexcept {
+    if (bytes.isDetached()) {
+        crypto::cleanse(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
+    bytes.clear();
+}
+
+void clearSecret(QQuickItem& input) {
+    QString held = textOf(input);
+    setTextOf(input, QString());
+    wipe(held);
 }
 
 QQuickItem* createItem(QQmlEngine& engine, const char* file, QQuickItem& parent,

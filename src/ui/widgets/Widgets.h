@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
@@ -31,6 +32,17 @@ void setColorOf(QQuickItem& widget, const QColor& color);
 void writeProperty(QObject& object, const char* name, const QVariant& value);
 
 std::string utf8(const QString& text);
+
+// Overwrites the characters, then empties the string, when this string alone holds them.
+// Characters it shares with another string (the text an input still shows, a copy Qt keeps)
+// are only let go: they are that string's, and writing them would change it too.
+void wipe(QString& text) noexcept;
+void wipe(QByteArray& bytes) noexcept;
+
+// Empties an input that may hold a secret, then wipes the text it held, which is overwritten
+// when nothing but the input held it. Copies Qt made meanwhile (the QML engine's, the text
+// layout's) are out of reach.
+void clearSecret(QQuickItem& input);
 
 // Makes an item of the code's own QML file (under qrc:/tollivar/) as a child of parent, with
 // the properties set before it completes. Throws LayoutError, naming what, when it fails.
