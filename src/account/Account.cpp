@@ -7,6 +7,8 @@
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
+#include "vault/Backup.h"
+#include "vault/FileChecks.h"
 #include "vault/FileSet.h"
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
@@ -73,14 +75,12 @@ rules::Verdict signUp(std::string_view user, std::string_view p1, std::string_vi
     std::string credentialsLine = makeRecordLine(credentials, keys);
     crypto::wipe(credentials);
 
-    const std::vector<FileWrite> vault = {
-        {paths.keyList(), SealText(key, keyListText)},
-        {paths.entries(), std::string()},
-        {paths.credentials(), SealText(key, credentialsLine)},
-    };
+    SetBytes vault;
+    vault.files = {SealText(key, credentialsLine), SealText(key, keyListText), std::string()};
     crypto::wipe(keyListText);
     crypto::wipe(credentialsLine);
-    writeFileSet(paths, vault);
+    vault.check = checkFileFor(vault.files, CheckKey(key));
+    writeVaultSet(paths, std::move(vault));
     return {};
 }
 

@@ -49,6 +49,56 @@ std::size_t readSealed(FileReader& reader, SealStream& stream, OnSealed onSealed
     return total;
 }
 
+// Feeds a check value on the background lane while the caller goes on with the next piece:
+// a check of the whole file then costs the reading next to nothing where a core is free.
+class CheckAlongside {
+public:
+    explicit CheckAlongside(crypto::HmacSha256* mac) : mac_(mac) {}
+    ~CheckAlongside() {
+        try {
+            running_.wait();
+        } catch (...) {
+            // The value is not asked for after a failure.
+        }
+    }
+    CheckAlongside(const CheckAlongside&) = delete;
+    CheckAlongside& operator=(const CheckAlongside&) = delete;
+
+    // Sealed bytes are what the disk holds: no secret, so the copy needs no wiping.
+    void add(std::string_view sealed) {
+        if (mac_ == nullptr) {
+            return;
+        }
+        running_.wait();
+        waiting_.assign(sealed);
+        running_ = Background([this] { mac_->update(waiting_); });
+    }
+
+    // Returns once every piece is in the value.
+    void finish() { running_.wait(); }
+
+private:
+    crypto::HmacSha256* mac_;
+    std::string waiting_;
+    Background running_;
+};
+
+crypto::HmacSha256* storedCheck(RecordFileChecks* checks) {
+    return checks != nullptr && checks->stored ? &*checks->stored : nullptr;
+}
+
+crypto::HmacSha256* writtenCheck(RecordFileChecks* checks) {
+    return checks != nullptr && checks->written ? &*checks->written : nullptr;
+}
+
+// Puts a whole new file in place, once the checks' last word allows it.
+void replaceWith(AtomicFileWriter& writer, RecordFileChecks* checks) {
+    if (checks != nullptr && checks->beforeReplacing) {
+        checks->beforeReplacing();
+    }
+    writer.commit();
+}
+
 } // namespace
 
 namespace {
@@ -176,21 +226,26 @@ private:
     std::size_t count_ = 0;           // lines opened before them
 };
 
-// Reads a record file to its end, every line to onLine, the last batch opened too.
-void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine) {
+// Reads a record file to its end, every line to onLine, the last batch opened too; the
+// stored bytes go to the stored check value, if any.
+void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine,
+                   RecordFileChecks* checks) {
     LineCutter lines;
+    CheckAlongside check(storedCheck(checks));
     const std::size_t size = readSealed(
-        reader, stream, [](std::string_view) {},
+        reader, stream, [&](std::string_view sealed) { check.add(sealed); },
         [&](std::string_view opened) { lines.add(opened, onLine); });
     if (size > 0) {
         lines.end(onLine);
     }
     onLine.finish();
+    check.finish();
 }
 
 // Opens every record of a record file, piece by piece, as far as part says.
 std::vector<std::string> readRecords(const std::string& filename, const Key& key,
-                                     KeyListCiphers& keys, RecordPart part) {
+                                     KeyListCiphers& keys, RecordPart part,
+                                     RecordFileChecks* checks) {
     FileReader reader(filename);
     SealStream stream(key);
     std::vector<std::string> kept;
@@ -198,20 +253,20 @@ std::vector<std::string> readRecords(const std::string& filename, const Key& key
     kept.reserve(reader.size() / (RecordLineOverhead + 1) + 1);
     LineOpener onLine(filename, keys, part,
                       [&](std::string& text) { kept.push_back(std::move(text)); });
-    openEveryLine(reader, stream, onLine);
+    openEveryLine(reader, stream, onLine, checks);
     return kept;
 }
 
 } // namespace
 
 std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
-                                         KeyListCiphers& keys) {
-    return readRecords(path, key, keys, RecordPart::Whole);
+                                         KeyListCiphers& keys, RecordFileChecks* checks) {
+    return readRecords(path, key, keys, RecordPart::Whole, checks);
 }
 
 std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
-                                          KeyListCiphers& keys) {
-    return readRecords(path, key, keys, RecordPart::Title);
+                                          KeyListCiphers& keys, RecordFileChecks* checks) {
+    return readRecords(path, key, keys, RecordPart::Title, checks);
 }
 
 bool holdsNoRecords(const std::string& path) {
@@ -274,14 +329,19 @@ private:
 // the whole text again would give the same bytes. They are still opened, as far as onLine
 // needs, to refuse a damaged file as a full read would; without onLine, no line is cut.
 void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& keys,
-                    LineOpener* onLine, const TailMaker& tail) {
+                    LineOpener* onLine, const TailMaker& tail, RecordFileChecks* checks) {
     FileReader reader(path);
     AtomicFileWriter writer(path);
     SealStream stream(key);
     LineCutter lines;
     LineShapeCheck shape(path);
+    CheckAlongside check(storedCheck(checks));
     const std::size_t stored = readSealed(
-        reader, stream, [&](std::string_view sealed) { writer.write(sealed); },
+        reader, stream,
+        [&](std::string_view sealed) {
+            check.add(sealed);
+            writer.write(sealed);
+        },
         [&](std::string_view opened) {
             shape.add(opened);
             if (onLine != nullptr) {
@@ -297,6 +357,10 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     if (onLine != nullptr) {
         onLine->finish();
     }
+    check.finish();
+    if (crypto::HmacSha256* storedValue = storedCheck(checks)) {
+        checks->written.emplace(*storedValue);
+    }
     crypto::WipedTexts made{tail()};
     const std::vector<std::string>& records = made.texts;
     if (records.empty()) {
@@ -309,32 +373,36 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
         appendRecordLines(added, batch, breakFirst, keys);
         breakFirst = true;
         stream.apply(added.data(), added.size());
+        if (crypto::HmacSha256* written = writtenCheck(checks)) {
+            written->update(added);
+        }
         writer.write(added);
         added.clear();
     });
-    writer.commit();
+    replaceWith(writer, checks);
 }
 
 } // namespace
 
 void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
-                   const TitleVisitor& onTitle, const TailMaker& tail) {
+                   const TitleVisitor& onTitle, const TailMaker& tail, RecordFileChecks* checks) {
     LineOpener onLine(path, keys, RecordPart::Title, [&](std::string& title) { onTitle(title); });
-    copyThenAppend(path, key, keys, &onLine, tail);
+    copyThenAppend(path, key, keys, &onLine, tail, checks);
 }
 
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
-                   KeyListCiphers& keys) {
-    copyThenAppend(path, key, keys, nullptr, [&] { return records; });
+                   KeyListCiphers& keys, RecordFileChecks* checks) {
+    copyThenAppend(
+        path, key, keys, nullptr, [&] { return records; }, checks);
 }
 
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
-                    const Key& key, KeyListCiphers& keys) {
+                    const Key& key, KeyListCiphers& keys, RecordFileChecks* checks) {
     AtomicFileWriter writer(path);
     SealStream stream(key);
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
-    SealedPieceWriter pieces(writer, stream);
+    SealedPieceWriter pieces(writer, stream, writtenCheck(checks));
     bool breakFirst = false;
     inBatches(records, BatchSize, RecordLineOverhead + 1, [&](std::span<const std::string> batch) {
         appendRecordLines(piece, batch, breakFirst, keys);
@@ -342,11 +410,12 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
         pieces.write(piece);
     });
     pieces.finish();
-    writer.commit();
+    replaceWith(writer, checks);
 }
 
 void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
-                   const RecordChange& change, const std::function<bool()>& keep) {
+                   const RecordChange& change, const std::function<bool()>& keep,
+                   RecordFileChecks* checks) {
     FileReader reader(path);
     AtomicFileWriter writer(path);
     SealStream opening(key);
@@ -355,7 +424,7 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
     std::size_t keptBytes = 0;
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
-    SealedPieceWriter pieces(writer, sealing);
+    SealedPieceWriter pieces(writer, sealing, writtenCheck(checks));
     bool breakFirst = false;
     auto seal = [&] {
         appendRecordLines(piece, kept.texts, breakFirst, keys);
@@ -374,13 +443,13 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
             seal();
         }
     });
-    openEveryLine(reader, opening, onLine);
+    openEveryLine(reader, opening, onLine, checks);
     if (!kept.texts.empty()) {
         seal();
     }
     pieces.finish();
     if (keep()) {
-        writer.commit();
+        replaceWith(writer, checks);
     }
 }
 

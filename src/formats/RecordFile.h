@@ -2,8 +2,10 @@
 
 #include "cipher/Key.h"
 #include "formats/UserKeyList.h"
+#include "platform/Crypto.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +15,25 @@
 // lock, which is the caller's to hold.
 namespace tollivar {
 
+// Check values over a record file's sealed bytes, computed while they go through rather than
+// in a pass of their own: stored over the file as read, written over the file that is to
+// replace it (an append carries the stored value on over the bytes it adds, whatever written
+// held). Each is left out when not begun.
+struct RecordFileChecks {
+    std::optional<crypto::HmacSha256> stored;
+    std::optional<crypto::HmacSha256> written;
+    // Runs once the new file is whole and flushed, just before it replaces the old; what it
+    // throws leaves the old file in place.
+    std::function<void()> beforeReplacing;
+};
+
 // Every record of a record file, opened, in file order.
 std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
-                                         KeyListCiphers& keys);
+                                         KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
 // Every record's title, in file order: the same as cutting the texts, cheaper.
 std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
-                                          KeyListCiphers& keys);
+                                          KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
 // Whether the record file is missing or holds no record. Opens nothing: a file without
 // records is empty, since an empty text seals to no bytes.
@@ -32,17 +46,18 @@ using TailMaker = std::function<std::vector<std::string>()>;
 // record's title goes to onTitle while the file is copied, then tail() gives the records to
 // append. When it gives none, or anything throws, the file is left as it was.
 void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
-                   const TitleVisitor& onTitle, const TailMaker& tail);
+                   const TitleVisitor& onTitle, const TailMaker& tail,
+                   RecordFileChecks* checks = nullptr);
 
 // Appends records without looking at the stored ones beyond refusing a file that does not
 // open: all are added, or on failure none.
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
-                   KeyListCiphers& keys);
+                   KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
 // Replaces a record file's records in one rewrite; each gets a fresh setting and key
 // number, as if appended one by one to an empty file.
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
-                    const Key& key, KeyListCiphers& keys);
+                    const Key& key, KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
 // What a change does with each stored record: true keeps it, as it is or as changed; false
 // drops it.
@@ -54,6 +69,7 @@ using RecordChange = std::function<bool(std::string& text)>;
 // that is to replace it. Once the last is through, keep() says whether it does; when not, or
 // when anything throws, the file is left as it was.
 void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
-                   const RecordChange& change, const std::function<bool()>& keep);
+                   const RecordChange& change, const std::function<bool()>& keep,
+                   RecordFileChecks* checks = nullptr);
 
 } // namespace tollivar

@@ -21,6 +21,9 @@ void SealedPieceWriter::write(std::string& piece) {
     piece.clear();
     writing_ = Background([this] {
         stream_.apply(waiting_.data(), waiting_.size());
+        if (check_ != nullptr) {
+            check_->update(waiting_);
+        }
         writer_.write(waiting_);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cipher/Sealing.h"
+#include "platform/Crypto.h"
 #include "platform/FileIO.h"
 #include "platform/Parallel.h"
 
@@ -10,11 +11,13 @@ namespace tollivar {
 
 // Seals the pieces of a file being written and writes them in the background, so that the
 // next piece is made meanwhile. One piece waits at most; the caller fills the other. A
-// failed write is thrown at the next hand-over or at finish().
+// failed write is thrown at the next hand-over or at finish(). Given a check value, the sealed
+// pieces go into it too, there.
 class SealedPieceWriter {
 public:
-    SealedPieceWriter(AtomicFileWriter& writer, SealStream& stream)
-        : writer_(writer), stream_(stream) {}
+    SealedPieceWriter(AtomicFileWriter& writer, SealStream& stream,
+                      crypto::HmacSha256* check = nullptr)
+        : writer_(writer), stream_(stream), check_(check) {}
     ~SealedPieceWriter();
     SealedPieceWriter(const SealedPieceWriter&) = delete;
     SealedPieceWriter& operator=(const SealedPieceWriter&) = delete;
@@ -28,6 +31,7 @@ public:
 private:
     AtomicFileWriter& writer_;
     SealStream& stream_;
+    crypto::HmacSha256* check_;
     std::string waiting_; // the piece handed over, until written
     Background writing_;
 };

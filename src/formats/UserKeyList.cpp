@@ -44,7 +44,11 @@ UserKeyList parseUserKeyList(std::string_view text) {
 }
 
 UserKeyList readUserKeyList(const std::string& path, const Key& key) {
-    std::string text = UnsealText(key, readWholeFile(path));
+    return openUserKeyList(readWholeFile(path), key);
+}
+
+UserKeyList openUserKeyList(std::string sealed, const Key& key) {
+    std::string text = UnsealText(key, std::move(sealed));
     const crypto::WipeOnExit wipeText(text);
     return parseUserKeyList(text);
 }

@@ -39,6 +39,8 @@ UserKeyList parseUserKeyList(std::string_view text);
 // Reads the key list file at path and opens it with the master key.
 UserKeyList readUserKeyList(const std::string& path, const Key& key);
 KeyListCiphers openKeyList(const std::string& path, const Key& key);
+// The same for the file's bytes, read already.
+UserKeyList openUserKeyList(std::string sealed, const Key& key);
 
 // The text of a new key list: 50 fresh settings, one a line.
 std::string newUserKeyListText();

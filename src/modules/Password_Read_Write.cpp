@@ -2,6 +2,7 @@
 
 #include "formats/RecordFile.h"
 #include "vault/Backup.h"
+#include "vault/Vault.h"
 #include "vault/VaultLock.h"
 #include "vault/VaultPaths.h"
 
@@ -9,9 +10,15 @@
 
 namespace Password_Read_Write {
 
+// The vault's entries file goes through the vault, which keeps its check value in step; any
+// other record file is read and written as it is.
 void WriteEncrypt(const std::string& fileName, std::string_view message,
                   const tollivar::Key& AESkey) {
     const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
+    if (fileName == paths.entries()) {
+        tollivar::Vault::forKey(AESkey).appendRecordsAsTheyAre({std::string(message)});
+        return;
+    }
     const tollivar::VaultLock lock(paths, tollivar::LockMode::Exclusive);
     tollivar::KeyListCiphers keys = tollivar::openKeyList(paths.keyList(), AESkey);
     tollivar::appendRecords(fileName, {std::string(message)}, AESkey, keys);
@@ -19,6 +26,9 @@ void WriteEncrypt(const std::string& fileName, std::string_view message,
 
 std::vector<std::string> ReadDecrypt(const std::string& filename, const tollivar::Key& AESkey) {
     const tollivar::VaultPaths paths = tollivar::VaultPaths::current();
+    if (filename == paths.entries()) {
+        return tollivar::Vault::forKey(AESkey).records();
+    }
     const tollivar::VaultLock lock(paths, tollivar::LockMode::Shared);
     tollivar::KeyListCiphers keys = tollivar::openKeyList(paths.keyList(), AESkey);
     return tollivar::readRecordTexts(filename, AESkey, keys);

@@ -161,6 +161,31 @@ bool sameDigest(const Digest& a, const Digest& b) noexcept {
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+std::string toHex(std::span<const unsigned char> bytes) {
+    std::string text(bytes.size() * 2 + 1, '\0');
+    std::size_t length = 0;
+    if (OPENSSL_buf2hexstr_ex(text.data(), text.size(), &length, bytes.data(), bytes.size(),
+                              '\0') != 1) {
+        throw CipherError("A check value could not be written out.");
+    }
+    text.resize(length > 0 ? length - 1 : 0); // without the terminating zero
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> fromHex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const std::string terminated(text);
+    std::vector<unsigned char> bytes(text.size() / 2);
+    std::size_t length = 0;
+    if (OPENSSL_hexstr2buf_ex(bytes.data(), bytes.size(), &length, terminated.c_str(), '\0') != 1 ||
+        length != bytes.size()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 void cleanse(void* data, std::size_t size) noexcept {
     if (data != nullptr && size > 0) {
         OPENSSL_cleanse(data, size);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,10 @@ private:
 
 // Compares two check values in time that does not depend on where they differ.
 bool sameDigest(const Digest& a, const Digest& b) noexcept;
+
+// Bytes as hexadecimal digits, and back; nullopt for text that is not an even number of them.
+std::string toHex(std::span<const unsigned char> bytes);
+std::optional<std::vector<unsigned char>> fromHex(std::string_view text);
 
 // Overwrites memory in a way the compiler cannot drop.
 void cleanse(void* data, std::size_t size) noexcept;

@@ -47,11 +47,12 @@ std::string journalText(const VaultPaths& paths, const std::vector<Move>& moves)
 // Whether a move is one a file set makes: a staged file of the program's own over one of the
 // vault's or the backup set's files. A journal may name nothing else, wherever it came from.
 bool isOwnMove(const VaultPaths& paths, const Move& move) {
-    for (const auto& targets : {paths.vaultFiles(), paths.backupFiles()}) {
-        for (const std::string& target : targets) {
-            if (move.target == target && move.staged == stagedPath(target)) {
-                return true;
-            }
+    const auto vault = paths.vaultFiles();
+    const auto backup = paths.backupFiles();
+    for (const std::string& target : {vault[0], vault[1], vault[2], paths.checkFile(), backup[0],
+                                      backup[1], backup[2], paths.backupCheckFile()}) {
+        if (move.target == target && move.staged == stagedPath(target)) {
+            return true;
         }
     }
     return false;

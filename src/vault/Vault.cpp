@@ -35,10 +35,21 @@ auto titledIgnoringCase(std::string_view title) {
 
 } // namespace
 
+bool VerifyReport::damaged() const {
+    for (const auto* set : {&vault, &backup}) {
+        for (const FileReport& file : *set) {
+            if (file.state == FileState::Damaged || file.state == FileState::Missing) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Vault::Vault(VaultPaths paths, std::string user, const Key& key, bool verified)
     : paths_(std::move(paths)), user_(std::move(user)), masterKey_(key), verified_(verified) {}
 
-SignInAttempt Vault::signIn(std::string_view user, std::string_view password) {
+SignInAttempt Vault::signIn(std::string_view user, std::string_view password, CheckNotice notice) {
     VaultPaths paths = VaultPaths::current();
     const Key key = DeriveKey(password);
     const VaultLock lock(paths, LockMode::Shared);
@@ -46,9 +57,26 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password) {
         return {SignInResult::NoAccount, std::nullopt};
     }
     Vault vault(std::move(paths), std::string(user), key, true);
+    vault.notice_ = std::move(notice);
+    SetChecks checks(vault.paths(), CheckedSet::Vault, key);
     if (!vault.credentialsMatch(user, password)) {
+        // A check file of this key means that the password is right: a file is at fault.
+        if (checks.own() == SetChecks::Own::Whole) {
+            for (const CheckedFile file : {CheckedFile::KeyList, CheckedFile::Credentials}) {
+                const FileState state = checks.judge(file);
+                if (state == FileState::Damaged || state == FileState::Missing) {
+                    throw VaultError(checks.sentence(file, state));
+                }
+            }
+        }
         explainRefusedSignIn(vault.paths(), key);
         return {SignInResult::Refused, std::nullopt};
+    }
+    if (checks.checkFileFails()) {
+        vault.tell(checks.checkFileSentence());
+    }
+    for (const CheckedFile file : {CheckedFile::Credentials, CheckedFile::KeyList}) {
+        vault.settle(checks, file, checks.judge(file), Use::Reading);
     }
     return {SignInResult::SignedIn, std::move(vault)};
 }
@@ -57,8 +85,119 @@ Vault Vault::forKey(const Key& key) {
     return Vault(VaultPaths::current(), std::string(), key, false);
 }
 
-KeyListCiphers Vault::keyList() const {
-    return opening(paths_.keyList(), [&] { return openKeyList(paths_.keyList(), key()); });
+SetChecks Vault::vaultChecks(Use use) const {
+    SetChecks checks(paths_, CheckedSet::Vault, key());
+    if (checks.own() == SetChecks::Own::OtherKey && !verified_) {
+        throwUnsealFailure(); // a key nobody signed in with: the password is wrong
+    }
+    if (checks.checkFileFails()) {
+        if (use == Use::Changing) {
+            throw VaultError(checks.checkFileSentence() + " Nothing was changed.");
+        }
+        tell(checks.checkFileSentence());
+    }
+    return checks;
+}
+
+void Vault::tell(const std::string& sentence) const {
+    if (notice_ && told_->insert(sentence).second) {
+        notice_(sentence);
+    }
+}
+
+void Vault::settle(const SetChecks& checks, CheckedFile file, FileState state, Use use) const {
+    if (state != FileState::Damaged && state != FileState::Missing) {
+        return;
+    }
+    if (use == Use::Changing) {
+        throw VaultError(checks.sentence(file, state) + " Nothing was changed.");
+    }
+    tell(checks.sentence(file, state));
+}
+
+KeyListCiphers Vault::keyList(SetChecks& checks, Use use) const {
+    std::string sealed;
+    const std::optional<crypto::Digest> value = checks.valueOf(CheckedFile::KeyList, &sealed);
+    if (!value) {
+        sealed = readWholeFile(paths_.keyList()); // says what is wrong with it
+    }
+    settle(checks, CheckedFile::KeyList, checks.judge(CheckedFile::KeyList, value), use);
+    return opening(checks, CheckedFile::KeyList,
+                   [&] { return KeyListCiphers(openUserKeyList(std::move(sealed), key())); });
+}
+
+void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
+    // What the read found. Under a key that opened the credentials, a file that does not open
+    // is damaged, not opened with a wrong password.
+    std::string found;
+    try {
+        throw;
+    } catch (const CipherError&) {
+        if (!verified_) {
+            throw;
+        }
+        found = "The file " + checks.path(file) +
+                " is damaged: it does not open under the master password that opens your "
+                "account.";
+    } catch (const Error& e) {
+        found = e.what();
+    }
+    for (const CheckedFile suspect : {CheckedFile::KeyList, file}) {
+        FileState state = FileState::Unchecked;
+        try {
+            state = checks.judge(suspect);
+        } catch (const Error&) {
+            continue; // what the read found is said below
+        }
+        if (state == FileState::Damaged || state == FileState::Missing) {
+            const std::string told = checks.sentence(suspect, state);
+            throw VaultError(suspect == file ? found + " " + told : told);
+        }
+    }
+    try {
+        throw;
+    } catch (const CipherError&) {
+        throw VaultError(found + " Restore the vault from a backup.");
+    }
+}
+
+template <class Read>
+auto Vault::readingEntries(Read read) const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    SetChecks checks = vaultChecks(Use::Reading);
+    KeyListCiphers keys = keyList(checks, Use::Reading);
+    RecordFileChecks entries;
+    entries.stored.emplace(checks.begin(CheckedFile::Entries));
+    auto result = opening(checks, CheckedFile::Entries, [&] { return read(keys, &entries); });
+    settle(checks, CheckedFile::Entries,
+           checks.judge(CheckedFile::Entries, entries.stored->finish()), Use::Reading);
+    return result;
+}
+
+void Vault::entriesChange(SetChecks& checks, RecordFileChecks& entries) const {
+    const Use use = Use::Changing;
+    std::optional<crypto::Digest> credentials = checks.valueOf(CheckedFile::Credentials);
+    settle(checks, CheckedFile::Credentials, checks.judge(CheckedFile::Credentials, credentials),
+           use);
+    std::optional<crypto::Digest> keyListValue = checks.valueOf(CheckedFile::KeyList);
+    entries.stored.emplace(checks.begin(CheckedFile::Entries));
+    entries.written.emplace(checks.begin(CheckedFile::Entries));
+    entries.beforeReplacing = [this, &checks, &entries, credentials, keyListValue, use] {
+        const crypto::Digest before = entries.stored->finish();
+        settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, before), use);
+        CheckValues values;
+        if (credentials) {
+            values.of(CheckedFile::Credentials) = {*credentials};
+        }
+        if (keyListValue) {
+            values.of(CheckedFile::KeyList) = {*keyListValue};
+        }
+        // Until the new file is in place, the old one is the vault's: both pass, so that a
+        // kill between the two renames leaves a vault that passes its check.
+        values.of(CheckedFile::Entries) = {before, entries.written->finish()};
+        writeFileAtomically(paths_.checkFile(), checks.textFor(values));
+        syncFolder(paths_.dataFolder());
+    };
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
@@ -81,17 +220,15 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password) c
 }
 
 std::vector<std::string> Vault::records() const {
-    const VaultLock lock(paths_, LockMode::Shared);
-    KeyListCiphers keys = keyList();
-    return opening(paths_.entries(),
-                   [&] { return readRecordTexts(paths_.entries(), key(), keys); });
+    return readingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+        return readRecordTexts(paths_.entries(), key(), keys, checks);
+    });
 }
 
 std::vector<std::string> Vault::titles() const {
-    const VaultLock lock(paths_, LockMode::Shared);
-    KeyListCiphers keys = keyList();
-    return opening(paths_.entries(),
-                   [&] { return readRecordTitles(paths_.entries(), key(), keys); });
+    return readingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+        return readRecordTitles(paths_.entries(), key(), keys, checks);
+    });
 }
 
 bool Vault::hasEntriesFile() const {
@@ -152,20 +289,18 @@ AddResult Vault::add(const FieldList& entry) {
             return {verdict, false};
         }
     }
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = keyList();
     AddResult result;
-    result.first = holdsNoRecords(paths_.entries());
+    result.first = true; // until a stored title says otherwise
     const std::string wanted = text::lowerCase(entry[0]);
     bool taken = false;
     std::string record = joinFields(entry);
     const crypto::WipeOnExit wipeRecord(record);
-    opening(paths_.entries(), [&] {
-        appendRecords(
-            paths_.entries(), key(), keys,
-            [&](std::string_view title) { taken = taken || text::lowerCase(title) == wanted; },
-            [&] { return taken ? std::vector<std::string>() : std::vector<std::string>{record}; });
-    });
+    appendEntries(
+        [&](std::string_view title) {
+            taken = taken || text::lowerCase(title) == wanted;
+            result.first = false;
+        },
+        [&] { return taken ? std::vector<std::string>() : std::vector<std::string>{record}; });
     if (taken) {
         result.verdict = {rules::Reason::TitleTaken, entry[0], {}};
     }
@@ -174,8 +309,26 @@ AddResult Vault::add(const FieldList& entry) {
 
 void Vault::changeEntries(const RecordChange& change, const std::function<bool()>& keep) {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = keyList();
-    opening(paths_.entries(), [&] { changeRecords(paths_.entries(), key(), keys, change, keep); });
+    SetChecks checks = vaultChecks(Use::Changing);
+    KeyListCiphers keys = keyList(checks, Use::Changing);
+    RecordFileChecks entries;
+    entriesChange(checks, entries);
+    opening(checks, CheckedFile::Entries,
+            [&] { changeRecords(paths_.entries(), key(), keys, change, keep, &entries); });
+}
+
+void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    SetChecks checks = vaultChecks(Use::Changing);
+    KeyListCiphers keys = keyList(checks, Use::Changing);
+    RecordFileChecks entries;
+    entriesChange(checks, entries);
+    opening(checks, CheckedFile::Entries,
+            [&] { appendRecords(paths_.entries(), key(), keys, onTitle, tail, &entries); });
+}
+
+void Vault::appendRecordsAsTheyAre(const std::vector<std::string>& records) {
+    appendEntries([](std::string_view) {}, [&] { return records; });
 }
 
 template <class Match, class Edited>

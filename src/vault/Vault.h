@@ -7,11 +7,14 @@
 #include "formats/RecordFile.h"
 #include "formats/UserKeyList.h"
 #include "platform/Errors.h"
+#include "vault/FileChecks.h"
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +62,25 @@ struct CsvImportResult {
     std::vector<CsvRowNote> skipped;
 };
 
+// What a check of the vault and of its backup set found, file by file.
+struct FileReport {
+    std::string path;
+    FileState state = FileState::Unchecked;
+};
+
+struct VerifyReport {
+    std::vector<FileReport> vault;
+    std::vector<FileReport> backup;
+    // What to tell the user of each file that failed, and the way back.
+    std::vector<std::string> sentences;
+
+    bool damaged() const;
+};
+
+// Says to the user, once a sign-in, that a file failed its check: which file, and the way
+// back. Reads go on after it; changes refuse instead.
+using CheckNotice = std::function<void(const std::string& sentence)>;
+
 // The vault a user signed in to: the home folder, the user name and the master key, from
 // sign-in to sign-out. The one place that knows the vault's files and how they change: the
 // interface and the command line reach the vault only through it. It keeps no file content
@@ -70,7 +92,9 @@ class Vault {
 public:
     // Derives the master key first, whatever follows, then checks that an account exists and
     // that the user name and master password are its own.
-    static SignInAttempt signIn(std::string_view user, std::string_view password);
+    // Files that fail their check go to notice; the vault still opens.
+    static SignInAttempt signIn(std::string_view user, std::string_view password,
+                                CheckNotice notice = {});
 
     // The current home folder's vault under a key it trusts, for the functions that are
     // handed the key rather than signing in.
@@ -129,20 +153,51 @@ public:
     // and gives nothing when something stands at file and replace is false.
     std::optional<std::size_t> exportCsv(const std::string& file, bool replace) const;
 
-    // Copies the three vault files to the backup files, and back; each set changes whole.
+    // Copies the three vault files to the backup files, and back; each set changes whole. A
+    // backup refuses a vault that fails its check, a restore a backup set that does or that is
+    // not this account's with this master password, whole.
     void backup() const;
     void restore();
+
+    // Checks every file of the vault and of the backup set against its check file.
+    VerifyReport verify() const;
+    // Takes the vault's files as they are now for the ones Tollivar wrote: once they open
+    // under this key as this account's, their check values are written anew.
+    void acceptFilesAsTheyAre();
+
+    // Changes the entries in one reading under the exclusive lock, without the rules of an
+    // edit; see changeRecords. For the edits and deletes here, and whoever rewrites a vault.
+    void changeEntries(const RecordChange& change, const std::function<bool()>& keep);
+    // Appends records as they are, without the rules of a new entry; for the specified
+    // append, which the check values must follow.
+    void appendRecordsAsTheyAre(const std::vector<std::string>& records);
 
 private:
     Vault(VaultPaths paths, std::string user, const Key& key, bool verified);
 
-    // The key list, opened for one operation.
-    KeyListCiphers keyList() const;
-    // Runs read, which opens the file at path; see verified_.
+    // Reading says what fails its check and goes on; changing refuses.
+    enum class Use { Reading, Changing };
+
+    // The vault's check file, read for one operation.
+    SetChecks vaultChecks(Use use) const;
+    // Tells of a file in that state, or refuses the change, as use says.
+    void settle(const SetChecks& checks, CheckedFile file, FileState state, Use use) const;
+    void tell(const std::string& sentence) const;
+    // The key list, opened for one operation and judged by its check value.
+    KeyListCiphers keyList(SetChecks& checks, Use use) const;
+    // The check values of a change to the entries file: its old bytes are judged before the
+    // new file replaces them, and the check file is written first, accepting both.
+    void entriesChange(SetChecks& checks, RecordFileChecks& entries) const;
+    // Runs read, which reads the entries file in the check, and judges the file after.
     template <class Read>
-    auto opening(const std::string& path, Read read) const;
-    // Changes the entries in one reading under the exclusive lock; see changeRecords.
-    void changeEntries(const RecordChange& change, const std::function<bool()>& keep);
+    auto readingEntries(Read read) const;
+    // Runs read, which opens the file at path; a failure names the file at fault, from the
+    // check values where they tell, else as read found it; see verified_.
+    template <class Read>
+    auto opening(SetChecks& checks, CheckedFile file, Read read) const;
+    [[noreturn]] void blameFailure(SetChecks& checks, CheckedFile file) const;
+    // Appends to the entries in one reading under the exclusive lock; see appendRecords.
+    void appendEntries(const TitleVisitor& onTitle, const TailMaker& tail);
     // Replaces the first entry match takes by edited(its fields), unless another entry has
     // exactly the new title.
     template <class Match, class Edited>
@@ -156,19 +211,17 @@ private:
     // The key opened the credentials at sign-in, so a file of this vault that does not open
     // under it is damaged: it is named as such rather than blamed on the password.
     bool verified_ = false;
+    CheckNotice notice_;
+    // What was told already, shared by the handle's copies.
+    std::shared_ptr<std::set<std::string>> told_ = std::make_shared<std::set<std::string>>();
 };
 
 template <class Read>
-auto Vault::opening(const std::string& path, Read read) const {
+auto Vault::opening(SetChecks& checks, CheckedFile file, Read read) const {
     try {
         return read();
-    } catch (const CipherError&) {
-        if (!verified_) {
-            throw;
-        }
-        throw VaultError("The file " + path +
-                         " is damaged: it does not open under the master password that opens "
-                         "your account. Restore the vault from a backup.");
+    } catch (const Error&) {
+        blameFailure(checks, file);
     }
 }
 

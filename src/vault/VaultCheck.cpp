@@ -48,7 +48,7 @@ bool opensToCipherSymbols(const std::string& sealed, const Key& key) {
 } // namespace
 
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
-                  std::string_view what, const std::string* credentials) {
+                  std::string_view what) {
     const auto fault = [&](const std::string& path, const std::string& reason) {
         return VaultError(std::string(what) + " file " + nameOf(path) + " cannot be used. " +
                           reason);
@@ -71,16 +71,18 @@ void requireOpens(const VaultFileSet& files, const Key& key, std::string_view us
         throw fault(files[1], e.what());
     }
     try {
-        std::vector<std::string> records = readRecordTexts(files[0], key, *keys);
-        // The credentials record begins with the user name, up to the first separator.
-        const bool named = !records.empty() && titleOf(records.front()) == user;
-        const bool same =
-            credentials == nullptr || (records.size() == 1 && records.front() == *credentials);
-        crypto::wipe(records);
-        if (!named) {
+        crypto::WipedTexts records{readRecordTexts(files[0], key, *keys)};
+        crypto::WipedTexts fields;
+        if (records.texts.size() == 1) {
+            fields.texts = splitFields(records.texts.front());
+        }
+        // The user name, then the master password: the one the key is made from, so that the
+        // password part is compared whole without being kept.
+        const std::vector<std::string>& f = fields.texts;
+        if (f.empty() || f[0] != user) {
             throw VaultError("It is not the account of \"" + std::string(user) + "\".");
         }
-        if (!same) {
+        if (f.size() != 2 || !(DeriveKey(f[1]) == key)) {
             throw VaultError("Its credentials record is not the one you signed in with: it "
                              "is damaged, and putting it in place would lock you out.");
         }

@@ -4,7 +4,6 @@
 #include "vault/VaultPaths.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,12 +16,11 @@ namespace tollivar {
 using VaultFileSet = std::array<std::string, 3>;
 
 // Throws VaultError naming the file at fault unless the credentials record opens under key
-// and names user, the key list opens to its fifty settings, and every record of the entries
-// file opens. what says what the files are, for the message ("The backup"). Given
-// credentials, the record must be exactly that record: the same user name and master
-// password, whole.
+// and is user's with the master password key is made from, whole; the key list opens to its
+// fifty settings; and every record of the entries file opens. what says what the files are,
+// for the message ("The backup").
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
-                  std::string_view what, const std::string* credentials = nullptr);
+                  std::string_view what);
 
 // After the credentials refused a sign-in: throws VaultError when it is the files and not
 // the typed credentials that are at fault (a credentials file that opens under the key, with

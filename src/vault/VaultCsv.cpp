@@ -43,13 +43,8 @@ CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool
         }
         const crypto::WipedTexts unused{settle()};
     } else {
-        const VaultLock lock(paths_, LockMode::Exclusive);
-        KeyListCiphers keys = keyList();
-        opening(paths_.entries(), [&] {
-            appendRecords(
-                paths_.entries(), key(), keys,
-                [&](std::string_view title) { taken.insert(text::lowerCase(title)); }, settle);
-        });
+        appendEntries([&](std::string_view title) { taken.insert(text::lowerCase(title)); },
+                      settle);
     }
     return result;
 }

@@ -40,6 +40,10 @@ std::array<std::string, 3> VaultPaths::backupFiles() const {
     return paths;
 }
 
+std::string VaultPaths::backupCheckFile() const {
+    return backupFolder() + "/" + std::string(files::BackupCheck);
+}
+
 std::string dataFolder() {
     return VaultPaths::current().dataFolder();
 }

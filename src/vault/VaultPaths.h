@@ -21,6 +21,10 @@ inline constexpr std::string_view Lock = "tollivar.lock";
 inline constexpr std::string_view Journal = "tollivar.journal";
 // Where a journal that names anything but the vault's own files is set aside.
 inline constexpr std::string_view VoidJournal = "tollivar.journal.void";
+// The program's own check values over the vault's files, and over the backup set's (see
+// FileChecks.h).
+inline constexpr std::string_view Check = "tollivar.check";
+inline constexpr std::string_view BackupCheck = "tollivar_backup.check";
 // What the user may set (see Settings.h).
 inline constexpr std::string_view Settings = "tollivar.ini";
 } // namespace files
@@ -45,6 +49,7 @@ public:
     std::array<std::string, 3> vaultFiles() const;
     std::string lockFile() const { return dataFile(files::Lock); }
     std::string journal() const { return dataFile(files::Journal); }
+    std::string checkFile() const { return dataFile(files::Check); }
 
     // Home folder + "/Desktop/Tollivar Files", and its Export, Import and Backup folders.
     std::string exchangeFolder() const;
@@ -54,6 +59,7 @@ public:
     std::string exportFile() const;
     std::string importFile() const;
     std::array<std::string, 3> backupFiles() const;
+    std::string backupCheckFile() const;
 
 private:
     std::string home_;

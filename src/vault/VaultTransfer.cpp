@@ -138,28 +138,22 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
         throw;
     }
 
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    KeyListCiphers keys = keyList();
     // The titles present are taken once, as the file is read: entries repeating a title
     // within the share file are all added.
     std::unordered_set<std::string> present;
     std::vector<std::string> added;
     try {
-        opening(paths_.entries(), [&] {
-            appendRecords(
-                paths_.entries(), key(), keys,
-                [&](std::string_view title) { present.emplace(title); },
-                [&] {
-                    for (std::string& entry : entries) {
-                        if (present.contains(std::string(titleOf(entry)))) {
-                            result.skipped.emplace_back(titleOf(entry));
-                        } else {
-                            added.push_back(std::move(entry));
-                        }
-                    }
-                    return added;
-                });
-        });
+        appendEntries([&](std::string_view title) { present.emplace(title); },
+                      [&] {
+                          for (std::string& entry : entries) {
+                              if (present.contains(std::string(titleOf(entry)))) {
+                                  result.skipped.emplace_back(titleOf(entry));
+                              } else {
+                                  added.push_back(std::move(entry));
+                              }
+                          }
+                          return added;
+                      });
     } catch (...) {
         crypto::wipe(added);
         crypto::wipe(entries);
@@ -175,42 +169,104 @@ namespace {
 
 // Only a vault that opens is worth keeping, and only a backup that opens is worth putting in
 // its place: each is checked whole first, under the lock, so that nothing changes between.
-void requireWhole(const VaultPaths& paths, const VaultFileSet& files, const Key& key,
-                  std::string_view user, std::string_view what, std::string_view otherwise,
-                  const std::string* credentials = nullptr) {
-    requireOwnFolder(paths.backupFolder(), "Backup");
+void requireWhole(const VaultFileSet& files, const Key& key, std::string_view user,
+                  std::string_view what, std::string_view otherwise) {
     try {
-        requireOpens(files, key, user, what, credentials);
+        requireOpens(files, key, user, what);
     } catch (const VaultError& fault) {
         throw VaultError(std::string(fault.what()) + " " + std::string(otherwise));
     }
+}
+
+// A set's three files, read once for their check values and for the copy, each one passing
+// its check; what fails stops the copy, naming the file. The check text is for the copy.
+SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
+    const std::string after = " " + std::string(otherwise);
+    if (checks.checkFileFails()) {
+        throw VaultError(checks.checkFileSentence() + after);
+    }
+    SetBytes set;
+    CheckValues values;
+    for (std::size_t i = 0; i < CheckedFileCount; ++i) {
+        const auto file = static_cast<CheckedFile>(i);
+        const std::optional<crypto::Digest> value = checks.valueOf(file, &set.files[i]);
+        if (!value) {
+            set.files[i] = readWholeFile(checks.path(file)); // says what is wrong with it
+        }
+        const FileState state = checks.judge(file, value);
+        if (state == FileState::Damaged || state == FileState::Missing) {
+            throw VaultError(checks.sentence(file, state) + after);
+        }
+        values.of(file) = {*value};
+    }
+    set.check = checks.textFor(values);
+    return set;
 }
 
 } // namespace
 
 void Vault::backup() const {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    requireWhole(paths_, paths_.vaultFiles(), key(), user_, "The vault",
-                 "No backup was made; the backup folder is as it was.");
-    copyVaultToBackup(paths_);
+    requireOwnFolder(paths_.backupFolder(), "Backup");
+    constexpr std::string_view otherwise = "No backup was made; the backup set is as it was.";
+    SetChecks checks(paths_, CheckedSet::Vault, key());
+    SetBytes set = checkedSet(checks, otherwise);
+    requireWhole(paths_.vaultFiles(), key(), user_, "The vault", otherwise);
+    // A checked vault's backup is a byte copy of its four files; one made before check files
+    // gets its first check file with the backup.
+    const bool checked = checks.own() == SetChecks::Own::Whole;
+    if (checked) {
+        set.check = readWholeFile(paths_.checkFile());
+    }
+    writeBackupSet(paths_, std::move(set), !checked);
 }
 
 void Vault::restore() {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    // The credentials record the user signed in with: a backup's must be the same, whole, or
-    // its password part could differ and lock the user out. Where the vault's own no longer
-    // reads, the user name alone is compared, as the vault may be what is being mended.
-    crypto::WipedTexts credentials;
-    try {
-        KeyListCiphers keys = keyList();
-        credentials.texts = readRecordTexts(paths_.credentials(), key(), keys);
-    } catch (const Error&) {
-        credentials.clear();
+    requireOwnFolder(paths_.backupFolder(), "Backup");
+    constexpr std::string_view otherwise = "Nothing was restored; the vault is as it was.";
+    SetChecks checks(paths_, CheckedSet::Backup, key());
+    if (checks.own() == SetChecks::Own::OtherKey) {
+        throw VaultError("The backup in " + paths_.backupFolder() +
+                         " was made under another master password (by another account, or "
+                         "before a change of master password): only that password can restore "
+                         "it. " +
+                         std::string(otherwise));
     }
-    requireWhole(paths_, paths_.backupFiles(), key(), user_, "The backup",
-                 "Nothing was restored; the vault is as it was.",
-                 credentials.texts.size() == 1 ? &credentials.texts.front() : nullptr);
-    copyBackupToVault(paths_);
+    SetBytes set = checkedSet(checks, otherwise);
+    // The backup's credentials must be this account's with this master password, whole: a
+    // damaged password part would lock the user out once in place.
+    requireWhole(paths_.backupFiles(), key(), user_, "The backup", otherwise);
+    writeVaultSet(paths_, std::move(set));
+}
+
+VerifyReport Vault::verify() const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    VerifyReport report;
+    for (const CheckedSet set : {CheckedSet::Vault, CheckedSet::Backup}) {
+        SetChecks checks(paths_, set, key());
+        std::vector<FileReport>& files = set == CheckedSet::Vault ? report.vault : report.backup;
+        if (checks.checkFileFails()) {
+            files.push_back({checks.checkPath(), FileState::Damaged});
+            report.sentences.push_back(checks.checkFileSentence());
+        }
+        for (std::size_t i = 0; i < CheckedFileCount; ++i) {
+            const auto file = static_cast<CheckedFile>(i);
+            const FileState state = checks.judge(file);
+            files.push_back({checks.path(file), state});
+            if (const std::string told = checks.sentence(file, state); !told.empty()) {
+                report.sentences.push_back(told);
+            }
+        }
+    }
+    return report;
+}
+
+void Vault::acceptFilesAsTheyAre() {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    requireWhole(paths_.vaultFiles(), key(), user_, "The vault",
+                 "Its files were not accepted; restore the vault from the backup instead.");
+    writeVaultCheckFile(paths_, key());
 }
 
 } // namespace tollivar

@@ -60,7 +60,7 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
          {"restore"},
          lines({U, P}),
          2,
-         "Data3_backup.dat cannot be used"},
+         "The backup file Data3_backup.dat in"},
         {"restore of a backup whose key list is garbage",
          [](const CliHome& h) {
              writeFileAtomically(h.exchange("Backup/Data2_backup.dat"), std::string(32749, 'g'));
@@ -68,7 +68,7 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
          {"restore"},
          lines({U, P}),
          2,
-         "Data2_backup.dat cannot be used"},
+         "The backup file Data2_backup.dat in"},
         {"backup of a vault whose entries file is garbage",
          [](const CliHome& h) {
              writeFileAtomically(data(h, "Data3.dat"), std::string(200 * 1024, '\xEE'));
@@ -76,7 +76,7 @@ TEST(CliGuards, EachTrialIsRefusedWithASentenceAndChangesNothing) {
          {"backup"},
          lines({U, P}),
          2,
-         "Data3.dat cannot be used"},
+         "The entries file Data3.dat in"},
         {"add with the field separator in the user name",
          [](const CliHome&) {},
          {"add", "new entry", "-u", "alice" + separator + "bob"},

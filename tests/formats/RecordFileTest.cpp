@@ -185,5 +185,6 @@ TEST_F(RecordFile, AFailedWriteAtAnyStepLeavesTheOldBytesAndNoStrayFile) {
         EXPECT_EQ(fileBytes(data3()), before);
     }
     EXPECT_EQ(tollivar::testing::fileNamesIn(dataFolder(), false),
-              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
+              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.check",
+                                        "tollivar.lock"}));
 }

@@ -1,6 +1,7 @@
 #include "modules/LoginScreenResponse.h"
 #include "reliability/CrashVault.h"
 #include "support/CurrentVaultRecords.h"
+#include "vault/Vault.h"
 #include "vault/VaultPaths.h"
 
 #include "account/Account.h"
@@ -144,6 +145,8 @@ TEST(CrashSafety, AVaultKilledWhileRewrittenHoldsTheOldOrTheNewEntries) {
         ASSERT_TRUE(generation == committed || generation == committed + 1)
             << "last committed " << committed << ", found " << generation;
         ASSERT_EQ(opened, crashtest::records(generation));
+        // The check file goes first, accepting the old entries file and the new one.
+        ASSERT_FALSE(Vault::forKey(key).verify().damaged()) << "the kill left a failing check";
         generations.insert(generation);
         current = generation;
     }
@@ -156,7 +159,8 @@ TEST(CrashSafety, AVaultKilledWhileRewrittenHoldsTheOldOrTheNewEntries) {
     // entries; the next change clears what the kills left behind.
     Password_Read_Write::WriteEncrypt(entries, "one more", key);
     EXPECT_EQ(tollivar::testing::fileNamesIn(dataFolder(), true),
-              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.lock"}));
+              (std::vector<std::string>{"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.check",
+                                        "tollivar.lock"}));
 }
 
 // Only files named as the program names its own temporary and staged files go: a user's

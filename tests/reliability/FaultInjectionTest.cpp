@@ -60,6 +60,15 @@ constexpr const char* User = "fault user";
 constexpr const char* Password = "fault master password";
 constexpr const char* Common = "fault common password";
 
+// A change to the entries writes the check file first, accepting the old file and the new:
+// a change that failed after it leaves the vault as it was, under a check file that still
+// passes it.
+bool asBefore(const Files& before, const Files& now) {
+    const std::string check = VaultPaths::current().checkFile();
+    return restUnchanged(before, now, {check}) &&
+           !Vault::forKey(DeriveKey(Password)).verify().damaged();
+}
+
 const FieldList github{"github", "octo", "pw1", "work"};
 const FieldList mail{"mail", "me", "pw2", ""};
 const FieldList bank{"bank", "", "pw3", "savings"};
@@ -113,7 +122,8 @@ protected:
     std::vector<FieldList> entries() { return fieldLists(ReadDecrypt(data3(), key)); }
 
     bool entriesAre(const std::vector<FieldList>& expected, const Files& before, const Files& now) {
-        return restUnchanged(before, now, {data3()}) && entries() == expected;
+        return restUnchanged(before, now, {data3(), VaultPaths::current().checkFile()}) &&
+               entries() == expected;
     }
 
     std::string exportPath() const { return exchangeFolder() + "/Export/ShareFile.dat"; }
@@ -127,7 +137,7 @@ protected:
         const std::vector<Operation> all = {
             {"SignUp", [] {}, [] { account::signUp(User, Password, Password); },
              [](const Files&, const Files& now) {
-                 return now.size() == 3 &&
+                 return now.size() == 4 &&
                         LoginScreenResponse::CheckCredentials(User, Password,
                                                               DeriveKey(Password)) &&
                         ReadDecrypt(data3(), DeriveKey(Password)).empty();
@@ -280,7 +290,8 @@ TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
         }
         { const VaultLock reopen(VaultPaths::current(), LockMode::Exclusive); }
         const Files now = filesUnder(home.path());
-        if (now == before) {
+        if (now == before ||
+            (pathExists(VaultPaths::current().credentials()) && asBefore(before, now))) {
             continue;
         }
         if (op.completed) {

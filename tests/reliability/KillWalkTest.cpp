@@ -91,7 +91,7 @@ TEST(KillWalk, ASignUpKilledAtAnyStepLeavesNoAccountOrAWholeOne) {
             return;
         }
         ++whole;
-        EXPECT_EQ(vault.size(), 3u) << "only the three vault files, nothing left over";
+        EXPECT_EQ(vault.size(), 4u) << "only the three vault files and their check file";
         EXPECT_EQ(entryTitles(), std::vector<std::string>{});
     });
     EXPECT_GT(whole, 0) << "no kill came after the change was decided";
@@ -140,7 +140,7 @@ TEST(KillWalk, ARestoreKilledAtAnyStepLeavesTheOldVaultOrTheRestoredOne) {
         } else {
             ++restored;
             EXPECT_EQ(titles, (std::vector<std::string>{"restored one", "restored two"}));
-            EXPECT_EQ(filesIn(now, paths.dataFolder()).size(), 3u);
+            EXPECT_EQ(filesIn(now, paths.dataFolder()).size(), 4u); // with the check file
         }
     });
     EXPECT_GT(restored, 0);
@@ -159,6 +159,7 @@ TEST(KillWalk, ABackupKilledAtAnyStepLeavesTheOldBackupSetOrTheNewOneWhole) {
     for (std::size_t i = 0; i < 3; ++i) {
         newSet[paths.backupFiles()[i]] = start.at(paths.vaultFiles()[i]);
     }
+    newSet[paths.backupCheckFile()] = start.at(paths.checkFile());
 
     int renewed = 0;
     walk(home.path(), "backup", [&](const Files& now, int) {

@@ -5,7 +5,7 @@
 //     vault_rewriter HOME_FOLDER
 #include "modules/Password_Read_Write.h"
 #include "reliability/CrashVault.h"
-#include "support/CurrentVaultRecords.h"
+#include "vault/Vault.h"
 
 #include "cipher/Sealing.h"
 #include "formats/RecordFile.h"
@@ -33,7 +33,15 @@ int main(int argc, char** argv) {
         ++generation;
         std::printf("writing %d\n", generation);
         std::fflush(stdout);
-        rewriteRecords(entries, crashtest::records(generation), key);
+        // The vault's own rewrite, which keeps the check file in step across a kill.
+        const std::vector<std::string> next = crashtest::records(generation);
+        std::size_t index = 0;
+        Vault::forKey(key).changeEntries(
+            [&](std::string& text) {
+                text = next.at(index++);
+                return true;
+            },
+            [] { return true; });
         std::printf("committed %d\n", generation);
         std::fflush(stdout);
     }

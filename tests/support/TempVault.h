@@ -9,6 +9,7 @@
 #include "modules/Password_Read_Write.h"
 #include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ inline void writeLines(const std::string& path, const std::vector<std::string>& 
         text += lines[i];
     }
     writeFileAtomically(path, SealText(key, text));
+    // Taken for what Tollivar wrote, so that what a test damages on purpose is found by reading.
+    keepCheckFile(key);
 }
 
 // A signed-up vault in a temporary home folder.

@@ -99,7 +99,7 @@ private slots:
         ui.press(widget(ui.list, "backup"));
         ui.press(widget(ui.topContent<Backup>(), "backup"));
         QVERIFY(ui.topIs("Backup Failed!"));
-        QVERIFY2(resultText(ui).contains(QStringLiteral("Data3.dat cannot be used")),
+        QVERIFY2(resultText(ui).contains(QStringLiteral("The entries file Data3.dat in")),
                  qPrintable(resultText(ui)));
         QVERIFY(filesUnder(ui.home().toStdString()) == before);
     }

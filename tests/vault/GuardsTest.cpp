@@ -80,6 +80,8 @@ protected:
     }
 };
 
+// With check files, the check names the file at fault first; without (a vault made before
+// them), whether the files open does.
 TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
     for (int i = 0; i < 5; ++i) {
         add({"kept " + std::to_string(i), "user", "pw", "notes"});
@@ -94,21 +96,22 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
         std::function<void()> damage;
         bool restoring;
         std::string said;
+        std::string file; // the file the check names
     } cases[] = {
         {"backup's entries file cut to 1,000 bytes",
          [&] { writeFileAtomically(backup3, fileBytes(backup3).substr(0, 1000)); }, true,
-         "Data3_backup.dat cannot be used"},
+         "Data3_backup.dat cannot be used", "Data3_backup.dat"},
         {"backup's key list replaced by garbage",
          [&] { writeFileAtomically(backup2, std::string(32749, 'x')); }, true,
-         "Data2_backup.dat cannot be used"},
+         "Data2_backup.dat cannot be used", "Data2_backup.dat"},
         {"backup's entries file missing", [&] { std::filesystem::remove(backup3); }, true,
-         "Data3_backup.dat cannot be used"},
+         "Data3_backup.dat", "Data3_backup.dat"},
         {"backup of another account",
          [&] { putInBackup(anotherSignUp("someone else", "other password")); }, true,
-         "Data1_backup.dat cannot be used"},
+         "Data1_backup.dat cannot be used", "Data1_backup.dat"},
         {"backup of another user name under the same master password",
          [&] { putInBackup(anotherSignUp("someone else", Password)); }, true,
-         "It is not the account of \"test user\""},
+         "It is not the account of \"test user\"", "Data1_backup.dat"},
         // What one flipped bit in the password part can make: the name right, the rest not.
         {"backup whose credentials record holds another password",
          [&] {
@@ -116,7 +119,7 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
                             {std::string(User) + std::string(FieldSeparator) + "master passwore"},
                             key);
          },
-         true, "Its credentials record is not the one you signed in with"},
+         true, "Its credentials record is not the one you signed in with", "Data1_backup.dat"},
         {"vault's entries file replaced by random bytes",
          [&] {
              std::string noise(200 * 1024, '\0');
@@ -125,19 +128,26 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
              }
              writeFileAtomically(paths().entries(), noise);
          },
-         false, "Data3.dat cannot be used"},
+         false, "Data3.dat cannot be used", "Data3.dat"},
     };
     const auto start = filesUnder(home.path());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.trial);
-        for (const auto& [path, bytes] : start) {
-            writeFileAtomically(path, bytes);
-        }
-        c.damage();
-        if (c.restoring) {
-            expectRefusedUnchanged([&] { vault().restore(); }, c.said);
-        } else {
-            expectRefusedUnchanged([&] { vault().backup(); }, c.said);
+    for (const bool checked : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.trial) + (checked ? ", checked" : ", unchecked"));
+            for (const auto& [path, bytes] : start) {
+                writeFileAtomically(path, bytes);
+            }
+            if (!checked) {
+                std::filesystem::remove(paths().checkFile());
+                std::filesystem::remove(paths().backupCheckFile());
+            }
+            c.damage();
+            const std::string said = checked ? c.file : c.said;
+            if (c.restoring) {
+                expectRefusedUnchanged([&] { vault().restore(); }, said);
+            } else {
+                expectRefusedUnchanged([&] { vault().backup(); }, said);
+            }
         }
     }
     EXPECT_EQ(fileBytes(paths().backupFiles()[0]), vaultBackup1);
@@ -207,7 +217,8 @@ TEST_F(Guards, FilesAndFoldersTheProgramMakesAreTheOwnersAlone) {
                       fs::perms::owner_read | fs::perms::owner_write)
                 << path;
         }
-        EXPECT_EQ(filesUnder(fresh.path()).size(), 3u + 3u + 1u);
+        // The vault's and the backup's three files and check file, and the share file.
+        EXPECT_EQ(filesUnder(fresh.path()).size(), 4u + 4u + 1u);
     }
     home.use();
 }
