@@ -5,8 +5,10 @@
 #include "FuzzSupport.h"
 
 #include "cipher/Alphabet.h"
+#include "cipher/CheckKey.h"
 #include "cipher/Sealing.h"
 #include "entries/Entry.h"
+#include "formats/CheckFile.h"
 #include "formats/ShareFile.h"
 #include "modules/EnigmaModule.h"
 #include "platform/FileIO.h"
@@ -173,6 +175,22 @@ void csvFiles() {
     seed("csv_file", "short-row", generic + "only,two\r\n");
 }
 
+// Check files: the lines above the check line, which the target seals itself, and whole
+// files under a nonce of nothing but zeros, so that the seeds come out the same every time.
+void checkFiles() {
+    const CheckKey key(DeriveKey(fuzz::MasterPassword));
+    const std::string value = std::string(24, '1') + ":" + std::string(32, 'A');
+    const std::string lines = "Tollivar check file 1\nkey " + crypto::toHex(key.tag()) +
+                              "\ncredentials " + value + "\nkey-list " + value + "\nentries " +
+                              value + " " + value + "\n";
+    seed("check_file", "lines", lines);
+    seed("check_file", "whole", withCheckLine(lines, key, crypto::GmacNonce{}));
+    seed("check_file", "unchecked-entries",
+         withCheckLine("Tollivar check file 1\nkey " + crypto::toHex(key.tag()) + "\ncredentials " +
+                           value + "\n",
+                       key, crypto::GmacNonce{}));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,5 +207,6 @@ int main(int argc, char** argv) {
     settings();
     sealedTexts();
     csvFiles();
+    checkFiles();
     return 0;
 }

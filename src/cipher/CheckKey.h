@@ -16,7 +16,7 @@ public:
     CheckKey& operator=(const CheckKey&) = default;
     ~CheckKey() { crypto::cleanse(mac_.data(), mac_.size()); }
 
-    std::span<const unsigned char> mac() const noexcept { return mac_; }
+    std::span<const unsigned char, 32> mac() const noexcept { return mac_; }
     const std::array<unsigned char, 16>& tag() const noexcept { return tag_; }
 
 private:

@@ -3,8 +3,6 @@
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 
-#include <openssl/rand.h>
-
 #include <array>
 #include <cstring>
 
@@ -13,9 +11,7 @@ namespace tollivar::random {
 namespace {
 
 void systemSource(std::span<unsigned char> out) {
-    if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) {
-        throw CipherError("The system's secure random generator failed.");
-    }
+    crypto::randomBytes(out);
 }
 
 // One call to the generator per several thousand draws: a setting alone takes about 500.

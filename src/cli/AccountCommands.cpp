@@ -36,4 +36,43 @@ int restoreCommand(const Arguments&, Input& input) {
     return Success;
 }
 
+namespace {
+
+std::string_view stateWord(FileState state) {
+    switch (state) {
+    case FileState::Ok:
+        return "ok";
+    case FileState::Unchecked:
+        return "unchecked";
+    case FileState::Damaged:
+        return "damaged";
+    case FileState::Missing:
+        return "missing";
+    case FileState::Absent:
+        break;
+    }
+    return "not there";
+}
+
+} // namespace
+
+int verifyCommand(const Arguments& args, Input& input) {
+    Session session = signIn(input);
+    if (args.flag("--accept")) {
+        session.vault.acceptFilesAsTheyAre();
+        say("Accepted the vault's files as they are: their check values are written anew.");
+        return Success;
+    }
+    const VerifyReport report = session.vault.verify();
+    for (const auto* set : {&report.vault, &report.backup}) {
+        for (const FileReport& file : *set) {
+            say(file.path + ": " + std::string(stateWord(file.state)));
+        }
+    }
+    for (const std::string& sentence : report.sentences) {
+        warn(sentence);
+    }
+    return report.damaged() ? Failed : Success;
+}
+
 } // namespace tollivar::cli

@@ -95,6 +95,10 @@ void say(std::string_view line) {
     write(stdout, std::string(line) + "\n");
 }
 
+void warn(std::string_view line) {
+    complain(line);
+}
+
 int run(int argc, const char* const* argv) {
     const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
     try {

@@ -13,6 +13,7 @@ constexpr KnownOption ExportOptions[] = {{"--to", true}, {"--titles", true}, {"-
 constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
 constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
 constexpr KnownOption AuditOptions[] = {{"--all", false}};
+constexpr KnownOption VerifyOptions[] = {{"--accept", false}};
 
 constexpr std::span<const KnownOption> none;
 
@@ -91,6 +92,19 @@ constexpr std::array Commands{
             "Whatever was added since that backup is lost.\n\n"
             "Input: user name, master password.\n",
             none, 0, &restoreCommand},
+    Command{"verify", "[--accept]",
+            "check that the vault and backup files are as Tollivar wrote them",
+            "Checks every file of the vault and of the backup set against its check file\n"
+            "and says, a line each, whether it is ok (the file Tollivar wrote), unchecked\n"
+            "(made before check files; it gets one at its next change), damaged (changed\n"
+            "outside Tollivar, or damaged), missing or not there (a backup never made).\n"
+            "What to do about a file that failed goes to standard error.\n\n"
+            "  --accept   take the vault's files as they are now, when the change was yours:\n"
+            "             once they open under your master password, their check values\n"
+            "             are written anew\n\n"
+            "Exit status 2 when a file is damaged or missing.\n\n"
+            "Input: user name, master password.\n",
+            VerifyOptions, 0, &verifyCommand},
     Command{"import-csv", "FILE [--format FORMAT] [--dry-run]",
             "import entries from another password manager's CSV export",
             "Adds the entries of a CSV export (RFC 4180, UTF-8) in one write: all of them, or\n"

@@ -35,12 +35,15 @@ int exportCommand(const Arguments& args, Input& input);
 int importCommand(const Arguments& args, Input& input);
 int backupCommand(const Arguments& args, Input& input);
 int restoreCommand(const Arguments& args, Input& input);
+int verifyCommand(const Arguments& args, Input& input);
 int importCsvCommand(const Arguments& args, Input& input);
 int exportCsvCommand(const Arguments& args, Input& input);
 int auditCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);
+// One line on standard error, for what goes wrong beside the output.
+void warn(std::string_view line);
 
 // Says on standard error how strong a password just generated is, so that standard output
 // holds the password alone. userWords: the entry's title and user name, if any.

@@ -1,5 +1,7 @@
 #include "cli/SignIn.h"
 
+#include "cli/Commands.h"
+
 #include "cli/Status.h"
 
 #include "account/Account.h"
@@ -7,10 +9,22 @@
 
 namespace tollivar::cli {
 
+namespace {
+
+constexpr std::string_view AcceptHow =
+    "To accept the vault's files as they are: tollivar-cli verify --accept";
+
+} // namespace
+
 Session signIn(Input& input) {
     const std::string user = input.line("user name");
     Secret password = input.secret("master password");
-    SignInAttempt attempt = Vault::signIn(user, password.view());
+    // A file that fails its check is said on standard error; reads go on.
+    SignInAttempt attempt = Vault::signIn(user, password.view(), [](const std::string& sentence) {
+        warn(sentence);
+        static const bool toldHow = (warn(AcceptHow), true);
+        (void)toldHow;
+    });
     switch (attempt.result) {
     case SignInResult::NoAccount:
         // Files of a vault without its credentials are not a place for a new account.

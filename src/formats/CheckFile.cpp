@@ -13,37 +13,95 @@ constexpr std::array<std::string_view, CheckedFileCount> FileLabels{"credentials
                                                                     "entries"};
 constexpr std::size_t MostValues = 2;
 
-crypto::Digest valueOfLines(const CheckKey& key, std::string_view lines) {
-    crypto::HmacSha256 mac(key.mac());
-    mac.update("check file\n");
-    mac.update(lines);
-    return mac.finish();
+// A check begun with what it is of, so that a value never passes for another part's.
+void begin(std::optional<crypto::Gmac>& mac, const CheckKey& key, std::string_view label,
+           const crypto::GmacNonce& nonce) {
+    mac.emplace(key.mac(), nonce);
+    mac->update(label);
+    mac->update("\n");
 }
 
-std::optional<crypto::Digest> digestFrom(std::string_view hex) {
+std::string_view labelOf(CheckedFile file) {
+    return FileLabels[static_cast<std::size_t>(file)];
+}
+
+crypto::GmacNonce freshNonce() {
+    crypto::GmacNonce nonce{};
+    crypto::randomBytes(nonce);
+    return nonce;
+}
+
+std::string valueText(const CheckValue& value) {
+    return crypto::toHex(value.nonce) + ":" + crypto::toHex(value.tag);
+}
+
+template <std::size_t Size>
+bool fromHex(std::string_view hex, std::array<unsigned char, Size>& out) {
     const std::optional<std::vector<unsigned char>> bytes = crypto::fromHex(hex);
-    if (!bytes || bytes->size() != crypto::Sha256Size) {
+    if (!bytes || bytes->size() != Size) {
+        return false;
+    }
+    std::copy(bytes->begin(), bytes->end(), out.begin());
+    return true;
+}
+
+std::optional<CheckValue> valueFrom(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    CheckValue value;
+    if (colon == std::string_view::npos || !fromHex(text.substr(0, colon), value.nonce) ||
+        !fromHex(text.substr(colon + 1), value.tag)) {
         return std::nullopt;
     }
-    crypto::Digest digest{};
-    std::copy(bytes->begin(), bytes->end(), digest.begin());
-    return digest;
+    return value;
 }
 
 } // namespace
 
-crypto::HmacSha256 beginFileCheck(const CheckKey& key, CheckedFile file) {
-    crypto::HmacSha256 mac(key.mac());
-    mac.update(FileLabels[static_cast<std::size_t>(file)]);
-    mac.update("\n");
-    return mac;
+FileTally::FileTally(const CheckKey& key, CheckedFile file,
+                     const std::optional<CheckValue>& expected, bool fresh)
+    : expected_(expected) {
+    if (expected_) {
+        begin(expecting_, key, labelOf(file), expected_->nonce);
+    }
+    if (fresh) {
+        freshNonce_ = freshNonce();
+        begin(freshening_, key, labelOf(file), freshNonce_);
+    }
 }
 
-bool CheckValues::accepts(CheckedFile file, const crypto::Digest& value) const {
-    const std::vector<crypto::Digest>& values = of(file);
-    return std::any_of(values.begin(), values.end(), [&](const crypto::Digest& accepted) {
-        return crypto::sameDigest(accepted, value);
-    });
+void FileTally::update(std::string_view bytes) {
+    if (expecting_) {
+        expecting_->update(bytes);
+    }
+    if (freshening_) {
+        freshening_->update(bytes);
+    }
+}
+
+void FileTally::finish() {
+    if (expecting_) {
+        matched_ = crypto::sameTag(expecting_->finish(), expected_->tag);
+        expecting_.reset();
+    }
+    if (freshening_) {
+        freshValue_ = CheckValue{freshNonce_, freshening_->finish()};
+        freshening_.reset();
+    }
+}
+
+bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
+             const CheckValue& value) {
+    FileTally tally(key, file, value, false);
+    tally.update(bytes);
+    tally.finish();
+    return tally.matched();
+}
+
+CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes) {
+    FileTally tally(key, file, std::nullopt, true);
+    tally.update(bytes);
+    tally.finish();
+    return *tally.fresh();
 }
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key) {
@@ -54,12 +112,19 @@ std::string checkFileText(const CheckValues& values, const CheckKey& key) {
             continue;
         }
         lines += FileLabels[i];
-        for (const crypto::Digest& value : values.accepted[i]) {
-            lines += " " + crypto::toHex(value);
+        for (const CheckValue& value : values.accepted[i]) {
+            lines += " " + valueText(value);
         }
         lines += "\n";
     }
-    return lines + "check " + crypto::toHex(valueOfLines(key, lines)) + "\n";
+    return withCheckLine(std::move(lines), key, freshNonce());
+}
+
+std::string withCheckLine(std::string lines, const CheckKey& key, const crypto::GmacNonce& nonce) {
+    std::optional<crypto::Gmac> mac;
+    begin(mac, key, "check file", nonce);
+    mac->update(lines);
+    return lines + "check " + valueText({nonce, mac->finish()}) + "\n";
 }
 
 ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
@@ -77,17 +142,19 @@ ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
     if (keyLine.rfind("key ", 0) != 0 || checkLine.rfind("check ", 0) != 0) {
         return damaged;
     }
-    const std::optional<std::vector<unsigned char>> tag = crypto::fromHex(keyLine.substr(4));
-    const std::optional<crypto::Digest> check = digestFrom(checkLine.substr(6));
-    if (!tag || tag->size() != key.tag().size() || !check) {
+    std::array<unsigned char, 16> tag{};
+    const std::optional<CheckValue> check = valueFrom(checkLine.substr(6));
+    if (!fromHex(keyLine.substr(4), tag) || !check) {
         return damaged;
     }
-    if (!std::equal(tag->begin(), tag->end(), key.tag().begin())) {
+    if (tag != key.tag()) {
         // Its own check line cannot be tried without that key.
         return {CheckFileState::OtherKey, {}};
     }
-    const std::string_view checked = text.substr(0, text.size() - checkLine.size() - 1);
-    if (!crypto::sameDigest(valueOfLines(key, checked), *check)) {
+    std::optional<crypto::Gmac> mac;
+    begin(mac, key, "check file", check->nonce);
+    mac->update(text.substr(0, text.size() - checkLine.size() - 1));
+    if (!crypto::sameTag(mac->finish(), check->tag)) {
         return damaged;
     }
     ReadCheckFile read{CheckFileState::Whole, {}};
@@ -101,7 +168,7 @@ ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
         }
         next = static_cast<std::size_t>(label - FileLabels.begin());
         for (std::size_t w = 1; w < words.size(); ++w) {
-            const std::optional<crypto::Digest> value = digestFrom(words[w]);
+            const std::optional<CheckValue> value = valueFrom(words[w]);
             if (!value) {
                 return damaged;
             }

@@ -49,46 +49,15 @@ std::size_t readSealed(FileReader& reader, SealStream& stream, OnSealed onSealed
     return total;
 }
 
-// Feeds a check value on the background lane while the caller goes on with the next piece:
-// a check of the whole file then costs the reading next to nothing where a core is free.
-class CheckAlongside {
-public:
-    explicit CheckAlongside(crypto::HmacSha256* mac) : mac_(mac) {}
-    ~CheckAlongside() {
-        try {
-            running_.wait();
-        } catch (...) {
-            // The value is not asked for after a failure.
-        }
+// The check values' hands for the bytes, or nothing where none is asked for.
+void seenStored(RecordFileChecks* checks, std::string_view bytes) {
+    if (checks != nullptr && checks->stored) {
+        checks->stored(bytes);
     }
-    CheckAlongside(const CheckAlongside&) = delete;
-    CheckAlongside& operator=(const CheckAlongside&) = delete;
-
-    // Sealed bytes are what the disk holds: no secret, so the copy needs no wiping.
-    void add(std::string_view sealed) {
-        if (mac_ == nullptr) {
-            return;
-        }
-        running_.wait();
-        waiting_.assign(sealed);
-        running_ = Background([this] { mac_->update(waiting_); });
-    }
-
-    // Returns once every piece is in the value.
-    void finish() { running_.wait(); }
-
-private:
-    crypto::HmacSha256* mac_;
-    std::string waiting_;
-    Background running_;
-};
-
-crypto::HmacSha256* storedCheck(RecordFileChecks* checks) {
-    return checks != nullptr && checks->stored ? &*checks->stored : nullptr;
 }
 
-crypto::HmacSha256* writtenCheck(RecordFileChecks* checks) {
-    return checks != nullptr && checks->written ? &*checks->written : nullptr;
+const BytesSeen* writtenCheck(RecordFileChecks* checks) {
+    return checks != nullptr && checks->written ? &checks->written : nullptr;
 }
 
 // Puts a whole new file in place, once the checks' last word allows it.
@@ -231,15 +200,13 @@ private:
 void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine,
                    RecordFileChecks* checks) {
     LineCutter lines;
-    CheckAlongside check(storedCheck(checks));
     const std::size_t size = readSealed(
-        reader, stream, [&](std::string_view sealed) { check.add(sealed); },
+        reader, stream, [&](std::string_view sealed) { seenStored(checks, sealed); },
         [&](std::string_view opened) { lines.add(opened, onLine); });
     if (size > 0) {
         lines.end(onLine);
     }
     onLine.finish();
-    check.finish();
 }
 
 // Opens every record of a record file, piece by piece, as far as part says.
@@ -335,11 +302,14 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     SealStream stream(key);
     LineCutter lines;
     LineShapeCheck shape(path);
-    CheckAlongside check(storedCheck(checks));
+    const BytesSeen* written = writtenCheck(checks);
     const std::size_t stored = readSealed(
         reader, stream,
         [&](std::string_view sealed) {
-            check.add(sealed);
+            seenStored(checks, sealed);
+            if (written != nullptr) {
+                (*written)(sealed);
+            }
             writer.write(sealed);
         },
         [&](std::string_view opened) {
@@ -357,10 +327,6 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     if (onLine != nullptr) {
         onLine->finish();
     }
-    check.finish();
-    if (crypto::HmacSha256* storedValue = storedCheck(checks)) {
-        checks->written.emplace(*storedValue);
-    }
     crypto::WipedTexts made{tail()};
     const std::vector<std::string>& records = made.texts;
     if (records.empty()) {
@@ -373,8 +339,8 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
         appendRecordLines(added, batch, breakFirst, keys);
         breakFirst = true;
         stream.apply(added.data(), added.size());
-        if (crypto::HmacSha256* written = writtenCheck(checks)) {
-            written->update(added);
+        if (written != nullptr) {
+            (*written)(added);
         }
         writer.write(added);
         added.clear();

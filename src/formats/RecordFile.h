@@ -2,7 +2,6 @@
 
 #include "cipher/Key.h"
 #include "formats/UserKeyList.h"
-#include "platform/Crypto.h"
 
 #include <functional>
 #include <optional>
@@ -16,12 +15,13 @@
 namespace tollivar {
 
 // Check values over a record file's sealed bytes, computed while they go through rather than
-// in a pass of their own: stored over the file as read, written over the file that is to
-// replace it (an append carries the stored value on over the bytes it adds, whatever written
-// held). Each is left out when not begun.
+// in a pass of their own: stored is given the file's bytes as read, written those of the file
+// that is to replace it (an append gives it the stored bytes too, then the bytes it adds).
+// Either may be left empty.
+using BytesSeen = std::function<void(std::string_view bytes)>;
 struct RecordFileChecks {
-    std::optional<crypto::HmacSha256> stored;
-    std::optional<crypto::HmacSha256> written;
+    BytesSeen stored;
+    BytesSeen written;
     // Runs once the new file is whole and flushed, just before it replaces the old; what it
     // throws leaves the old file in place.
     std::function<void()> beforeReplacing;

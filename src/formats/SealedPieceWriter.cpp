@@ -22,7 +22,7 @@ void SealedPieceWriter::write(std::string& piece) {
     writing_ = Background([this] {
         stream_.apply(waiting_.data(), waiting_.size());
         if (check_ != nullptr) {
-            check_->update(waiting_);
+            (*check_)(waiting_);
         }
         writer_.write(waiting_);
     });

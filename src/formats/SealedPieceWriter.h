@@ -1,11 +1,12 @@
 #pragma once
 
 #include "cipher/Sealing.h"
-#include "platform/Crypto.h"
 #include "platform/FileIO.h"
 #include "platform/Parallel.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace tollivar {
 
@@ -16,7 +17,7 @@ namespace tollivar {
 class SealedPieceWriter {
 public:
     SealedPieceWriter(AtomicFileWriter& writer, SealStream& stream,
-                      crypto::HmacSha256* check = nullptr)
+                      const std::function<void(std::string_view)>* check = nullptr)
         : writer_(writer), stream_(stream), check_(check) {}
     ~SealedPieceWriter();
     SealedPieceWriter(const SealedPieceWriter&) = delete;
@@ -31,7 +32,7 @@ public:
 private:
     AtomicFileWriter& writer_;
     SealStream& stream_;
-    crypto::HmacSha256* check_;
+    const std::function<void(std::string_view)>* check_;
     std::string waiting_; // the piece handed over, until written
     Background writing_;
 };

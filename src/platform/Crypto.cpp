@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/params.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
 #include <climits>
@@ -97,67 +98,68 @@ void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,
     }
 }
 
-struct HmacSha256::Context {
+void randomBytes(std::span<unsigned char> out) {
+    if (out.size() > INT_MAX || RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) {
+        throw CipherError("The system's secure random generator failed.");
+    }
+}
+
+struct Gmac::Context {
     EVP_MAC_CTX* evp;
 };
 
 namespace {
 
-// The one HMAC implementation, fetched once: a fetch is a lookup by name.
-EVP_MAC* hmac() {
-    static EVP_MAC* const fetched = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+// The one GMAC implementation, fetched once: a fetch is a lookup by name.
+EVP_MAC* gmac() {
+    static EVP_MAC* const fetched = EVP_MAC_fetch(nullptr, "GMAC", nullptr);
     if (fetched == nullptr) {
-        throw CipherError("HMAC is not available.");
+        throw CipherError("GMAC is not available.");
     }
     return fetched;
 }
 
 } // namespace
 
-HmacSha256::HmacSha256(std::span<const unsigned char> key)
-    : context_(new Context{EVP_MAC_CTX_new(hmac())}) {
-    char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                 OSSL_PARAM_construct_end()};
+Gmac::Gmac(std::span<const unsigned char, Aes256KeySize> key, const GmacNonce& nonce)
+    : context_(new Context{EVP_MAC_CTX_new(gmac())}) {
+    char cipher[] = "AES-256-GCM";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_CIPHER, cipher, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_MAC_PARAM_IV,
+                                          const_cast<unsigned char*>(nonce.data()), nonce.size()),
+        OSSL_PARAM_construct_end()};
     if (context_->evp == nullptr ||
         EVP_MAC_init(context_->evp, key.data(), key.size(), params) != 1) {
         EVP_MAC_CTX_free(context_->evp);
         delete context_;
-        throw CipherError("HMAC could not be set up.");
+        throw CipherError("GMAC could not be set up.");
     }
 }
 
-HmacSha256::HmacSha256(const HmacSha256& other)
-    : context_(new Context{EVP_MAC_CTX_dup(other.context_->evp)}) {
-    if (context_->evp == nullptr) {
-        delete context_;
-        throw CipherError("HMAC could not be copied.");
-    }
-}
-
-HmacSha256::~HmacSha256() {
-    EVP_MAC_CTX_free(context_->evp); // also wipes the key
+Gmac::~Gmac() {
+    EVP_MAC_CTX_free(context_->evp); // also wipes the key schedule
     delete context_;
 }
 
-void HmacSha256::update(std::string_view bytes) {
+void Gmac::update(std::string_view bytes) {
     if (EVP_MAC_update(context_->evp, reinterpret_cast<const unsigned char*>(bytes.data()),
                        bytes.size()) != 1) {
-        throw CipherError("HMAC failed.");
+        throw CipherError("GMAC failed.");
     }
 }
 
-Digest HmacSha256::finish() {
-    Digest value{};
+GmacTag Gmac::finish() {
+    GmacTag tag{};
     std::size_t length = 0;
-    if (EVP_MAC_final(context_->evp, value.data(), &length, value.size()) != 1 ||
-        length != value.size()) {
-        throw CipherError("HMAC failed.");
+    if (EVP_MAC_final(context_->evp, tag.data(), &length, tag.size()) != 1 ||
+        length != tag.size()) {
+        throw CipherError("GMAC failed.");
     }
-    return value;
+    return tag;
 }
 
-bool sameDigest(const Digest& a, const Digest& b) noexcept {
+bool sameTag(const GmacTag& a, const GmacTag& b) noexcept {
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 

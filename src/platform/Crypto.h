@@ -42,35 +42,40 @@ void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
                std::span<const unsigned char, AesBlockSize> initialCounter,
                std::span<const unsigned char> in, std::span<unsigned char> out);
 
-inline constexpr std::size_t Sha256Size = 32;
-using Digest = std::array<unsigned char, Sha256Size>;
-
 // HKDF (RFC 5869) with SHA-256 and no salt: fills out with key material for the one purpose
 // info names, so that keys made from one secret for different purposes are unrelated.
 void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,
                 std::span<unsigned char> out);
 
-// HMAC-SHA-256 (RFC 2104) over bytes given piece by piece. A copy goes on from the point the
-// original has reached, so the value of a file's first part and of the whole come from one
-// pass.
-class HmacSha256 {
+// Fills out from the system's secure generator, apart from the cipher's own pool of draws.
+void randomBytes(std::span<unsigned char> out);
+
+inline constexpr std::size_t GmacNonceSize = 12;
+inline constexpr std::size_t GmacTagSize = 16;
+using GmacNonce = std::array<unsigned char, GmacNonceSize>;
+using GmacTag = std::array<unsigned char, GmacTagSize>;
+
+// GMAC (NIST SP 800-38D: AES-256-GCM over bytes that are authenticated only) given piece by
+// piece. A nonce must never serve two different texts under one key: each new value draws
+// its own.
+class Gmac {
 public:
-    explicit HmacSha256(std::span<const unsigned char> key);
-    HmacSha256(const HmacSha256& other);
-    HmacSha256& operator=(const HmacSha256&) = delete;
-    ~HmacSha256();
+    Gmac(std::span<const unsigned char, Aes256KeySize> key, const GmacNonce& nonce);
+    ~Gmac();
+    Gmac(const Gmac&) = delete;
+    Gmac& operator=(const Gmac&) = delete;
 
     void update(std::string_view bytes);
-    // The value of every byte given so far; the object is used up.
-    Digest finish();
+    // The tag of every byte given so far; the object is used up.
+    GmacTag finish();
 
 private:
     struct Context;
     Context* context_;
 };
 
-// Compares two check values in time that does not depend on where they differ.
-bool sameDigest(const Digest& a, const Digest& b) noexcept;
+// Compares two tags in time that does not depend on where they differ.
+bool sameTag(const GmacTag& a, const GmacTag& b) noexcept;
 
 // Bytes as hexadecimal digits, and back; nullopt for text that is not an even number of them.
 std::string toHex(std::span<const unsigned char> bytes);

@@ -37,9 +37,7 @@ std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
                          const CheckKey& key) {
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
-        crypto::HmacSha256 mac = beginFileCheck(key, static_cast<CheckedFile>(i));
-        mac.update(files[i]);
-        values.accepted[i] = {mac.finish()};
+        values.accepted[i] = {freshValue(key, static_cast<CheckedFile>(i), files[i])};
     }
     return checkFileText(values, key);
 }
@@ -49,8 +47,8 @@ void writeVaultCheckFile(const VaultPaths& paths, const Key& key) {
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         const auto file = static_cast<CheckedFile>(i);
-        if (const std::optional<crypto::Digest> value = checks.valueOf(file)) {
-            values.of(file) = {*value};
+        if (const std::optional<std::string> bytes = checks.read(file)) {
+            values.of(file) = {freshValue(checks.key(), file, *bytes)};
         }
     }
     writeFileAtomically(paths.checkFile(), checks.textFor(values));
@@ -84,48 +82,73 @@ void SetChecks::readCheckFile() {
     }
 }
 
-std::optional<crypto::Digest> SetChecks::valueOf(CheckedFile file, std::string* bytes) const {
+std::optional<CheckValue> SetChecks::newest(CheckedFile file) const {
+    if (!checks(file)) {
+        return std::nullopt;
+    }
+    return values_.of(file).back();
+}
+
+std::optional<std::string> SetChecks::read(CheckedFile file) const {
     if (!pathExists(path(file))) {
         return std::nullopt;
     }
-    std::string read = readWholeFile(path(file));
-    crypto::HmacSha256 mac = begin(file);
-    mac.update(read);
-    if (bytes != nullptr) {
-        *bytes = std::move(read);
-    }
-    return mac.finish();
+    return readWholeFile(path(file)); // says what stands there, if not a file
 }
 
-bool SetChecks::acceptedByBackup(CheckedFile file, const crypto::Digest& value) {
-    if (set_ != CheckedSet::Vault) {
-        return false;
-    }
+const std::vector<CheckValue>& SetChecks::backupOf(CheckedFile file) {
     if (!backupValues_) {
-        std::optional<ReadCheckFile> read = readCheckFileAt(paths_.backupCheckFile(), key_);
+        std::optional<ReadCheckFile> read;
+        if (set_ == CheckedSet::Vault) {
+            read = readCheckFileAt(paths_.backupCheckFile(), key_);
+        }
         backupValues_ =
             read && read->state == CheckFileState::Whole ? std::move(read->values) : CheckValues();
     }
-    return backupValues_->accepts(file, value);
+    return backupValues_->of(file);
 }
 
-FileState SetChecks::judge(CheckedFile file, const std::optional<crypto::Digest>& value) {
-    const bool checked = own_ == Own::Whole && !values_.of(file).empty();
-    if (!value) {
-        // A file that was there when the check file was written.
-        return checked ? FileState::Missing : FileState::Unchecked;
+std::optional<CheckValue> SetChecks::matching(CheckedFile file, std::string_view bytes) {
+    const std::vector<CheckValue>& own = values_.of(file);
+    for (const std::vector<CheckValue>* values : {&own, &backupOf(file)}) {
+        for (const CheckValue& value : *values) {
+            if (matches(key_, file, bytes, value)) {
+                return value;
+            }
+        }
     }
-    if (!checked) {
-        return FileState::Unchecked;
+    return std::nullopt;
+}
+
+Judged SetChecks::judge(CheckedFile file, const std::optional<std::string>& bytes) {
+    if (!bytes) {
+        // A file that was there when the check file was written is missing.
+        return {checks(file) ? FileState::Missing : FileState::Absent, std::nullopt};
     }
-    if (values_.accepts(file, *value) || acceptedByBackup(file, *value)) {
-        return FileState::Ok;
+    if (!checks(file)) {
+        return {FileState::Unchecked, freshValue(key_, file, *bytes)};
+    }
+    if (std::optional<CheckValue> match = matching(file, *bytes)) {
+        return {FileState::Ok, match};
     }
     readCheckFile();
-    if (own_ == Own::Whole && values_.accepts(file, *value)) {
-        return FileState::Ok;
+    if (checks(file)) {
+        if (std::optional<CheckValue> match = matching(file, *bytes)) {
+            return {FileState::Ok, match};
+        }
     }
-    return FileState::Damaged;
+    return {FileState::Damaged, std::nullopt};
+}
+
+Judged SetChecks::judge(CheckedFile file, FileTally& tally) {
+    tally.finish();
+    if (!checks(file)) {
+        return {FileState::Unchecked, tally.fresh()};
+    }
+    if (tally.matched()) {
+        return {FileState::Ok, newest(file)};
+    }
+    return judge(file);
 }
 
 std::string SetChecks::sentence(CheckedFile file, FileState state) const {
@@ -170,10 +193,16 @@ std::string SetChecks::checkFileSentence() const {
     const std::string what = set_ == CheckedSet::Vault ? "vault" : "backup";
     const std::string told =
         "The check file " + nameOf(checkPath_) + " in " + folderOf(checkPath_) +
-        (own_ == Own::OtherKey ? " was written under another master password" : " is damaged") +
+        (own_ == Own::OtherKey ? " is damaged, or belongs to files under another master password"
+                               : " is damaged") +
         ", so Tollivar cannot tell whether the " + what + " files are the ones it wrote.";
     if (set_ == CheckedSet::Backup) {
-        return told + " Make a new backup once the vault is as it should be.";
+        return told +
+               " Make a new backup once the vault is as it should be. To restore this "
+               "backup all the same, delete " +
+               nameOf(checkPath_) +
+               " first: a backup without a check file is restored when it opens as your "
+               "account's.";
     }
     return told + " If the vault opens as it should, accept the files as they are.";
 }

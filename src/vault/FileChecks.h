@@ -21,7 +21,8 @@ enum class FileState {
     Ok,        // the file Tollivar last wrote, or the backup set's copy of it, put back by hand
     Unchecked, // no check value for it
     Damaged,   // changed outside Tollivar, or damaged
-    Missing,
+    Missing,   // not there, though the check file has a value for it
+    Absent,    // not there, and nothing says it should be (a backup never made)
 };
 
 enum class CheckedSet { Vault, Backup };
@@ -34,8 +35,19 @@ std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
 // no value. Takes no lock: the caller holds the exclusive one.
 void writeVaultCheckFile(const VaultPaths& paths, const Key& key);
 
-// One set's check file, read for one operation; each file is judged by the value of its bytes,
-// computed while the operation reads them.
+// What a check says of one file, and the value a new check file is to keep for it: the one it
+// matched, or a fresh one for an unchecked file; none for a file that failed or is not there.
+struct Judged {
+    FileState state = FileState::Unchecked;
+    std::optional<CheckValue> value;
+
+    bool fails() const noexcept {
+        return state == FileState::Damaged || state == FileState::Missing;
+    }
+};
+
+// One set's check file, read for one operation; each file is judged by its bytes, checked
+// while the operation reads them.
 class SetChecks {
 public:
     SetChecks(const VaultPaths& paths, CheckedSet set, const Key& key);
@@ -55,19 +67,24 @@ public:
     // means that they cannot, which is itself a failure.
     bool checkFileFails() const noexcept { return own_ == Own::OtherKey || own_ == Own::Damaged; }
 
-    crypto::HmacSha256 begin(CheckedFile file) const { return beginFileCheck(key_, file); }
-    // The value of a file read whole here, for the small files; nullopt when it is missing.
-    // bytes, when given, gets what was read.
-    std::optional<crypto::Digest> valueOf(CheckedFile file, std::string* bytes = nullptr) const;
+    // Whether the check file has a value for file, and the newest it has: the one a file
+    // read as it goes through is checked against.
+    bool checks(CheckedFile file) const { return own_ == Own::Whole && !values_.of(file).empty(); }
+    std::optional<CheckValue> newest(CheckedFile file) const;
 
-    // The state of file, whose bytes have value. Before it says Damaged it reads the check file
-    // again: a sync tool may deliver it just after the file it covers.
-    FileState judge(CheckedFile file, const std::optional<crypto::Digest>& value);
-    // The same, reading the file here.
-    FileState judge(CheckedFile file) { return judge(file, valueOf(file)); }
+    // A file's bytes, read whole; nullopt when nothing is there.
+    std::optional<std::string> read(CheckedFile file) const;
+
+    // A file's state from its bytes (nullopt: not there). Before it says Damaged it reads the
+    // check file again: a sync tool may deliver it just after the file it covers.
+    Judged judge(CheckedFile file, const std::optional<std::string>& bytes);
+    Judged judge(CheckedFile file) { return judge(file, read(file)); }
+    // The same for a file whose bytes went through tally (begun with newest(file)); only a
+    // file that does not match it is read again, to try the other values.
+    Judged judge(CheckedFile file, FileTally& tally);
 
     // What to tell the user of a file in that state: which file, what happened, and the way
-    // back. Empty for Ok and Unchecked.
+    // back. Empty for Ok, Unchecked and Absent.
     std::string sentence(CheckedFile file, FileState state) const;
     // The same for a check file that fails.
     std::string checkFileSentence() const;
@@ -76,7 +93,8 @@ public:
 
 private:
     void readCheckFile();
-    bool acceptedByBackup(CheckedFile file, const crypto::Digest& value);
+    std::optional<CheckValue> matching(CheckedFile file, std::string_view bytes);
+    const std::vector<CheckValue>& backupOf(CheckedFile file);
 
     const VaultPaths& paths_;
     CheckedSet set_;

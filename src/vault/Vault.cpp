@@ -63,9 +63,8 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
         // A check file of this key means that the password is right: a file is at fault.
         if (checks.own() == SetChecks::Own::Whole) {
             for (const CheckedFile file : {CheckedFile::KeyList, CheckedFile::Credentials}) {
-                const FileState state = checks.judge(file);
-                if (state == FileState::Damaged || state == FileState::Missing) {
-                    throw VaultError(checks.sentence(file, state));
+                if (const Judged judged = checks.judge(file); judged.fails()) {
+                    throw VaultError(checks.sentence(file, judged.state));
                 }
             }
         }
@@ -76,7 +75,7 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
         vault.tell(checks.checkFileSentence());
     }
     for (const CheckedFile file : {CheckedFile::Credentials, CheckedFile::KeyList}) {
-        vault.settle(checks, file, checks.judge(file), Use::Reading);
+        vault.settle(checks, file, checks.judge(file).state, Use::Reading);
     }
     return {SignInResult::SignedIn, std::move(vault)};
 }
@@ -115,15 +114,18 @@ void Vault::settle(const SetChecks& checks, CheckedFile file, FileState state, U
     tell(checks.sentence(file, state));
 }
 
-KeyListCiphers Vault::keyList(SetChecks& checks, Use use) const {
-    std::string sealed;
-    const std::optional<crypto::Digest> value = checks.valueOf(CheckedFile::KeyList, &sealed);
-    if (!value) {
-        sealed = readWholeFile(paths_.keyList()); // says what is wrong with it
+KeyListCiphers Vault::keyList(SetChecks& checks, Use use, std::optional<CheckValue>* value) const {
+    std::optional<std::string> sealed = checks.read(CheckedFile::KeyList);
+    if (!sealed) {
+        sealed = readWholeFile(paths_.keyList()); // says that it is missing
     }
-    settle(checks, CheckedFile::KeyList, checks.judge(CheckedFile::KeyList, value), use);
+    Judged judged = checks.judge(CheckedFile::KeyList, sealed);
+    settle(checks, CheckedFile::KeyList, judged.state, use);
+    if (value != nullptr) {
+        *value = judged.value;
+    }
     return opening(checks, CheckedFile::KeyList,
-                   [&] { return KeyListCiphers(openUserKeyList(std::move(sealed), key())); });
+                   [&] { return KeyListCiphers(openUserKeyList(std::move(*sealed), key())); });
 }
 
 void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
@@ -143,14 +145,14 @@ void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
         found = e.what();
     }
     for (const CheckedFile suspect : {CheckedFile::KeyList, file}) {
-        FileState state = FileState::Unchecked;
+        Judged judged;
         try {
-            state = checks.judge(suspect);
+            judged = checks.judge(suspect);
         } catch (const Error&) {
             continue; // what the read found is said below
         }
-        if (state == FileState::Damaged || state == FileState::Missing) {
-            const std::string told = checks.sentence(suspect, state);
+        if (judged.fails()) {
+            const std::string told = checks.sentence(suspect, judged.state);
             throw VaultError(suspect == file ? found + " " + told : told);
         }
     }
@@ -166,38 +168,48 @@ auto Vault::readingEntries(Read read) const {
     const VaultLock lock(paths_, LockMode::Shared);
     SetChecks checks = vaultChecks(Use::Reading);
     KeyListCiphers keys = keyList(checks, Use::Reading);
+    FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), false);
     RecordFileChecks entries;
-    entries.stored.emplace(checks.begin(CheckedFile::Entries));
+    entries.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
     auto result = opening(checks, CheckedFile::Entries, [&] { return read(keys, &entries); });
-    settle(checks, CheckedFile::Entries,
-           checks.judge(CheckedFile::Entries, entries.stored->finish()), Use::Reading);
+    settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
+           Use::Reading);
     return result;
 }
 
-void Vault::entriesChange(SetChecks& checks, RecordFileChecks& entries) const {
-    const Use use = Use::Changing;
-    std::optional<crypto::Digest> credentials = checks.valueOf(CheckedFile::Credentials);
-    settle(checks, CheckedFile::Credentials, checks.judge(CheckedFile::Credentials, credentials),
-           use);
-    std::optional<crypto::Digest> keyListValue = checks.valueOf(CheckedFile::KeyList);
-    entries.stored.emplace(checks.begin(CheckedFile::Entries));
-    entries.written.emplace(checks.begin(CheckedFile::Entries));
-    entries.beforeReplacing = [this, &checks, &entries, credentials, keyListValue, use] {
-        const crypto::Digest before = entries.stored->finish();
-        settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, before), use);
+void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFileChecks*)>& change) {
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    SetChecks checks = vaultChecks(Use::Changing);
+    const Judged credentials = checks.judge(CheckedFile::Credentials);
+    settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);
+    std::optional<CheckValue> keyListValue;
+    KeyListCiphers keys = keyList(checks, Use::Changing, &keyListValue);
+    // The old file is checked against the newest value as it is read (and given a fresh one
+    // where it has none); the new file gets a fresh value as it is written.
+    FileTally before(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries),
+                     !checks.checks(CheckedFile::Entries));
+    FileTally after(checks.key(), CheckedFile::Entries, std::nullopt, true);
+    RecordFileChecks entries;
+    entries.stored = [&before](std::string_view bytes) { before.update(bytes); };
+    entries.written = [&after](std::string_view bytes) { after.update(bytes); };
+    entries.beforeReplacing = [&] {
+        const Judged old = checks.judge(CheckedFile::Entries, before);
+        settle(checks, CheckedFile::Entries, old.state, Use::Changing);
+        after.finish();
         CheckValues values;
-        if (credentials) {
-            values.of(CheckedFile::Credentials) = {*credentials};
-        }
-        if (keyListValue) {
-            values.of(CheckedFile::KeyList) = {*keyListValue};
+        for (const auto& [file, value] : {std::pair{CheckedFile::Credentials, credentials.value},
+                                          std::pair{CheckedFile::KeyList, keyListValue}}) {
+            if (value) {
+                values.of(file) = {*value};
+            }
         }
         // Until the new file is in place, the old one is the vault's: both pass, so that a
         // kill between the two renames leaves a vault that passes its check.
-        values.of(CheckedFile::Entries) = {before, entries.written->finish()};
+        values.of(CheckedFile::Entries) = {*old.value, *after.fresh()};
         writeFileAtomically(paths_.checkFile(), checks.textFor(values));
         syncFolder(paths_.dataFolder());
     };
+    opening(checks, CheckedFile::Entries, [&] { change(keys, &entries); });
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
@@ -308,27 +320,23 @@ AddResult Vault::add(const FieldList& entry) {
 }
 
 void Vault::changeEntries(const RecordChange& change, const std::function<bool()>& keep) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    SetChecks checks = vaultChecks(Use::Changing);
-    KeyListCiphers keys = keyList(checks, Use::Changing);
-    RecordFileChecks entries;
-    entriesChange(checks, entries);
-    opening(checks, CheckedFile::Entries,
-            [&] { changeRecords(paths_.entries(), key(), keys, change, keep, &entries); });
+    changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+        changeRecords(paths_.entries(), key(), keys, change, keep, checks);
+    });
 }
 
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    SetChecks checks = vaultChecks(Use::Changing);
-    KeyListCiphers keys = keyList(checks, Use::Changing);
-    RecordFileChecks entries;
-    entriesChange(checks, entries);
-    opening(checks, CheckedFile::Entries,
-            [&] { appendRecords(paths_.entries(), key(), keys, onTitle, tail, &entries); });
+    changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+        appendRecords(paths_.entries(), key(), keys, onTitle, tail, checks);
+    });
 }
 
 void Vault::appendRecordsAsTheyAre(const std::vector<std::string>& records) {
-    appendEntries([](std::string_view) {}, [&] { return records; });
+    // No title is asked for, so no stored record is opened: the append only refuses a file
+    // that no longer reads.
+    changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+        appendRecords(paths_.entries(), records, key(), keys, checks);
+    });
 }
 
 template <class Match, class Edited>

@@ -184,10 +184,13 @@ private:
     void settle(const SetChecks& checks, CheckedFile file, FileState state, Use use) const;
     void tell(const std::string& sentence) const;
     // The key list, opened for one operation and judged by its check value.
-    KeyListCiphers keyList(SetChecks& checks, Use use) const;
-    // The check values of a change to the entries file: its old bytes are judged before the
-    // new file replaces them, and the check file is written first, accepting both.
-    void entriesChange(SetChecks& checks, RecordFileChecks& entries) const;
+    // value, when given, gets the value the check file is to keep for it.
+    KeyListCiphers keyList(SetChecks& checks, Use use,
+                           std::optional<CheckValue>* value = nullptr) const;
+    // Runs change, a change to the entries file, under the exclusive lock with its check
+    // values: the old bytes are judged before the new file replaces them, and the check file
+    // is written first, accepting both.
+    void changingEntries(const std::function<void(KeyListCiphers&, RecordFileChecks*)>& change);
     // Runs read, which reads the entries file in the check, and judges the file after.
     template <class Read>
     auto readingEntries(Read read) const;

@@ -178,6 +178,15 @@ void requireWhole(const VaultFileSet& files, const Key& key, std::string_view us
     }
 }
 
+bool opensAsOurs(const VaultFileSet& files, const Key& key, std::string_view user) {
+    try {
+        requireOpens(files, key, user, "");
+        return true;
+    } catch (const VaultError&) {
+        return false;
+    }
+}
+
 // A set's three files, read once for their check values and for the copy, each one passing
 // its check; what fails stops the copy, naming the file. The check text is for the copy.
 SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
@@ -189,15 +198,16 @@ SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         const auto file = static_cast<CheckedFile>(i);
-        const std::optional<crypto::Digest> value = checks.valueOf(file, &set.files[i]);
-        if (!value) {
-            set.files[i] = readWholeFile(checks.path(file)); // says what is wrong with it
+        std::optional<std::string> bytes = checks.read(file);
+        if (!bytes) {
+            bytes = readWholeFile(checks.path(file)); // says that it is missing
         }
-        const FileState state = checks.judge(file, value);
-        if (state == FileState::Damaged || state == FileState::Missing) {
-            throw VaultError(checks.sentence(file, state) + after);
+        const Judged judged = checks.judge(file, bytes);
+        if (judged.fails()) {
+            throw VaultError(checks.sentence(file, judged.state) + after);
         }
-        values.of(file) = {*value};
+        values.of(file) = {*judged.value};
+        set.files[i] = std::move(*bytes);
     }
     set.check = checks.textFor(values);
     return set;
@@ -226,7 +236,10 @@ void Vault::restore() {
     requireOwnFolder(paths_.backupFolder(), "Backup");
     constexpr std::string_view otherwise = "Nothing was restored; the vault is as it was.";
     SetChecks checks(paths_, CheckedSet::Backup, key());
-    if (checks.own() == SetChecks::Own::OtherKey) {
+    // A check file of another key: the backup's files tell whether they are another master
+    // password's, or this account's beside a damaged check file (which checkedSet names).
+    if (checks.own() == SetChecks::Own::OtherKey &&
+        !opensAsOurs(paths_.backupFiles(), key(), user_)) {
         throw VaultError("The backup in " + paths_.backupFolder() +
                          " was made under another master password (by another account, or "
                          "before a change of master password): only that password can restore "
@@ -252,7 +265,7 @@ VerifyReport Vault::verify() const {
         }
         for (std::size_t i = 0; i < CheckedFileCount; ++i) {
             const auto file = static_cast<CheckedFile>(i);
-            const FileState state = checks.judge(file);
+            const FileState state = checks.judge(file).state;
             files.push_back({checks.path(file), state});
             if (const std::string told = checks.sentence(file, state); !told.empty()) {
                 report.sentences.push_back(told);

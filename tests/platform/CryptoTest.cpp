@@ -7,63 +7,64 @@
 
 namespace {
 
-using tollivar::crypto::Digest;
+using tollivar::crypto::Gmac;
+using tollivar::crypto::GmacNonce;
+using tollivar::crypto::GmacTag;
 
-std::string hex(std::span<const unsigned char> bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
+std::vector<unsigned char> bytesOf(std::string_view hex) {
+    return *tollivar::crypto::fromHex(hex);
+}
+
+template <std::size_t Size>
+std::array<unsigned char, Size> arrayOf(std::string_view hex) {
+    const std::vector<unsigned char> bytes = bytesOf(hex);
+    std::array<unsigned char, Size> out{};
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return out;
+}
+
+GmacTag gmacOf(const std::array<unsigned char, 32>& key, const GmacNonce& nonce,
+               const std::vector<std::string>& pieces) {
+    Gmac mac(key, nonce);
+    for (const std::string& piece : pieces) {
+        mac.update(piece);
     }
-    return text;
+    return mac.finish();
 }
 
-std::vector<unsigned char> bytes(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-// RFC 4231 test cases 1 and 2, and a key longer than SHA-256's block (case 6).
-TEST(HmacSha256, GivesTheStandardValues) {
+// The GCM test case with nothing to authenticate, and a NIST one with 16 bytes of it.
+TEST(Gmac, GivesTheStandardTags) {
     struct Case {
-        std::vector<unsigned char> key;
-        std::string data;
-        std::string value;
+        std::string key, nonce, text, tag;
     };
     const std::vector<Case> cases = {
-        {std::vector<unsigned char>(20, 0x0b), "Hi There",
-         "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-        {bytes("Jefe"), "what do ya want for nothing?",
-         "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
-        {std::vector<unsigned char>(131, 0xaa),
-         "Test Using Larger Than Block-Size Key - Hash Key First",
-         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {std::string(64, '0'), std::string(24, '0'), "", "530F8AFBC74536B9A963B4F1C4CB738B"},
+        {"78dc4e0aaf52d935c3c01eea57428f00ca1fd475f5da86a49c8dd73d68c8e223",
+         "d79cf22d504cc793c3fb6c8a", "b96baa8c1c75a671bfb2d08d06be5f36",
+         "3E5D486AA2E30B22E040B85723A06E76"},
     };
     for (const Case& c : cases) {
-        tollivar::crypto::HmacSha256 mac(c.key);
-        mac.update(c.data);
-        EXPECT_EQ(hex(mac.finish()), c.value) << c.data;
+        const std::vector<unsigned char> text = bytesOf(c.text);
+        const GmacTag tag = gmacOf(arrayOf<32>(c.key), arrayOf<12>(c.nonce),
+                                   {std::string(text.begin(), text.end())});
+        EXPECT_EQ(tollivar::crypto::toHex(tag), c.tag) << c.key;
     }
 }
 
-// The value of a file's first part and of the whole come from one pass: a copy taken midway
-// must not disturb the original, and pieces must add up to the whole.
-TEST(HmacSha256, CopyGoesOnFromWhereTheOriginalWas) {
-    const std::vector<unsigned char> key(32, 7);
-    tollivar::crypto::HmacSha256 whole(key);
-    whole.update("first part, second part");
-    const Digest expected = whole.finish();
-
-    tollivar::crypto::HmacSha256 first(key);
-    first.update("first part");
-    tollivar::crypto::HmacSha256 goingOn(first);
-    goingOn.update(", second");
-    goingOn.update(" part");
-    EXPECT_TRUE(tollivar::crypto::sameDigest(goingOn.finish(), expected));
-
-    tollivar::crypto::HmacSha256 prefixOnly(key);
-    prefixOnly.update("first part");
-    EXPECT_EQ(hex(first.finish()), hex(prefixOnly.finish()));
+// A file goes through in pieces; one flipped bit anywhere, or another nonce, is another tag.
+TEST(Gmac, PiecesAddUpAndAnyChangeShows) {
+    const std::array<unsigned char, 32> key{7};
+    const GmacNonce nonce{1, 2, 3};
+    const std::string text = "first part, second part, and a last one";
+    const GmacTag whole = gmacOf(key, nonce, {text});
+    EXPECT_TRUE(tollivar::crypto::sameTag(
+        gmacOf(key, nonce, {"first part,", " second part", ", and a last one"}), whole));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string flipped = text;
+        flipped[i] ^= 0x10;
+        EXPECT_FALSE(tollivar::crypto::sameTag(gmacOf(key, nonce, {flipped}), whole)) << i;
+    }
+    EXPECT_FALSE(tollivar::crypto::sameTag(gmacOf(key, GmacNonce{1, 2, 4}, {text}), whole));
 }
 
 TEST(HkdfSha256, GivesTheStandardValueAndKeysApartForEachPurpose) {
@@ -71,23 +72,23 @@ TEST(HkdfSha256, GivesTheStandardValueAndKeysApartForEachPurpose) {
     const std::vector<unsigned char> secret(22, 0x0b);
     std::vector<unsigned char> out(42);
     tollivar::crypto::hkdfSha256(secret, "", out);
-    EXPECT_EQ(hex(out), "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d2013"
-                        "95faa4b61a96c8");
+    EXPECT_EQ(tollivar::crypto::toHex(out),
+              "8DA4E775A563C18F715F802A063C5A31B8A11F5C5EE1879EC3454E5F3C738D2D9D201395FAA4B61A96"
+              "C8");
 
     std::vector<unsigned char> a(32), b(32);
     tollivar::crypto::hkdfSha256(secret, "one purpose", a);
     tollivar::crypto::hkdfSha256(secret, "another purpose", b);
-    EXPECT_NE(hex(a), hex(b));
+    EXPECT_NE(a, b);
 }
 
-TEST(SameDigest, TellsEveryByte) {
-    Digest a{};
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        Digest b = a;
-        b[i] ^= 1;
-        EXPECT_FALSE(tollivar::crypto::sameDigest(a, b)) << i;
+TEST(Hex, GoesBothWaysAndRefusesWhatIsNotHex) {
+    const std::vector<unsigned char> bytes{0x00, 0x7f, 0xff};
+    EXPECT_EQ(tollivar::crypto::toHex(bytes), "007FFF");
+    EXPECT_EQ(tollivar::crypto::fromHex("007fff"), bytes);
+    for (const char* bad : {"0", "0g", "00 1", "0:1"}) {
+        EXPECT_FALSE(tollivar::crypto::fromHex(bad)) << bad;
     }
-    EXPECT_TRUE(tollivar::crypto::sameDigest(a, a));
 }
 
 } // namespace
