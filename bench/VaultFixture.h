@@ -10,6 +10,7 @@
 #include "platform/HomeFolder.h"
 #include "platform/Memory.h"
 #include "support/CurrentVaultRecords.h"
+#include "vault/VaultPaths.h"
 
 #include "support/TempFolder.h"
 
@@ -66,6 +67,8 @@ public:
         }
         rewriteRecords(FileHandling::HomeDir("Data3.dat"), records, key_);
         entries_ = readWholeFile(FileHandling::HomeDir("Data3.dat"));
+        const std::string check = VaultPaths::current().checkFile();
+        check_ = pathExists(check) ? readWholeFile(check) : std::string();
     }
 
     static Vault& of(int n, Maker make = entry) {
@@ -80,8 +83,14 @@ public:
         return *vault;
     }
 
-    // Puts the entries file back as it was built.
-    void reset() { writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_); }
+    // Puts the entries file back as it was built, with the check file that goes with it: an
+    // older entries file under a newer check file would be read twice, as one that failed.
+    void reset() {
+        writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_);
+        if (!check_.empty()) {
+            writeFileAtomically(VaultPaths::current().checkFile(), check_);
+        }
+    }
 
     const Key& key() const { return key_; }
     std::size_t entriesFileSize() const { return entries_.size(); }
@@ -90,6 +99,7 @@ private:
     tollivar::testing::TempFolder dir_;
     Key key_;
     std::string entries_;
+    std::string check_;
 };
 
 } // namespace tollivar::bench

@@ -479,20 +479,35 @@ Screen_Manager {
         }
     }
 
-    // A yes-or-no question over an entry dialog.
+    // A yes-or-no question in a dialog. The default button, yes unless yesIsDefault is false,
+    // looks primary. A text longer than the room above the buttons gets a smaller font; a
+    // folder too long for a line breaks anywhere.
     component Question: Item {
+        id: question
+
         property alias text: questionText.text
+        property alias label: questionText
+        property alias yesText: questionYes.text
+        property alias noText: questionNo.text
         property alias yesButton: questionYes
         property alias noButton: questionNo
+        property bool yesIsDefault: true
 
         anchors.fill: parent
 
         PlainLabel {
             id: questionText
+            anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.bottom: questionButtons.top
+            anchors.bottomMargin: 10
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
         }
         Row {
+            id: questionButtons
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             spacing: 10
@@ -500,12 +515,13 @@ Screen_Manager {
             ActionButton {
                 id: questionNo
                 objectName: "close"
+                primary: !question.yesIsDefault
                 text: "Cancel"
             }
             ActionButton {
                 id: questionYes
                 objectName: "yes"
-                primary: true
+                primary: question.yesIsDefault
                 text: "Yes"
             }
         }
@@ -1396,6 +1412,24 @@ Screen_Manager {
             Question {
                 id: deleteQuestion
                 text: "Delete this entry? It cannot be brought back."
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Files_Changed"
+
+        Files_Changed {
+            info: changedQuestion.label
+            close: changedQuestion.noButton
+            yes: changedQuestion.yesButton
+            defaultButton: changedQuestion.noButton
+
+            Question {
+                id: changedQuestion
+                noText: "Close"
+                yesText: "Accept Files"
+                yesIsDefault: false
             }
         }
     }

@@ -206,8 +206,9 @@ void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFile
         // Until the new file is in place, the old one is the vault's: both pass, so that a
         // kill between the two renames leaves a vault that passes its check.
         values.of(CheckedFile::Entries) = {*old.value, *after.fresh()};
+        // Renamed before the new entries file is: a journaling file system keeps the order of
+        // the two renames across a power cut, so no folder flush is needed between them.
         writeFileAtomically(paths_.checkFile(), checks.textFor(values));
-        syncFolder(paths_.dataFolder());
     };
     opening(checks, CheckedFile::Entries, [&] { change(keys, &entries); });
 }
@@ -229,6 +230,22 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password) c
     }
     const std::vector<std::string_view> pieces = text::split(records.texts.front(), FieldSeparator);
     return pieces.size() >= 2 && pieces[0] == user && pieces[1] == password;
+}
+
+void Vault::checkEntriesFile() const {
+    const VaultLock lock(paths_, LockMode::Shared);
+    SetChecks checks = vaultChecks(Use::Reading);
+    if (!checks.checks(CheckedFile::Entries) || !isRegularFile(paths_.entries())) {
+        return;
+    }
+    FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), false);
+    FileReader reader(paths_.entries());
+    std::string piece(256 * 1024, '\0');
+    while (const std::size_t n = reader.read(piece.data(), piece.size())) {
+        tally.update(std::string_view(piece.data(), n));
+    }
+    settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
+           Use::Reading);
 }
 
 std::vector<std::string> Vault::records() const {

@@ -161,6 +161,9 @@ public:
 
     // Checks every file of the vault and of the backup set against its check file.
     VerifyReport verify() const;
+    // Checks the entries file against its check value without opening a record, and tells
+    // of a failure: for a window that says so at sign-in, before it reads the entries.
+    void checkEntriesFile() const;
     // Takes the vault's files as they are now for the ones Tollivar wrote: once they open
     // under this key as this account's, their check values are written anew.
     void acceptFilesAsTheyAre();

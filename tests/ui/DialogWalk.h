@@ -3,6 +3,7 @@
 #include "UiSession.h"
 
 #include "ui/app/DialogCatalogue.h"
+#include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"
@@ -17,6 +18,15 @@ inline const QString LongSentence = QStringLiteral(
     "Files of an earlier vault are in /home/somebody/AppData/Roaming/Tollivar: Data2.dat, "
     "Data3.dat. Signing up would replace them. Move them away to start afresh, or copy "
     "Data1_backup.dat from your backup there as Data1.dat and sign in.");
+
+// The longest sentence of a file that failed its check, with long folders.
+inline const QString LongCheckSentence = QStringLiteral(
+    "The key list Data2.dat in /home/somebody-with-a-long-name/AppData/Roaming/Tollivar changed "
+    "outside Tollivar or is damaged: it is not the file Tollivar last wrote. Copy "
+    "Data2_backup.dat from /home/somebody-with-a-long-name/Desktop/Tollivar Files/Backup into "
+    "that folder as Data2.dat (it is the same file unless the backup is older than your master "
+    "password), or restore the vault from the backup; if the change was yours, accept the files "
+    "as they are.");
 
 // The item a dialog frame draws in, on the window's overlay.
 inline QQuickItem* popupItem(ui::Dialog* dialog) {
@@ -34,6 +44,9 @@ inline void fillWithLongTexts(ui::Content* content) {
                                                       "[color=c30101]Desktop/Tollivar "
                                                       "Files/Backup![/color]\n") +
                                            LongSentence);
+    }
+    if (auto* changed = qobject_cast<Files_Changed*>(content)) {
+        ui::setTextOf(*changed->info(), LongCheckSentence);
     }
     if (auto* health = qobject_cast<Password_Health*>(content)) {
         // Long titles that share a password make the longest verdicts, and more rows than fit.

@@ -8,6 +8,7 @@
 #include "platform/HomeFolder.h"
 #include "ui/app/TollivarApp.h"
 #include "ui/dialogs/SignUp_Pop.h"
+#include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Dialog.h"
 #include "ui/frame/Guard.h"
 #include "ui/frame/Screen_Manager.h"
@@ -271,6 +272,30 @@ int main(int argc, char* argv[]) {
         QFile::remove(QString::fromStdString(tollivar::backupPath("Data2_backup.dat")));
         press(widget(backup, "import_backup"));
         shoot("restore-failed", top("Backup Not Restored!"));
+        dismissAll();
+
+        // An entries file changed outside the program: the notice, then the files accepted.
+        QFile entriesFile(QString::fromStdString(FileHandling::HomeDir("Data3.dat")));
+        entriesFile.open(QIODevice::ReadOnly);
+        const QByteArray good = entriesFile.readAll();
+        entriesFile.close();
+        QByteArray flipped = good;
+        flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 1);
+        auto putEntries = [&entriesFile](const QByteArray& bytes) {
+            entriesFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            entriesFile.write(bytes);
+            entriesFile.close();
+        };
+        putEntries(flipped);
+        const QString told =
+            QString::fromStdString(tollivar::ui::vault().verify().sentences.front());
+        tollivar::ui::openFilesChanged(*root, told);
+        shoot("files-changed", top("Vault Files Changed"));
+        root->topDialog()->dismiss();
+        putEntries(good);
+        tollivar::ui::openFilesChanged(*root, told);
+        press(widget(root->topDialog()->content(), "yes"));
+        shoot("files-accepted", top("Files Accepted"));
         dismissAll();
 
         // Vault files without the credentials file: no sign-up is offered over them.

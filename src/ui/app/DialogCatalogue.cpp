@@ -43,6 +43,8 @@ const std::vector<Entry>& all() {
         {&BackupFailed, &resultpop::staticMetaObject},
         {&RestoreDone, &resultpop::staticMetaObject},
         {&RestoreFailed, &resultpop::staticMetaObject},
+        {&FilesChanged, &Files_Changed::staticMetaObject},
+        {&FilesAccepted, &resultpop::staticMetaObject},
         {&SomethingWentWrong, &resultpop::staticMetaObject},
         {&VaultError, &resultpop::staticMetaObject},
         {&EntryNotStored, &resultpop::staticMetaObject},

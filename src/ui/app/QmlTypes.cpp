@@ -88,6 +88,7 @@ void registerQmlTypes() {
         registerClass<search_popup>();
         registerClass<Edit_Confirmation>();
         registerClass<Delete_Confirmation>();
+        registerClass<Files_Changed>();
         registerClass<Password_Health>();
         registerClass<Login_Popup_export>();
         registerClass<Login_Popup_import>();

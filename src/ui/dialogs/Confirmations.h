@@ -2,7 +2,7 @@
 
 #include "ui/frame/Content.h"
 
-// The two questions of the entry dialogs; `yes` goes on, `close` backs out.
+// The questions of the dialogs; `yes` goes on, `close` backs out.
 
 class Confirmation : public tollivar::ui::Content {
     Q_OBJECT
@@ -25,4 +25,17 @@ class Delete_Confirmation : public Confirmation {
     Q_OBJECT
 public:
     using Confirmation::Confirmation;
+};
+
+// A file of the vault failed its check: `info` says which and what to do, `yes` accepts the
+// files as they are, `close` leaves them.
+class Files_Changed : public Confirmation {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* info MEMBER info_)
+public:
+    using Confirmation::Confirmation;
+    QQuickItem* info() const { return info_; }
+
+private:
+    QQuickItem* info_ = nullptr;
 };

@@ -115,6 +115,15 @@ const DialogLook BackupFailed = result("Backup Failed!", false);
 const DialogLook RestoreDone = result("Imported Successfully", false);
 const DialogLook RestoreFailed = result("Backup Not Restored!", false);
 
+// Room for the longest sentence, with two folders in it, over the buttons. Escape and a click
+// outside close it as Close does: nothing is changed.
+const DialogLook FilesChanged{.title = "Vault Files Changed",
+                              .align = TitleAlign::Centre,
+                              .size = {400, 350},
+                              .background = "UI/popup400x400.png",
+                              .autoDismiss = true};
+const DialogLook FilesAccepted = result("Files Accepted", false);
+
 const DialogLook SomethingWentWrong{.title = "Something Went Wrong",
                                     .align = TitleAlign::Centre,
                                     .size = {400, 250},

@@ -41,6 +41,10 @@ extern const DialogLook BackupFailed;
 extern const DialogLook RestoreDone;
 extern const DialogLook RestoreFailed;
 
+// The vault's files against their check values.
+extern const DialogLook FilesChanged;
+extern const DialogLook FilesAccepted;
+
 // Failures.
 extern const DialogLook SomethingWentWrong;
 extern const DialogLook VaultError;

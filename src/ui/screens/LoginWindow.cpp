@@ -6,6 +6,7 @@
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
+#include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
@@ -110,7 +111,8 @@ bool LoginWindow::Login_Authenticate() {
             // Every press replaces the signed-in vault, before anything is looked at.
             signedInVault().reset();
             MasterPasswordScope typed(utf8(textOf(p)));
-            attempt = tollivar::Vault::signIn(utf8(textOf(username)), Master_Password);
+            attempt = tollivar::Vault::signIn(utf8(textOf(username)), Master_Password,
+                                              changedFilesNotice(this));
         }
         if (attempt.result == tollivar::SignInResult::NoAccount) {
             setTextOf(username, QString());
@@ -127,6 +129,12 @@ bool LoginWindow::Login_Authenticate() {
             return false;
         }
         signedInVault() = std::move(attempt.vault);
+        // A changed entries file is said at sign-in too, before the list reads it; what else
+        // keeps it from being checked here, the list's own read says.
+        try {
+            signedInVault()->checkEntriesFile();
+        } catch (const tollivar::Error&) {
+        }
         setTextOf(user_check, QString());
         setTextOf(errortext, QString());
         setColorOf(errortext, theme::White);
