@@ -32,7 +32,10 @@ crypto::GmacNonce freshNonce() {
 }
 
 std::string valueText(const CheckValue& value) {
-    return crypto::toHex(value.nonce) + ":" + crypto::toHex(value.tag);
+    std::string text = crypto::toHex(value.nonce);
+    text += ':';
+    text += crypto::toHex(value.tag);
+    return text;
 }
 
 template <std::size_t Size>
@@ -106,14 +109,17 @@ CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view by
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key) {
     std::string lines(Heading);
-    lines += "\nkey " + crypto::toHex(key.tag()) + "\n";
+    lines += "\nkey ";
+    lines += crypto::toHex(key.tag());
+    lines += "\n";
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         if (values.accepted[i].empty()) {
             continue;
         }
         lines += FileLabels[i];
         for (const CheckValue& value : values.accepted[i]) {
-            lines += " " + valueText(value);
+            lines += ' ';
+            lines += valueText(value);
         }
         lines += "\n";
     }
@@ -124,7 +130,10 @@ std::string withCheckLine(std::string lines, const CheckKey& key, const crypto::
     std::optional<crypto::Gmac> mac;
     begin(mac, key, "check file", nonce);
     mac->update(lines);
-    return lines + "check " + valueText({nonce, mac->finish()}) + "\n";
+    lines += "check ";
+    lines += valueText({nonce, mac->finish()});
+    lines += '\n';
+    return lines;
 }
 
 ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {

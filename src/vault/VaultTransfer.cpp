@@ -190,7 +190,8 @@ bool opensAsOurs(const VaultFileSet& files, const Key& key, std::string_view use
 // A set's three files, read once for their check values and for the copy, each one passing
 // its check; what fails stops the copy, naming the file. The check text is for the copy.
 SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
-    const std::string after = " " + std::string(otherwise);
+    std::string after(" ");
+    after += otherwise;
     if (checks.checkFileFails()) {
         throw VaultError(checks.checkFileSentence() + after);
     }
