@@ -57,48 +57,15 @@ const BytesSeen* writtenCheck(RecordFileChecks* checks) {
     return checks != nullptr && checks->written ? &checks->written : nullptr;
 }
 
-// Hands the stored file's sealed pieces to the check values on the background lane while the
-// caller goes on with the next piece: where a core is free, a check costs the reading next to
-// nothing.
-class ChecksAlongside {
-public:
-    ChecksAlongside(const BytesSeen* first, const BytesSeen* second)
-        : first_(first), second_(second) {}
-    ~ChecksAlongside() {
-        try {
-            running_.wait();
-        } catch (...) {
-            // The values are not asked for after a failure.
+// Gives a stored piece to the check values that want it: GMAC is fast enough to keep up
+// with the reading on the calling thread.
+void seen(std::string_view sealed, const BytesSeen* first, const BytesSeen* second) {
+    for (const BytesSeen* check : {first, second}) {
+        if (check != nullptr) {
+            (*check)(sealed);
         }
     }
-    ChecksAlongside(const ChecksAlongside&) = delete;
-    ChecksAlongside& operator=(const ChecksAlongside&) = delete;
-
-    // Sealed bytes are what the disk holds: no secret, so the copy needs no wiping.
-    void add(std::string_view sealed) {
-        if (first_ == nullptr && second_ == nullptr) {
-            return;
-        }
-        running_.wait();
-        waiting_.assign(sealed);
-        running_ = Background([this] {
-            for (const BytesSeen* seen : {first_, second_}) {
-                if (seen != nullptr) {
-                    (*seen)(waiting_);
-                }
-            }
-        });
-    }
-
-    // Returns once every piece is in the values.
-    void finish() { running_.wait(); }
-
-private:
-    const BytesSeen* first_;
-    const BytesSeen* second_;
-    std::string waiting_;
-    Background running_;
-};
+}
 
 // Puts a whole new file in place, once the checks' last word allows it.
 void replaceWith(AtomicFileWriter& writer, RecordFileChecks* checks) {
@@ -240,15 +207,14 @@ private:
 void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine,
                    RecordFileChecks* checks) {
     LineCutter lines;
-    ChecksAlongside check(storedCheck(checks), nullptr);
+    const BytesSeen* stored = storedCheck(checks);
     const std::size_t size = readSealed(
-        reader, stream, [&](std::string_view sealed) { check.add(sealed); },
+        reader, stream, [&](std::string_view sealed) { seen(sealed, stored, nullptr); },
         [&](std::string_view opened) { lines.add(opened, onLine); });
     if (size > 0) {
         lines.end(onLine);
     }
     onLine.finish();
-    check.finish();
 }
 
 // Opens every record of a record file, piece by piece, as far as part says.
@@ -345,11 +311,11 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     LineCutter lines;
     LineShapeCheck shape(path);
     const BytesSeen* written = writtenCheck(checks);
-    ChecksAlongside check(storedCheck(checks), written);
+    const BytesSeen* storedSeen = storedCheck(checks);
     const std::size_t stored = readSealed(
         reader, stream,
         [&](std::string_view sealed) {
-            check.add(sealed);
+            seen(sealed, storedSeen, written);
             writer.write(sealed);
         },
         [&](std::string_view opened) {
@@ -367,7 +333,6 @@ void copyThenAppend(const std::string& path, const Key& key, KeyListCiphers& key
     if (onLine != nullptr) {
         onLine->finish();
     }
-    check.finish();
     crypto::WipedTexts made{tail()};
     const std::vector<std::string>& records = made.texts;
     if (records.empty()) {

@@ -52,7 +52,6 @@ class SetChecks {
 public:
     SetChecks(const VaultPaths& paths, CheckedSet set, const Key& key);
 
-    CheckedSet set() const noexcept { return set_; }
     const std::string& path(CheckedFile file) const {
         return files_[static_cast<std::size_t>(file)];
     }

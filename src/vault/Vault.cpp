@@ -46,6 +46,12 @@ bool VerifyReport::damaged() const {
     return false;
 }
 
+struct Vault::SignInChecks {
+    SetChecks& checks;
+    FileState keyList = FileState::Unchecked;
+    FileState credentials = FileState::Unchecked;
+};
+
 Vault::Vault(VaultPaths paths, std::string user, const Key& key, bool verified)
     : paths_(std::move(paths)), user_(std::move(user)), masterKey_(key), verified_(verified) {}
 
@@ -59,7 +65,8 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     Vault vault(std::move(paths), std::string(user), key, true);
     vault.notice_ = std::move(notice);
     SetChecks checks(vault.paths(), CheckedSet::Vault, key);
-    if (!vault.credentialsMatch(user, password)) {
+    SignInChecks seen{checks};
+    if (!vault.credentialsMatch(user, password, &seen)) {
         // A check file of this key means that the password is right: a file is at fault.
         if (checks.own() == SetChecks::Own::Whole) {
             for (const CheckedFile file : {CheckedFile::KeyList, CheckedFile::Credentials}) {
@@ -74,9 +81,8 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     if (checks.checkFileFails()) {
         vault.tell(checks.checkFileSentence());
     }
-    for (const CheckedFile file : {CheckedFile::Credentials, CheckedFile::KeyList}) {
-        vault.settle(checks, file, checks.judge(file).state, Use::Reading);
-    }
+    vault.settle(checks, CheckedFile::Credentials, seen.credentials, Use::Reading);
+    vault.settle(checks, CheckedFile::KeyList, seen.keyList, Use::Reading);
     return {SignInResult::SignedIn, std::move(vault)};
 }
 
@@ -214,11 +220,29 @@ void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFile
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
+    return credentialsMatch(user, password, nullptr);
+}
+
+bool Vault::credentialsMatch(std::string_view user, std::string_view password,
+                             SignInChecks* seen) const {
     crypto::WipedTexts records;
     try {
         const VaultLock lock(paths_, LockMode::Shared);
-        KeyListCiphers keys = openKeyList(paths_.keyList(), key());
-        records.texts = readRecordTexts(paths_.credentials(), key(), keys);
+        std::string keyList = readWholeFile(paths_.keyList());
+        std::optional<FileTally> tally;
+        RecordFileChecks credentials;
+        if (seen != nullptr) {
+            SetChecks& checks = seen->checks;
+            seen->keyList = checks.judge(CheckedFile::KeyList, keyList).state;
+            tally.emplace(checks.key(), CheckedFile::Credentials,
+                          checks.newest(CheckedFile::Credentials), false);
+            credentials.stored = [&tally](std::string_view bytes) { tally->update(bytes); };
+        }
+        KeyListCiphers keys(openUserKeyList(std::move(keyList), key()));
+        records.texts = readRecordTexts(paths_.credentials(), key(), keys, &credentials);
+        if (seen != nullptr) {
+            seen->credentials = seen->checks.judge(CheckedFile::Credentials, *tally).state;
+        }
     } catch (const VaultBusy&) {
         throw;
     } catch (const std::exception&) {

@@ -178,6 +178,12 @@ public:
 private:
     Vault(VaultPaths paths, std::string user, const Key& key, bool verified);
 
+    // The states of the key list and the credentials, judged from the bytes a sign-in reads to
+    // open them, so that each is read once.
+    struct SignInChecks;
+    bool credentialsMatch(std::string_view user, std::string_view password,
+                          SignInChecks* seen) const;
+
     // Reading says what fails its check and goes on; changing refuses.
     enum class Use { Reading, Changing };
 
