@@ -12,6 +12,33 @@ void throwUnsealFailure() {
 
 SealStream::SealStream(const Key& key) : cipher_(key.bytes(), InitialCounterBlock) {}
 
+namespace {
+
+std::array<unsigned char, 16> counterAt(std::uint64_t offset) {
+    std::array<unsigned char, 16> counter = InitialCounterBlock;
+    std::uint64_t add = offset / 16;
+    unsigned carry = 0;
+    for (std::size_t i = counter.size(); i-- > 0;) {
+        const unsigned sum = counter[i] + static_cast<unsigned>(add & 0xff) + carry;
+        counter[i] = static_cast<unsigned char>(sum);
+        carry = sum >> 8;
+        add >>= 8;
+    }
+    return counter;
+}
+
+} // namespace
+
+SealStream::SealStream(const Key& key, std::uint64_t offset)
+    : SealStream(key, counterAt(offset), static_cast<std::size_t>(offset % 16)) {}
+
+SealStream::SealStream(const Key& key, const std::array<unsigned char, 16>& counter,
+                       std::size_t skip)
+    : cipher_(key.bytes(), counter) {
+    std::array<char, 16> unused{};
+    cipher_.apply(unused.data(), skip);
+}
+
 Key DeriveKey(std::string_view password) {
     Key key;
     crypto::pbkdf2HmacSha1(password, ProgramSalt, KeyDerivationIterations, key.mutableBytes());

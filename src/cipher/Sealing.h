@@ -4,6 +4,7 @@
 #include "platform/Crypto.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,14 @@ inline constexpr int KeyDerivationIterations = 1000;
 class SealStream {
 public:
     explicit SealStream(const Key& key);
+    // The same from byte offset on: the counter block advanced by offset / 16 (a 128-bit
+    // big-endian sum), the first offset % 16 bytes of that block's keystream skipped.
+    SealStream(const Key& key, std::uint64_t offset);
     void apply(char* data, std::size_t size) { cipher_.apply(data, size); }
 
 private:
+    SealStream(const Key& key, const std::array<unsigned char, 16>& counter, std::size_t skip);
+
     crypto::Aes256Ctr cipher_;
 };
 

@@ -25,16 +25,39 @@ std::string_view labelOf(CheckedFile file) {
     return FileLabels[static_cast<std::size_t>(file)];
 }
 
+// An appended part's check is begun with where it starts too, so that it passes nowhere else.
+void beginAppended(std::optional<crypto::Gmac>& mac, const CheckKey& key, CheckedFile file,
+                   std::uint64_t from, const crypto::GmacNonce& nonce) {
+    std::string label(FileLabels[static_cast<std::size_t>(file)]);
+    label += " from ";
+    label += std::to_string(from);
+    begin(mac, key, label, nonce);
+}
+
 crypto::GmacNonce freshNonce() {
     crypto::GmacNonce nonce{};
     crypto::randomBytes(nonce);
     return nonce;
 }
 
-std::string valueText(const CheckValue& value) {
-    std::string text = crypto::toHex(value.nonce);
+std::string partText(const crypto::GmacNonce& nonce, const crypto::GmacTag& tag,
+                     std::optional<std::uint64_t> end) {
+    std::string text = crypto::toHex(nonce);
     text += ':';
-    text += crypto::toHex(value.tag);
+    text += crypto::toHex(tag);
+    if (end) {
+        text += ':';
+        text += std::to_string(*end);
+    }
+    return text;
+}
+
+std::string valueText(const CheckValue& value) {
+    std::string text = partText(value.nonce, value.tag, value.length);
+    for (const CheckLink& link : value.appended) {
+        text += '+';
+        text += partText(link.nonce, link.tag, link.end);
+    }
     return text;
 }
 
@@ -48,12 +71,53 @@ bool fromHex(std::string_view hex, std::array<unsigned char, Size>& out) {
     return true;
 }
 
-std::optional<CheckValue> valueFrom(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    CheckValue value;
-    if (colon == std::string_view::npos || !fromHex(text.substr(0, colon), value.nonce) ||
-        !fromHex(text.substr(colon + 1), value.tag)) {
+std::optional<std::uint64_t> numberFrom(std::string_view text) {
+    std::uint64_t number = 0;
+    if (text.empty() || text.size() > 19 || (text.size() > 1 && text.front() == '0')) {
         return std::nullopt;
+    }
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number;
+}
+
+// "<nonce>:<tag>", then ":<end>" where ends are kept.
+bool partFrom(std::string_view text, crypto::GmacNonce& nonce, crypto::GmacTag& tag,
+              std::optional<std::uint64_t>& end) {
+    const std::vector<std::string_view> fields = text::split(text, ":");
+    if (fields.size() < 2 || fields.size() > 3 || !fromHex(fields[0], nonce) ||
+        !fromHex(fields[1], tag)) {
+        return false;
+    }
+    if (fields.size() == 3) {
+        end = numberFrom(fields[2]);
+        return end.has_value();
+    }
+    return true;
+}
+
+std::optional<CheckValue> valueFrom(std::string_view text) {
+    const std::vector<std::string_view> parts = text::split(text, "+");
+    CheckValue value;
+    if (!partFrom(parts.front(), value.nonce, value.tag, value.length) ||
+        parts.size() > 1 + MostAppendedParts) {
+        return std::nullopt;
+    }
+    std::optional<std::uint64_t> last = value.length;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        CheckLink link;
+        std::optional<std::uint64_t> end;
+        // Each part ends where the file went on from, and after the one before it.
+        if (!last || !partFrom(parts[i], link.nonce, link.tag, end) || !end || *end <= *last) {
+            return std::nullopt;
+        }
+        link.end = *end;
+        value.appended.push_back(link);
+        last = end;
     }
     return value;
 }
@@ -62,9 +126,9 @@ std::optional<CheckValue> valueFrom(std::string_view text) {
 
 FileTally::FileTally(const CheckKey& key, CheckedFile file,
                      const std::optional<CheckValue>& expected, bool fresh)
-    : expected_(expected) {
+    : key_(key), file_(file), expected_(expected) {
     if (expected_) {
-        begin(expecting_, key, labelOf(file), expected_->nonce);
+        beginPart();
     }
     if (fresh) {
         freshNonce_ = freshNonce();
@@ -72,24 +136,70 @@ FileTally::FileTally(const CheckKey& key, CheckedFile file,
     }
 }
 
-void FileTally::update(std::string_view bytes) {
-    if (expecting_) {
-        expecting_->update(bytes);
+void FileTally::beginPart() {
+    if (part_ == 0) {
+        begin(expecting_, key_, labelOf(file_), expected_->nonce);
+    } else {
+        beginAppended(expecting_, key_, file_, seen_, expected_->appended[part_ - 1].nonce);
     }
+}
+
+void FileTally::endPart() {
+    const crypto::GmacTag& tag = part_ == 0 ? expected_->tag : expected_->appended[part_ - 1].tag;
+    partsMatched_ = crypto::sameTag(expecting_->finish(), tag) && partsMatched_;
+    expecting_.reset();
+}
+
+void FileTally::update(std::string_view bytes) {
     if (freshening_) {
         freshening_->update(bytes);
+    }
+    if (!expecting_) {
+        seen_ += bytes.size();
+        return;
+    }
+    for (;;) {
+        // Where the part being checked ends, when another follows it.
+        const bool more = part_ < expected_->appended.size();
+        const std::uint64_t partEnd =
+            !more ? 0 : part_ == 0 ? *expected_->length : expected_->appended[part_ - 1].end;
+        if (!more || partEnd > seen_ + bytes.size()) {
+            expecting_->update(bytes);
+            seen_ += bytes.size();
+            return;
+        }
+        const auto here = static_cast<std::size_t>(partEnd - seen_);
+        expecting_->update(bytes.substr(0, here));
+        bytes.remove_prefix(here);
+        seen_ = partEnd;
+        endPart();
+        ++part_;
+        beginPart();
     }
 }
 
 void FileTally::finish() {
     if (expecting_) {
-        matched_ = crypto::sameTag(expecting_->finish(), expected_->tag);
-        expecting_.reset();
+        endPart();
+        const std::optional<std::uint64_t> end = expected_->end();
+        matched_ = partsMatched_ && part_ == expected_->appended.size() && (!end || *end == seen_);
     }
     if (freshening_) {
-        freshValue_ = CheckValue{freshNonce_, freshening_->finish()};
+        freshValue_ = CheckValue{freshNonce_, freshening_->finish(), seen_, {}};
         freshening_.reset();
     }
+}
+
+CheckValue withAppended(const CheckKey& key, CheckedFile file, CheckValue value,
+                        std::string_view bytes) {
+    const std::uint64_t from = *value.end();
+    CheckLink link{from + bytes.size(), freshNonce(), {}};
+    std::optional<crypto::Gmac> mac;
+    beginAppended(mac, key, file, from, link.nonce);
+    mac->update(bytes);
+    link.tag = mac->finish();
+    value.appended.push_back(link);
+    return value;
 }
 
 bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
@@ -131,7 +241,7 @@ std::string withCheckLine(std::string lines, const CheckKey& key, const crypto::
     begin(mac, key, "check file", nonce);
     mac->update(lines);
     lines += "check ";
-    lines += valueText({nonce, mac->finish()});
+    lines += partText(nonce, mac->finish(), std::nullopt);
     lines += '\n';
     return lines;
 }

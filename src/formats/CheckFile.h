@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,18 +19,46 @@
 //   key <the CheckKey's tag>
 //   credentials <nonce>:<tag>       one line per file checked; a file without one is unchecked
 //   key-list <nonce>:<tag>
-//   entries <nonce>:<tag> [...]     two while a change is under way: the old file and the new
+//   entries <nonce>:<tag>:<length>+<nonce>:<tag>:<end>...  [...]
+//                                   two while a change is under way: the old file and the new
 //   check <nonce>:<tag of the lines above>
+// A value may go on with parts appended since, each with a value of its own up to its end, so
+// that an append checks only the bytes it adds; a value without a length (written before they
+// were kept) covers the whole file.
 namespace tollivar {
 
 // The files a check file covers, in the order of the vault's files.
 enum class CheckedFile { Credentials, KeyList, Entries };
 inline constexpr std::size_t CheckedFileCount = 3;
 
-struct CheckValue {
+// A part appended to a file, checked on its own: the bytes from the end of the part before
+// it up to end.
+struct CheckLink {
+    std::uint64_t end = 0;
     crypto::GmacNonce nonce{};
     crypto::GmacTag tag{};
 };
+
+struct CheckValue {
+    crypto::GmacNonce nonce{};
+    crypto::GmacTag tag{};
+    // How many bytes nonce and tag cover, from the first on.
+    std::optional<std::uint64_t> length;
+    std::vector<CheckLink> appended;
+
+    // The size of the file it passes for; unknown for a value without a length.
+    std::optional<std::uint64_t> end() const {
+        return appended.empty() ? length : std::optional<std::uint64_t>(appended.back().end);
+    }
+};
+
+// Parts a value takes on before an append makes a whole new value instead, so that a check
+// file stays small.
+inline constexpr std::size_t MostAppendedParts = 16;
+
+// value with bytes appended at its end (which must be known) as a part of its own.
+CheckValue withAppended(const CheckKey& key, CheckedFile file, CheckValue value,
+                        std::string_view bytes);
 
 // For each file, the values a check file accepts, oldest first: none for an unchecked file.
 struct CheckValues {
@@ -59,8 +88,16 @@ public:
     const std::optional<CheckValue>& fresh() const noexcept { return freshValue_; }
 
 private:
+    void beginPart();
+    void endPart();
+
+    const CheckKey& key_;
+    CheckedFile file_;
     std::optional<CheckValue> expected_;
     std::optional<crypto::Gmac> expecting_;
+    std::size_t part_ = 0;        // of expected_: 0 the first, then each appended one
+    std::uint64_t seen_ = 0;      // bytes so far
+    bool partsMatched_ = true;
     std::optional<crypto::Gmac> freshening_;
     crypto::GmacNonce freshNonce_{};
     bool matched_ = false;

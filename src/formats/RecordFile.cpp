@@ -202,55 +202,6 @@ private:
     std::size_t count_ = 0;           // lines opened before them
 };
 
-// Reads a record file to its end, every line to onLine, the last batch opened too; the
-// stored bytes go to the stored check value, if any.
-void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine,
-                   RecordFileChecks* checks) {
-    LineCutter lines;
-    const BytesSeen* stored = storedCheck(checks);
-    const std::size_t size = readSealed(
-        reader, stream, [&](std::string_view sealed) { seen(sealed, stored, nullptr); },
-        [&](std::string_view opened) { lines.add(opened, onLine); });
-    if (size > 0) {
-        lines.end(onLine);
-    }
-    onLine.finish();
-}
-
-// Opens every record of a record file, piece by piece, as far as part says.
-std::vector<std::string> readRecords(const std::string& filename, const Key& key,
-                                     KeyListCiphers& keys, RecordPart part,
-                                     RecordFileChecks* checks) {
-    FileReader reader(filename);
-    SealStream stream(key);
-    std::vector<std::string> kept;
-    // Every line holds a setting and a key letter, so this is room for all of them.
-    kept.reserve(reader.size() / (RecordLineOverhead + 1) + 1);
-    LineOpener onLine(filename, keys, part,
-                      [&](std::string& text) { kept.push_back(std::move(text)); });
-    openEveryLine(reader, stream, onLine, checks);
-    return kept;
-}
-
-} // namespace
-
-std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
-                                         KeyListCiphers& keys, RecordFileChecks* checks) {
-    return readRecords(path, key, keys, RecordPart::Whole, checks);
-}
-
-std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
-                                          KeyListCiphers& keys, RecordFileChecks* checks) {
-    return readRecords(path, key, keys, RecordPart::Title, checks);
-}
-
-bool holdsNoRecords(const std::string& path) {
-    const std::optional<std::uint64_t> size = fileSize(path);
-    return !size || *size == 0;
-}
-
-namespace {
-
 // Refuses, cheaply, a record file whose lines could not all be opened: each line is cipher
 // symbols only, long enough for a setting and a key letter, and ends in a key letter. An
 // append that opens only the titles would otherwise add to a file that no longer reads.
@@ -299,6 +250,69 @@ private:
     char last_ = 0;
     std::size_t line_ = 1;
 };
+
+// Reads a record file to its end, every line to onLine, the last batch opened too; the
+// stored bytes go to the stored check value, if any, and the opened ones to shape, if given.
+void openEveryLine(FileReader& reader, SealStream& stream, LineOpener& onLine,
+                   RecordFileChecks* checks, LineShapeCheck* shape = nullptr) {
+    LineCutter lines;
+    const BytesSeen* stored = storedCheck(checks);
+    const std::size_t size = readSealed(
+        reader, stream, [&](std::string_view sealed) { seen(sealed, stored, nullptr); },
+        [&](std::string_view opened) {
+            if (shape != nullptr) {
+                shape->add(opened);
+            }
+            lines.add(opened, onLine);
+        });
+    if (size > 0) {
+        if (shape != nullptr) {
+            shape->end();
+        }
+        lines.end(onLine);
+    }
+    onLine.finish();
+}
+
+// Opens every record of a record file, piece by piece, as far as part says.
+std::vector<std::string> readRecords(const std::string& filename, const Key& key,
+                                     KeyListCiphers& keys, RecordPart part,
+                                     RecordFileChecks* checks, LineShapeCheck* shape = nullptr) {
+    FileReader reader(filename);
+    SealStream stream(key);
+    std::vector<std::string> kept;
+    // Every line holds a setting and a key letter, so this is room for all of them.
+    kept.reserve(reader.size() / (RecordLineOverhead + 1) + 1);
+    LineOpener onLine(filename, keys, part,
+                      [&](std::string& text) { kept.push_back(std::move(text)); });
+    openEveryLine(reader, stream, onLine, checks, shape);
+    return kept;
+}
+
+} // namespace
+
+std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
+                                         KeyListCiphers& keys, RecordFileChecks* checks) {
+    return readRecords(path, key, keys, RecordPart::Whole, checks);
+}
+
+std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
+                                          KeyListCiphers& keys, RecordFileChecks* checks) {
+    return readRecords(path, key, keys, RecordPart::Title, checks);
+}
+
+std::vector<std::string> readTitlesToAppendTo(const std::string& path, const Key& key,
+                                              KeyListCiphers& keys, RecordFileChecks* checks) {
+    LineShapeCheck shape(path);
+    return readRecords(path, key, keys, RecordPart::Title, checks, &shape);
+}
+
+bool holdsNoRecords(const std::string& path) {
+    const std::optional<std::uint64_t> size = fileSize(path);
+    return !size || *size == 0;
+}
+
+namespace {
 
 // The stored lines keep their sealed bytes: the keystream is fixed by position, so sealing
 // the whole text again would give the same bytes. They are still opened, as far as onLine
@@ -366,6 +380,68 @@ void appendRecords(const std::string& path, const std::vector<std::string>& reco
                    KeyListCiphers& keys, RecordFileChecks* checks) {
     copyThenAppend(
         path, key, keys, nullptr, [&] { return records; }, checks);
+}
+
+namespace {
+
+// Refuses a record file whose last line does not open: it is read from the end back, a
+// growing piece at a time, each opened at its offset, up to the line break before it.
+void requireWholeLastLine(FileAppender& file, const std::string& path, const Key& key,
+                          KeyListCiphers& keys) {
+    std::string line; // the last line's opened bytes
+    const crypto::WipeOnExit wipeLine(line);
+    std::string piece;
+    const crypto::WipeOnExit wipePiece(piece);
+    std::uint64_t start = file.size();
+    if (start == 0) {
+        return; // an empty text holds no line to open
+    }
+    for (std::size_t step = 4096; start > 0; step *= 2) {
+        const std::uint64_t from = start > step ? start - step : 0;
+        piece.assign(static_cast<std::size_t>(start - from), '\0');
+        if (file.readAt(from, piece.data(), piece.size()) != piece.size()) {
+            throwUnsealFailure(); // shorter than it was a moment ago
+        }
+        SealStream(key, from).apply(piece.data(), piece.size());
+        const std::size_t lineBreak = piece.rfind('\n');
+        line.insert(0, lineBreak == std::string::npos ? std::string_view(piece)
+                                                      : std::string_view(piece).substr(lineBreak + 1));
+        if (lineBreak != std::string::npos) {
+            break;
+        }
+        start = from;
+    }
+    if (!text::isAscii(line)) {
+        throwUnsealFailure(); // above all, a wrong key
+    }
+    try {
+        std::string opened = openRecordLine(line, keys);
+        crypto::wipe(opened);
+    } catch (const Error& e) {
+        throw VaultError("The file " + nameOf(path) + " is damaged: its last record cannot be opened (" +
+                         e.what() + "). Nothing was added to it; restore the vault from a backup.");
+    }
+}
+
+} // namespace
+
+bool appendRecordsInPlace(const std::string& path, const std::vector<std::string>& records,
+                          const Key& key, KeyListCiphers& keys, const BeforeAppending& before) {
+    FileAppender file(path);
+    if (!file.isOpen()) {
+        return false;
+    }
+    requireWholeLastLine(file, path, key, keys);
+    if (records.empty()) {
+        return true;
+    }
+    std::string added;
+    const crypto::WipeOnExit wipeAdded(added);
+    appendRecordLines(added, records, file.size() > 0, keys);
+    SealStream(key, file.size()).apply(added.data(), added.size());
+    before(file.size(), added);
+    file.append(added);
+    return true;
 }
 
 void rewriteRecords(const std::string& path, const std::vector<std::string>& records,

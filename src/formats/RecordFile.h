@@ -3,6 +3,7 @@
 #include "cipher/Key.h"
 #include "formats/UserKeyList.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ std::vector<std::string> readRecordTexts(const std::string& path, const Key& key
 std::vector<std::string> readRecordTitles(const std::string& path, const Key& key,
                                           KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
+// The same for a file that an append is to add to: one whose lines could not all be opened is
+// refused as a full read would refuse it, though only the titles are opened.
+std::vector<std::string> readTitlesToAppendTo(const std::string& path, const Key& key,
+                                              KeyListCiphers& keys,
+                                              RecordFileChecks* checks = nullptr);
+
 // Whether the record file is missing or holds no record. Opens nothing: a file without
 // records is empty, since an empty text seals to no bytes.
 bool holdsNoRecords(const std::string& path);
@@ -53,6 +60,18 @@ void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys
 // open: all are added, or on failure none.
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
                    KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
+
+// Told, before an append in place writes a byte, where the new bytes go (the file's size) and
+// what they are, sealed; what it throws leaves the file as it was.
+using BeforeAppending = std::function<void(std::uint64_t at, std::string_view sealed)>;
+
+// Appends records to a record file in place, once its last line opens under key: only the new
+// bytes are sealed, at their offset (the keystream is fixed by position), and written at its
+// end. They are the bytes appendRecords gives for the same draws. False, with nothing done,
+// where no ordinary file stands at path (a link), for the caller to take appendRecords, which
+// replaces it. Opens no line but the last, so the rest of the file is the caller's to check.
+bool appendRecordsInPlace(const std::string& path, const std::vector<std::string>& records,
+                          const Key& key, KeyListCiphers& keys, const BeforeAppending& before);
 
 // Replaces a record file's records in one rewrite; each gets a fresh setting and key
 // number, as if appended one by one to an empty file.

@@ -197,6 +197,11 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool isRegularFileNotLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool isFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -271,6 +276,109 @@ std::size_t FileReader::read(char* data, std::size_t size) {
         got += static_cast<std::size_t>(n);
     }
     return got;
+}
+
+FileAppender::FileAppender(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd_ < 0) {
+        if (errno == ELOOP || errno == ENOENT || errno == EISDIR || errno == ENXIO) {
+            return; // a link or nothing: the caller writes a whole file
+        }
+        failWrite(path, systemReason(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+}
+
+FileAppender::~FileAppender() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool FileAppender::isOpen() const noexcept {
+    return fd_ >= 0;
+}
+
+std::uint64_t FileAppender::size() const noexcept {
+    return size_;
+}
+
+std::size_t FileAppender::readAt(std::uint64_t offset, char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd_, data + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failRead(path_, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void FileAppender::append(std::string_view bytes) {
+    std::uint64_t at = size_;
+    int error = 0;
+    if (injectedFault(path_, WriteStep::Write)) {
+        error = EIO;
+    }
+    while (error == 0 && !bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (n < 0) {
+            if (errno != EINTR) {
+                error = errno;
+            }
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        at += static_cast<std::uint64_t>(n);
+    }
+    if (error == 0 && injectedFault(path_, WriteStep::Commit)) {
+        error = EIO;
+    } else if (error == 0 && ::fdatasync(fd_) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        // What was written of them goes again, so that the file is as it was.
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
+            ::fdatasync(fd_);
+        }
+        failWrite(path_, systemReason(error));
+    }
+    size_ = at;
+}
+
+void cutBackTo(const std::string& path, std::uint64_t length) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return; // nothing there, or a link: nothing of an append to take back
+    }
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) > length) {
+        if (::ftruncate(fd, static_cast<off_t>(length)) != 0 || ::fdatasync(fd) != 0) {
+            error = errno;
+        }
+    }
+    ::close(fd);
+    if (error != 0) {
+        throw VaultError("The file \"" + path + "\" could not be cut back to its last whole state: " +
+                         systemReason(error) + ".");
+    }
 }
 
 bool isOwnLeftover(std::string_view name) noexcept {

@@ -17,6 +17,8 @@ namespace tollivar {
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra = 0);
 
 bool isRegularFile(const std::string& path);
+// The same without following a link.
+bool isRegularFileNotLink(const std::string& path);
 bool isFolder(const std::string& path);
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const std::string& path);
@@ -46,6 +48,35 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Adds bytes at the end of a file in place, for a format whose stored bytes stay as they
+// are. The file is opened without following a link: where no ordinary file stands at path,
+// isOpen() is false, and the caller writes a whole new file instead (which replaces a link).
+class FileAppender {
+public:
+    explicit FileAppender(const std::string& path);
+    ~FileAppender();
+    FileAppender(const FileAppender&) = delete;
+    FileAppender& operator=(const FileAppender&) = delete;
+
+    bool isOpen() const noexcept;
+    // The file's size when it was opened: where the bytes go.
+    std::uint64_t size() const noexcept;
+    // Fills up to size bytes from offset on; fewer at the end of the file.
+    std::size_t readAt(std::uint64_t offset, char* data, std::size_t size);
+    // Writes bytes at size() and flushes them to disk. On failure the file is cut back to
+    // size() and VaultError says so.
+    void append(std::string_view bytes);
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// Cuts an ordinary file back to length, flushed, when it is longer; for bytes an append that
+// was cut short left. A link is not followed.
+void cutBackTo(const std::string& path, std::uint64_t length);
 
 // The program's own temporary files carry these in their names, so that what a killed write
 // left behind is told without guessing from anything a user or another program named:

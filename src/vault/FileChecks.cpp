@@ -1,5 +1,9 @@
 #include "vault/FileChecks.h"
 
+#include <algorithm>
+
+#include "cipher/Sealing.h"
+#include "formats/RecordLine.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 
@@ -59,6 +63,59 @@ SetChecks::SetChecks(const VaultPaths& paths, CheckedSet set, const Key& key)
       files_(set == CheckedSet::Vault ? paths.vaultFiles() : paths.backupFiles()),
       checkPath_(set == CheckedSet::Vault ? paths.checkFile() : paths.backupCheckFile()) {
     readCheckFile();
+}
+
+void SetChecks::takeBackCutShortAppend(const Key& key) const {
+    // An append in place writes the check file first, accepting the entries file as it was
+    // and as it is to be; a kill while the new bytes were written leaves it in between.
+    const std::vector<CheckValue>& values = values_.of(CheckedFile::Entries);
+    if (set_ != CheckedSet::Vault || own_ != Own::Whole || values.size() != 2) {
+        return;
+    }
+    const CheckValue& before = values[0];
+    const CheckValue& after = values[1];
+    const std::optional<std::uint64_t> from = before.end();
+    const std::optional<std::uint64_t> to = after.end();
+    const bool appended = from && after.nonce == before.nonce &&
+                          after.appended.size() == before.appended.size() + 1;
+    const std::string& entries = path(CheckedFile::Entries);
+    const std::optional<std::uint64_t> size = fileSize(entries);
+    if (!appended || !size || *size <= *from || *size >= *to) {
+        return;
+    }
+    // Only what the append added goes: the bytes before must be the file as it was, and
+    // those after the start of record lines, sealed at their place.
+    FileTally tally(key_, CheckedFile::Entries, before, false);
+    std::string tail;
+    const crypto::WipeOnExit wipeTail(tail);
+    try {
+        FileReader reader(entries);
+        std::string piece(256 * 1024, '\0');
+        for (std::uint64_t left = *from; left > 0;) {
+            const std::size_t n = reader.read(
+                piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
+            if (n == 0) {
+                return;
+            }
+            tally.update(std::string_view(piece.data(), n));
+            left -= n;
+        }
+        tail.assign(static_cast<std::size_t>(*size - *from), '\0');
+        tail.resize(reader.read(tail.data(), tail.size()));
+    } catch (const VaultError&) {
+        return;
+    }
+    tally.finish();
+    SealStream(key, *from).apply(tail.data(), tail.size());
+    const bool lineStart = *from == 0 || (!tail.empty() && tail.front() == '\n');
+    if (!tally.matched() || !lineStart || !onlyRecordSymbols(std::string_view(tail).substr(*from == 0 ? 0 : 1))) {
+        return; // damaged otherwise: its check says so
+    }
+    try {
+        cutBackTo(entries, *from);
+    } catch (const VaultError&) {
+        // Where it cannot be cut (storage that cannot be written), it fails its check.
+    }
 }
 
 void SetChecks::readCheckFile() {

@@ -70,6 +70,8 @@ public:
     // read as it goes through is checked against.
     bool checks(CheckedFile file) const { return own_ == Own::Whole && !values_.of(file).empty(); }
     std::optional<CheckValue> newest(CheckedFile file) const;
+    // Every value it has for file, oldest first.
+    const std::vector<CheckValue>& values(CheckedFile file) const { return values_.of(file); }
 
     // A file's bytes, read whole; nullopt when nothing is there.
     std::optional<std::string> read(CheckedFile file) const;
@@ -89,6 +91,11 @@ public:
     std::string checkFileSentence() const;
 
     std::string textFor(const CheckValues& values) const { return checkFileText(values, key_); }
+
+    // Cuts the vault's entries file back to its length before an append in place that a kill
+    // cut short, which its check file tells; see Vault::appendEntries. Every operation on the
+    // vault does it first, under the lock.
+    void takeBackCutShortAppend(const Key& key) const;
 
 private:
     void readCheckFile();

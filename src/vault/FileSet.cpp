@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::string_view JournalHeading = "Tollivar file set 1";
 constexpr std::string_view JournalEnd = "end";
+constexpr std::string_view AppendHeading = "Tollivar append 1";
 
 struct Move {
     std::string staged;
@@ -81,6 +83,43 @@ std::vector<Move> readJournal(const VaultPaths& paths, const std::string& text) 
     return {};
 }
 
+// The file an append journal names and its length before the append; none for a journal that
+// is not whole, written before the append began.
+std::optional<std::pair<std::string, std::uint64_t>> readAppendJournal(const VaultPaths& paths,
+                                                                        const std::string& text) {
+    std::istringstream lines(text);
+    std::string heading;
+    std::string line;
+    std::string end;
+    if (!std::getline(lines, heading) || heading != AppendHeading || !std::getline(lines, line) ||
+        !std::getline(lines, end) || end != JournalEnd) {
+        return std::nullopt;
+    }
+    const std::size_t tab = line.find('\t');
+    const std::string length = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    if (length.empty() || length.size() > 19 ||
+        length.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::pair{paths.home() + "/" + line.substr(0, tab), std::stoull(length)};
+}
+
+void removeJournal(const VaultPaths& paths) {
+    ::unlink(paths.journal().c_str());
+    syncFolder(paths.dataFolder());
+}
+
+[[noreturn]] void setAside(const VaultPaths& paths, const std::string& named) {
+    const std::string aside = paths.dataFile(files::VoidJournal);
+    renameFile(paths.journal(), aside);
+    syncFolder(paths.dataFolder());
+    throw VaultError("The record of an unfinished change to the vault (" +
+                     std::string(files::Journal) + ") names \"" + named +
+                     "\", which is not a file of the vault or of its backup. Tollivar "
+                     "changed nothing it names and set it aside as " +
+                     aside + "; the vault is as its last whole change left it. Try again.");
+}
+
 // Steps 3 and 4: each staged file still there takes its target's place.
 void finish(const VaultPaths& paths, const std::vector<Move>& moves) {
     std::set<std::string> folders;
@@ -96,8 +135,7 @@ void finish(const VaultPaths& paths, const std::vector<Move>& moves) {
     if (injectedFault(paths.journal(), WriteStep::Finish)) {
         return;
     }
-    ::unlink(paths.journal().c_str());
-    syncFolder(paths.dataFolder());
+    removeJournal(paths);
 }
 
 } // namespace
@@ -133,6 +171,24 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     }
 }
 
+void beginAppend(const VaultPaths& paths, const std::string& path, std::uint64_t length) {
+    std::string text(AppendHeading);
+    text += '\n';
+    text += relative(paths, path);
+    text += '\t';
+    text += std::to_string(length);
+    text += '\n';
+    text += JournalEnd;
+    text += '\n';
+    // On disk before the first new byte is, so that even a power cut leaves it beside them.
+    writeFileAtomically(paths.journal(), text);
+    syncFolder(paths.dataFolder());
+}
+
+void endAppend(const VaultPaths& paths) {
+    removeJournal(paths);
+}
+
 bool setUnderWay(const VaultPaths& paths) {
     return pathExists(paths.journal());
 }
@@ -141,19 +197,23 @@ void finishInterruptedSet(const VaultPaths& paths) {
     if (!setUnderWay(paths)) {
         return;
     }
-    const std::vector<Move> moves = readJournal(paths, readWholeFile(paths.journal()));
+    const std::string text = readWholeFile(paths.journal());
+    if (text.rfind(AppendHeading, 0) == 0) {
+        if (const auto append = readAppendJournal(paths, text)) {
+            // Only the entries file is ever appended to in place.
+            if (append->first != paths.entries()) {
+                setAside(paths, relative(paths, append->first));
+            }
+            cutBackTo(append->first, append->second);
+        }
+        removeJournal(paths);
+        return;
+    }
+    const std::vector<Move> moves = readJournal(paths, text);
     for (const Move& move : moves) {
         if (!isOwnMove(paths, move)) {
             // Not a journal this program wrote: none of it is carried out.
-            const std::string aside = paths.dataFile(files::VoidJournal);
-            renameFile(paths.journal(), aside);
-            syncFolder(paths.dataFolder());
-            throw VaultError("The record of an unfinished change to the vault (" +
-                             std::string(files::Journal) + ") names \"" +
-                             relative(paths, move.target) +
-                             "\", which is not a file of the vault or of its backup. Tollivar "
-                             "renamed nothing it names and set it aside as " +
-                             aside + "; the vault is as its last whole change left it. Try again.");
+            setAside(paths, relative(paths, move.target));
         }
     }
     try {

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 #include "platform/Text.h"
+#include "vault/FileSet.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -65,6 +66,7 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     Vault vault(std::move(paths), std::string(user), key, true);
     vault.notice_ = std::move(notice);
     SetChecks checks(vault.paths(), CheckedSet::Vault, key);
+    checks.takeBackCutShortAppend(key);
     SignInChecks seen{checks};
     if (!vault.credentialsMatch(user, password, &seen)) {
         // A check file of this key means that the password is right: a file is at fault.
@@ -90,8 +92,14 @@ Vault Vault::forKey(const Key& key) {
     return Vault(VaultPaths::current(), std::string(), key, false);
 }
 
-SetChecks Vault::vaultChecks(Use use) const {
+SetChecks Vault::currentChecks() const {
     SetChecks checks(paths_, CheckedSet::Vault, key());
+    checks.takeBackCutShortAppend(key());
+    return checks;
+}
+
+SetChecks Vault::vaultChecks(Use use) const {
+    SetChecks checks = currentChecks();
     if (checks.own() == SetChecks::Own::OtherKey && !verified_) {
         throwUnsealFailure(); // a key nobody signed in with: the password is wrong
     }
@@ -202,13 +210,7 @@ void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFile
         const Judged old = checks.judge(CheckedFile::Entries, before);
         settle(checks, CheckedFile::Entries, old.state, Use::Changing);
         after.finish();
-        CheckValues values;
-        for (const auto& [file, value] : {std::pair{CheckedFile::Credentials, credentials.value},
-                                          std::pair{CheckedFile::KeyList, keyListValue}}) {
-            if (value) {
-                values.of(file) = {*value};
-            }
-        }
+        CheckValues values = valuesBeside(credentials.value, keyListValue);
         // Until the new file is in place, the old one is the vault's: both pass, so that a
         // kill between the two renames leaves a vault that passes its check.
         values.of(CheckedFile::Entries) = {*old.value, *after.fresh()};
@@ -217,6 +219,18 @@ void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFile
         writeFileAtomically(paths_.checkFile(), checks.textFor(values));
     };
     opening(checks, CheckedFile::Entries, [&] { change(keys, &entries); });
+}
+
+CheckValues Vault::valuesBeside(const std::optional<CheckValue>& credentials,
+                                const std::optional<CheckValue>& keyList) {
+    CheckValues values;
+    for (const auto& [file, value] : {std::pair{CheckedFile::Credentials, credentials},
+                                      std::pair{CheckedFile::KeyList, keyList}}) {
+        if (value) {
+            values.of(file) = {*value};
+        }
+    }
+    return values;
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
@@ -263,11 +277,7 @@ void Vault::checkEntriesFile() const {
         return;
     }
     FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), false);
-    FileReader reader(paths_.entries());
-    std::string piece(256 * 1024, '\0');
-    while (const std::size_t n = reader.read(piece.data(), piece.size())) {
-        tally.update(std::string_view(piece.data(), n));
-    }
+    tallyEntriesFile(tally);
     settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
            Use::Reading);
 }
@@ -366,18 +376,119 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
     });
 }
 
+// Adds bytes at the entries file's end rather than writing it whole (RecordFile.h). Where the
+// vault keeps check values, the check file is written first, accepting the file as it was and
+// as it is to be, each a value that the next append goes on from; elsewhere the append journal
+// keeps its length before (FileSet.h). A kill at any moment leaves it as it was or whole.
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
-    changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
-        appendRecords(paths_.entries(), key(), keys, onTitle, tail, checks);
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    if (!isRegularFileNotLink(paths_.entries())) {
+        // A link is replaced by a whole file; nothing there is said to be missing.
+        changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
+            if (onTitle) {
+                appendRecords(paths_.entries(), key(), keys, onTitle, tail, checks);
+            } else {
+                appendRecords(paths_.entries(), tail(), key(), keys, checks);
+            }
+        });
+        return;
+    }
+    SetChecks checks = vaultChecks(Use::Changing);
+    const Judged credentials = checks.judge(CheckedFile::Credentials);
+    settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);
+    std::optional<CheckValue> keyListValue;
+    KeyListCiphers keys = keyList(checks, Use::Changing, &keyListValue);
+    const std::optional<CheckValue> before =
+        onTitle ? titlesBeforeAppend(checks, keys, onTitle) : entriesValueAsItStands(checks);
+    const crypto::WipedTexts made{tail()};
+    if (made.texts.empty()) {
+        return;
+    }
+    opening(checks, CheckedFile::Entries, [&] {
+        appendRecordsInPlace(
+            paths_.entries(), made.texts, key(), keys,
+            [&](std::uint64_t at, std::string_view sealed) {
+                if (!before) {
+                    beginAppend(paths_, paths_.entries(), at);
+                    return;
+                }
+                CheckValues values = valuesBeside(credentials.value, keyListValue);
+                values.of(CheckedFile::Entries) = {
+                    *before, withAppended(checks.key(), CheckedFile::Entries, *before, sealed)};
+                // On disk before the new bytes are: their flush takes the rename with it.
+                writeFileAtomically(paths_.checkFile(), checks.textFor(values));
+            });
     });
+    if (!before) {
+        endAppend(paths_);
+    }
+}
+
+std::optional<CheckValue> Vault::titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
+                                                    const TitleVisitor& onTitle) {
+    const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
+    // A file without a value gets one from this reading, and so does one whose value takes no
+    // more parts.
+    FileTally tally(checks.key(), CheckedFile::Entries, newest, !takesAnotherPart(newest));
+    RecordFileChecks seen;
+    seen.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
+    const crypto::WipedTexts titles{opening(checks, CheckedFile::Entries, [&] {
+        return readTitlesToAppendTo(paths_.entries(), key(), keys, &seen);
+    })};
+    for (const std::string& title : titles.texts) {
+        onTitle(title);
+    }
+    const Judged judged = checks.judge(CheckedFile::Entries, tally);
+    settle(checks, CheckedFile::Entries, judged.state, Use::Changing);
+    if (takesAnotherPart(judged.value)) {
+        return judged.value;
+    }
+    return tally.fresh() ? tally.fresh() : freshEntriesValue(checks);
+}
+
+std::optional<CheckValue> Vault::entriesValueAsItStands(SetChecks& checks) {
+    if (!checks.checks(CheckedFile::Entries)) {
+        return std::nullopt; // the append journal keeps it
+    }
+    // The file's size tells which value is its own, when only one is of that size; its bytes
+    // are not read, so a change made outside stays told by the parts they are in.
+    const std::optional<std::uint64_t> size = fileSize(paths_.entries());
+    std::vector<CheckValue> sized;
+    for (const CheckValue& value : checks.values(CheckedFile::Entries)) {
+        if (value.end() == size) {
+            sized.push_back(value);
+        }
+    }
+    if (sized.size() == 1 && takesAnotherPart(sized.front())) {
+        return sized.front();
+    }
+    return freshEntriesValue(checks);
+}
+
+std::optional<CheckValue> Vault::freshEntriesValue(SetChecks& checks) const {
+    FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), true);
+    tallyEntriesFile(tally);
+    const Judged judged = checks.judge(CheckedFile::Entries, tally);
+    settle(checks, CheckedFile::Entries, judged.state, Use::Changing);
+    return tally.fresh();
+}
+
+void Vault::tallyEntriesFile(FileTally& tally) const {
+    FileReader reader(paths_.entries());
+    std::string piece(256 * 1024, '\0');
+    while (const std::size_t n = reader.read(piece.data(), piece.size())) {
+        tally.update(std::string_view(piece.data(), n));
+    }
+}
+
+bool Vault::takesAnotherPart(const std::optional<CheckValue>& value) {
+    return value && value->end() && value->appended.size() < MostAppendedParts;
 }
 
 void Vault::appendRecordsAsTheyAre(const std::vector<std::string>& records) {
-    // No title is asked for, so no stored record is opened: the append only refuses a file
-    // that no longer reads.
-    changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
-        appendRecords(paths_.entries(), records, key(), keys, checks);
-    });
+    // No title is asked for, so no stored record is opened but the last: the append only
+    // refuses a file that no longer reads.
+    appendEntries({}, [&] { return records; });
 }
 
 template <class Match, class Edited>

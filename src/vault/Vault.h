@@ -187,7 +187,9 @@ private:
     // Reading says what fails its check and goes on; changing refuses.
     enum class Use { Reading, Changing };
 
-    // The vault's check file, read for one operation.
+    // The vault's check file, read for one operation, once an append cut short is taken back.
+    SetChecks currentChecks() const;
+    // The same, a check file that fails told of or refused as use says.
     SetChecks vaultChecks(Use use) const;
     // Tells of a file in that state, or refuses the change, as use says.
     void settle(const SetChecks& checks, CheckedFile file, FileState state, Use use) const;
@@ -208,8 +210,22 @@ private:
     template <class Read>
     auto opening(SetChecks& checks, CheckedFile file, Read read) const;
     [[noreturn]] void blameFailure(SetChecks& checks, CheckedFile file) const;
-    // Appends to the entries in one reading under the exclusive lock; see appendRecords.
+    // Appends to the entries in place under the exclusive lock, after reading every title to
+    // onTitle, when given; otherwise only the last record is opened. See appendRecordsInPlace.
     void appendEntries(const TitleVisitor& onTitle, const TailMaker& tail);
+    // The entries file's value that an append goes on from: checked while the titles are
+    // read, or told by the file's size; none for a file without one, whose append the journal
+    // keeps. A value that takes no more parts is made anew.
+    std::optional<CheckValue> titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
+                                                 const TitleVisitor& onTitle);
+    std::optional<CheckValue> entriesValueAsItStands(SetChecks& checks);
+    // Reads the entries file once, checked, for a fresh value; refuses one that fails.
+    std::optional<CheckValue> freshEntriesValue(SetChecks& checks) const;
+    void tallyEntriesFile(FileTally& tally) const;
+    static bool takesAnotherPart(const std::optional<CheckValue>& value);
+    // The values a new check file keeps for the credentials and the key list.
+    static CheckValues valuesBeside(const std::optional<CheckValue>& credentials,
+                                    const std::optional<CheckValue>& keyList);
     // Replaces the first entry match takes by edited(its fields), unless another entry has
     // exactly the new title.
     template <class Match, class Edited>

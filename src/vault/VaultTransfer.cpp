@@ -220,7 +220,7 @@ void Vault::backup() const {
     const VaultLock lock(paths_, LockMode::Exclusive);
     requireOwnFolder(paths_.backupFolder(), "Backup");
     constexpr std::string_view otherwise = "No backup was made; the backup set is as it was.";
-    SetChecks checks(paths_, CheckedSet::Vault, key());
+    SetChecks checks = currentChecks();
     SetBytes set = checkedSet(checks, otherwise);
     requireWhole(paths_.vaultFiles(), key(), user_, "The vault", otherwise);
     // A checked vault's backup is a byte copy of its four files; one made before check files
@@ -258,7 +258,8 @@ VerifyReport Vault::verify() const {
     const VaultLock lock(paths_, LockMode::Shared);
     VerifyReport report;
     for (const CheckedSet set : {CheckedSet::Vault, CheckedSet::Backup}) {
-        SetChecks checks(paths_, set, key());
+        SetChecks checks = set == CheckedSet::Vault ? currentChecks()
+                                                    : SetChecks(paths_, set, key());
         std::vector<FileReport>& files = set == CheckedSet::Vault ? report.vault : report.backup;
         if (checks.checkFileFails()) {
             files.push_back({checks.checkPath(), FileState::Damaged});
