@@ -105,6 +105,22 @@ TEST(Sealing, SealingIsDeterministicLengthKeepingAndReversible) {
     EXPECT_EQ(UnsealText(key, sealed), text);
 }
 
+// An append in place seals its bytes from the file's end on: the counter block advanced by
+// whole blocks, carrying from its low bytes (after 3 blocks, and into the third-lowest byte
+// after 61,443), then the rest of the block skipped.
+TEST(Sealing, SealingFromAnOffsetGivesTheBytesOfSealingFromTheStart) {
+    const Key key = DeriveKey("master password");
+    const std::string text = tollivar::testing::randomAlphabetText(1'000'000);
+    const std::string sealed = SealText(key, text);
+    for (const std::size_t offset :
+         {0, 1, 15, 16, 17, 47, 48, 49, 63, 64, 983'087, 983'088, 983'089, 983'100, 999'000}) {
+        SCOPED_TRACE(offset);
+        std::string piece = text.substr(offset, 777);
+        SealStream(key, offset).apply(piece.data(), piece.size());
+        EXPECT_EQ(piece, sealed.substr(offset, 777));
+    }
+}
+
 TEST(Sealing, TheSamePasswordAlwaysGivesTheSameKey) {
     EXPECT_EQ(DeriveKey("common password 12"), DeriveKey("common password 12"));
     EXPECT_FALSE(DeriveKey("common password 12") == DeriveKey("common password 13"));

@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "support/CurrentVaultRecords.h"
 #include "support/EnigmaFixtures.h"
+#include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
@@ -117,6 +118,53 @@ TEST_F(RecordFile, ALargeRewriteGivesTheLinesOfOneRecordAtATimeFromTheSameDraws)
                            MapNumAlpha(keyNumber));
     }
     EXPECT_EQ(sealedLines(data3(), key), expected);
+}
+
+// An append in place seals only the new bytes, at the file's end; under the same draws they
+// are the bytes the rewriting append gives, at offsets within the first counter blocks and
+// across the carries of the counter's low bytes (at 48 bytes and at 983,088).
+TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
+    const std::string copy = data3() + ".rewritten";
+    KeyListCiphers keys = openKeyList(data2(), key);
+    const struct {
+        std::size_t stored;  // records before the append, of storedLength letters each
+        std::size_t storedLength;
+        std::size_t added;
+    } cases[] = {
+        {0, 0, 1}, {0, 0, 3}, {1, 0, 1}, {1, 30, 2}, {3, 500, 1}, {1461, 13, 4}, {1462, 13, 1},
+        {1463, 13, 1}, // the last two end just before the carry at 983,088 and just after it
+    };
+    std::uint64_t seed = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " records, " + std::to_string(c.added) + " added");
+        std::vector<std::string> stored;
+        for (std::size_t i = 0; i < c.stored; ++i) {
+            stored.push_back(tollivar::testing::randomAlphabetText(c.storedLength + i % 7));
+        }
+        std::vector<std::string> added;
+        for (std::size_t i = 0; i < c.added; ++i) {
+            added.push_back(tollivar::testing::randomAlphabetText(20 + 97 * i));
+        }
+        rewriteRecords(data3(), stored, key);
+        std::filesystem::copy_file(data3(), copy, std::filesystem::copy_options::overwrite_existing);
+        {
+            const tollivar::testing::ScriptedRandom script(++seed);
+            appendRecords(copy, added, key, keys);
+        }
+        {
+            const tollivar::testing::ScriptedRandom script(seed);
+            ASSERT_TRUE(appendRecordsInPlace(data3(), added, key, keys,
+                                             [](std::uint64_t, std::string_view) {}));
+        }
+        EXPECT_EQ(fileBytes(data3()), fileBytes(copy));
+        std::vector<std::string> expected = stored;
+        expected.insert(expected.end(), added.begin(), added.end());
+        std::vector<std::string> opened;
+        for (const auto& record : tollivar::testing::byHand::openRecordFile(key, data3())) {
+            opened.push_back(record.text);
+        }
+        EXPECT_EQ(opened, expected);
+    }
 }
 
 // Records are opened in batches shared among the cores; the error still names the first
