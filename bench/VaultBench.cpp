@@ -26,9 +26,11 @@ void BM_ReadDecrypt(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(vault.entriesFileSize());
 }
 
-// One append: the whole entries file is opened, resealed and rewritten.
-void BM_WriteEncrypt(benchmark::State& state) {
-    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+// One append, in place: the last record is opened and the new one sealed at the file's end.
+// The entries file's check value goes on with a part for the new bytes; without check values
+// the journal keeps the file's length instead.
+void writeEncrypt(benchmark::State& state, Vault::Checks checks) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)), tollivar::bench::entry, checks);
     const std::string record = tollivar::joinFields(tollivar::bench::entry(999999));
     for (auto _ : state) {
         Password_Read_Write::WriteEncrypt(data3(), record, vault.key());
@@ -36,6 +38,14 @@ void BM_WriteEncrypt(benchmark::State& state) {
         vault.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_WriteEncrypt(benchmark::State& state) {
+    writeEncrypt(state, Vault::Checks::Kept);
+}
+
+void BM_WriteEncryptUnchecked(benchmark::State& state) {
+    writeEncrypt(state, Vault::Checks::None);
 }
 
 // The title searched for is the last one, so every record is opened.
@@ -130,6 +140,11 @@ void BM_ReadDecryptPeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_ReadDecrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteEncrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEncryptUnchecked)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -14,10 +14,14 @@
 
 #include "support/TempFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace tollivar::bench {
 
@@ -58,7 +62,11 @@ class Vault {
 public:
     using Maker = FieldList (*)(int);
 
-    explicit Vault(int n, Maker make = entry) : key_(DeriveKey(Password)) {
+    // Without checks, the vault is one made before check files were kept.
+    enum class Checks { Kept, None };
+
+    explicit Vault(int n, Maker make = entry, Checks checks = Checks::Kept)
+        : key_(DeriveKey(Password)) {
         setHomeFolderOverride(dir_.path());
         account::signUp(User, Password, Password);
         std::vector<std::string> records;
@@ -68,16 +76,19 @@ public:
         rewriteRecords(FileHandling::HomeDir("Data3.dat"), records, key_);
         entries_ = readWholeFile(FileHandling::HomeDir("Data3.dat"));
         const std::string check = VaultPaths::current().checkFile();
+        if (checks == Checks::None) {
+            std::remove(check.c_str());
+        }
         check_ = pathExists(check) ? readWholeFile(check) : std::string();
     }
 
-    static Vault& of(int n, Maker make = entry) {
+    static Vault& of(int n, Maker make = entry, Checks checks = Checks::Kept) {
         static const bool asThePrograms = (keepFreedMemory(), true); // they do it at start
         (void)asThePrograms;
-        static std::map<std::pair<int, Maker>, std::unique_ptr<Vault>> vaults;
-        auto& vault = vaults[{n, make}];
+        static std::map<std::tuple<int, Maker, Checks>, std::unique_ptr<Vault>> vaults;
+        auto& vault = vaults[{n, make, checks}];
         if (!vault) {
-            vault = std::make_unique<Vault>(n, make);
+            vault = std::make_unique<Vault>(n, make, checks);
         }
         setHomeFolderOverride(vault->dir_.path());
         return *vault;
@@ -89,6 +100,15 @@ public:
         writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_);
         if (!check_.empty()) {
             writeFileAtomically(VaultPaths::current().checkFile(), check_);
+        } else {
+            std::remove(VaultPaths::current().checkFile().c_str());
+        }
+        // The file system writes the old file's freed blocks out here, not in the next timed
+        // flush.
+        if (const int folder = ::open(VaultPaths::current().dataFolder().c_str(), O_RDONLY);
+            folder >= 0) {
+            ::syncfs(folder);
+            ::close(folder);
         }
     }
 

@@ -161,8 +161,9 @@ void FileTally::update(std::string_view bytes) {
     for (;;) {
         // Where the part being checked ends, when another follows it.
         const bool more = part_ < expected_->appended.size();
-        const std::uint64_t partEnd =
-            !more ? 0 : part_ == 0 ? *expected_->length : expected_->appended[part_ - 1].end;
+        const std::uint64_t partEnd = !more        ? 0
+                                      : part_ == 0 ? *expected_->length
+                                                   : expected_->appended[part_ - 1].end;
         if (!more || partEnd > seen_ + bytes.size()) {
             expecting_->update(bytes);
             seen_ += bytes.size();

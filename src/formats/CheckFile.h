@@ -95,8 +95,8 @@ private:
     CheckedFile file_;
     std::optional<CheckValue> expected_;
     std::optional<crypto::Gmac> expecting_;
-    std::size_t part_ = 0;        // of expected_: 0 the first, then each appended one
-    std::uint64_t seen_ = 0;      // bytes so far
+    std::size_t part_ = 0;   // of expected_: 0 the first, then each appended one
+    std::uint64_t seen_ = 0; // bytes so far
     bool partsMatched_ = true;
     std::optional<crypto::Gmac> freshening_;
     crypto::GmacNonce freshNonce_{};

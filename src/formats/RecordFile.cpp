@@ -404,8 +404,9 @@ void requireWholeLastLine(FileAppender& file, const std::string& path, const Key
         }
         SealStream(key, from).apply(piece.data(), piece.size());
         const std::size_t lineBreak = piece.rfind('\n');
-        line.insert(0, lineBreak == std::string::npos ? std::string_view(piece)
-                                                      : std::string_view(piece).substr(lineBreak + 1));
+        line.insert(0, lineBreak == std::string::npos
+                           ? std::string_view(piece)
+                           : std::string_view(piece).substr(lineBreak + 1));
         if (lineBreak != std::string::npos) {
             break;
         }
@@ -418,8 +419,9 @@ void requireWholeLastLine(FileAppender& file, const std::string& path, const Key
         std::string opened = openRecordLine(line, keys);
         crypto::wipe(opened);
     } catch (const Error& e) {
-        throw VaultError("The file " + nameOf(path) + " is damaged: its last record cannot be opened (" +
-                         e.what() + "). Nothing was added to it; restore the vault from a backup.");
+        throw VaultError("The file " + nameOf(path) +
+                         " is damaged: its last record cannot be opened (" + e.what() +
+                         "). Nothing was added to it; restore the vault from a backup.");
     }
 }
 

@@ -313,8 +313,7 @@ std::uint64_t FileAppender::size() const noexcept {
 std::size_t FileAppender::readAt(std::uint64_t offset, char* data, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n =
-            ::pread(fd_, data + got, size - got, static_cast<off_t>(offset + got));
+        const ssize_t n = ::pread(fd_, data + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -376,8 +375,9 @@ void cutBackTo(const std::string& path, std::uint64_t length) {
     }
     ::close(fd);
     if (error != 0) {
-        throw VaultError("The file \"" + path + "\" could not be cut back to its last whole state: " +
-                         systemReason(error) + ".");
+        throw VaultError(
+            "The file \"" + path +
+            "\" could not be cut back to its last whole state: " + systemReason(error) + ".");
     }
 }
 

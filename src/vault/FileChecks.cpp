@@ -76,8 +76,8 @@ void SetChecks::takeBackCutShortAppend(const Key& key) const {
     const CheckValue& after = values[1];
     const std::optional<std::uint64_t> from = before.end();
     const std::optional<std::uint64_t> to = after.end();
-    const bool appended = from && after.nonce == before.nonce &&
-                          after.appended.size() == before.appended.size() + 1;
+    const bool appended =
+        from && after.nonce == before.nonce && after.appended.size() == before.appended.size() + 1;
     const std::string& entries = path(CheckedFile::Entries);
     const std::optional<std::uint64_t> size = fileSize(entries);
     if (!appended || !size || *size <= *from || *size >= *to) {
@@ -92,8 +92,9 @@ void SetChecks::takeBackCutShortAppend(const Key& key) const {
         FileReader reader(entries);
         std::string piece(256 * 1024, '\0');
         for (std::uint64_t left = *from; left > 0;) {
-            const std::size_t n = reader.read(
-                piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
+            const std::size_t n =
+                reader.read(piece.data(),
+                            static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
             if (n == 0) {
                 return;
             }
@@ -108,7 +109,8 @@ void SetChecks::takeBackCutShortAppend(const Key& key) const {
     tally.finish();
     SealStream(key, *from).apply(tail.data(), tail.size());
     const bool lineStart = *from == 0 || (!tail.empty() && tail.front() == '\n');
-    if (!tally.matched() || !lineStart || !onlyRecordSymbols(std::string_view(tail).substr(*from == 0 ? 0 : 1))) {
+    if (!tally.matched() || !lineStart ||
+        !onlyRecordSymbols(std::string_view(tail).substr(*from == 0 ? 0 : 1))) {
         return; // damaged otherwise: its check says so
     }
     try {

@@ -86,7 +86,7 @@ std::vector<Move> readJournal(const VaultPaths& paths, const std::string& text) 
 // The file an append journal names and its length before the append; none for a journal that
 // is not whole, written before the append began.
 std::optional<std::pair<std::string, std::uint64_t>> readAppendJournal(const VaultPaths& paths,
-                                                                        const std::string& text) {
+                                                                       const std::string& text) {
     std::istringstream lines(text);
     std::string heading;
     std::string line;

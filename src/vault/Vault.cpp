@@ -415,8 +415,10 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
                 CheckValues values = valuesBeside(credentials.value, keyListValue);
                 values.of(CheckedFile::Entries) = {
                     *before, withAppended(checks.key(), CheckedFile::Entries, *before, sealed)};
-                // On disk before the new bytes are: their flush takes the rename with it.
+                // On disk, renamed, before the first new byte is: a power cut then leaves a
+                // check file that accepts the entries file whether the bytes got there or not.
                 writeFileAtomically(paths_.checkFile(), checks.textFor(values));
+                syncFolder(paths_.dataFolder());
             });
     });
     if (!before) {

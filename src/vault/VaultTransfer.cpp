@@ -258,8 +258,8 @@ VerifyReport Vault::verify() const {
     const VaultLock lock(paths_, LockMode::Shared);
     VerifyReport report;
     for (const CheckedSet set : {CheckedSet::Vault, CheckedSet::Backup}) {
-        SetChecks checks = set == CheckedSet::Vault ? currentChecks()
-                                                    : SetChecks(paths_, set, key());
+        SetChecks checks =
+            set == CheckedSet::Vault ? currentChecks() : SetChecks(paths_, set, key());
         std::vector<FileReport>& files = set == CheckedSet::Vault ? report.vault : report.backup;
         if (checks.checkFileFails()) {
             files.push_back({checks.checkPath(), FileState::Damaged});

@@ -127,12 +127,13 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
     const std::string copy = data3() + ".rewritten";
     KeyListCiphers keys = openKeyList(data2(), key);
     const struct {
-        std::size_t stored;  // records before the append, of storedLength letters each
+        std::size_t stored; // records before the append, of storedLength letters each
         std::size_t storedLength;
         std::size_t added;
     } cases[] = {
-        {0, 0, 1}, {0, 0, 3}, {1, 0, 1}, {1, 30, 2}, {3, 500, 1}, {1461, 13, 4}, {1462, 13, 1},
-        {1463, 13, 1}, // the last two end just before the carry at 983,088 and just after it
+        {0, 0, 1},     {0, 0, 3},     {1, 0, 1},     {1, 30, 2}, {3, 500, 1},
+        {1461, 13, 4}, {1462, 13, 1}, {1463, 13, 1}, // the last two end just before the carry at
+                                                     // 983,088 and just after it
     };
     std::uint64_t seed = 11;
     for (const auto& c : cases) {
@@ -146,7 +147,8 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
             added.push_back(tollivar::testing::randomAlphabetText(20 + 97 * i));
         }
         rewriteRecords(data3(), stored, key);
-        std::filesystem::copy_file(data3(), copy, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(data3(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
         {
             const tollivar::testing::ScriptedRandom script(++seed);
             appendRecords(copy, added, key, keys);

@@ -45,8 +45,7 @@ protected:
     std::vector<std::string> titles() { return vault().titles(); }
 };
 
-const std::vector<std::string> FiveTitles = {"entry 0", "entry 1", "entry 2", "entry 3",
-                                             "entry 4"};
+const std::vector<std::string> FiveTitles = {"entry 0", "entry 1", "entry 2", "entry 3", "entry 4"};
 
 // A kill while the new bytes were written leaves the entries file longer than it was by part
 // of them; whatever opens the vault next cuts it back, the check file (written first) or the
@@ -64,7 +63,8 @@ TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
             if (!checked) {
                 beginAppend(paths(), paths().entries(), made.before.size());
             }
-            writeFileAtomically(paths().entries(), made.after.substr(0, made.before.size() + written));
+            writeFileAtomically(paths().entries(),
+                                made.after.substr(0, made.before.size() + written));
             EXPECT_EQ(titles(), FiveTitles);
             EXPECT_EQ(fileBytes(paths().entries()), made.before);
             EXPECT_FALSE(setUnderWay(paths()));
@@ -92,7 +92,8 @@ TEST_F(AppendInPlace, ForeignBytesAfterTheFileAreNotTakenForAnAppendCutShort) {
     } cases[] = {
         {"other bytes after the old file", made.before + std::string(added / 2, '\x7f')},
         {"the old file changed, then part of the append",
-         std::string(1, static_cast<char>(made.before[0] ^ 1)) + made.after.substr(1, made.before.size() + added / 2 - 1)},
+         std::string(1, static_cast<char>(made.before[0] ^ 1)) +
+             made.after.substr(1, made.before.size() + added / 2 - 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
@@ -133,11 +134,11 @@ TEST_F(AppendInPlace, AFileWhoseLastRecordDoesNotOpenIsNotAddedTo) {
         vault().appendRecordsAsTheyAre({"one more"});
         ADD_FAILURE() << "appended";
     } catch (const VaultError& e) {
-        EXPECT_NE(std::string(e.what()).find("Data3.dat is damaged"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Data3.dat is damaged"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(fileBytes(paths().entries()), before);
-    EXPECT_THROW(Vault::forKey(DeriveKey("another password")).appendRecordsAsTheyAre({"x"}),
-                 Error);
+    EXPECT_THROW(Vault::forKey(DeriveKey("another password")).appendRecordsAsTheyAre({"x"}), Error);
     EXPECT_EQ(fileBytes(paths().entries()), before);
 }
 
