@@ -27,8 +27,16 @@ void checkWhole(const ReadCheckFile& read) {
         const auto& b = again.values.accepted[i];
         fuzz::require(a.size() == b.size(), "every value comes back");
         for (std::size_t v = 0; v < a.size(); ++v) {
-            fuzz::require(a[v].nonce == b[v].nonce && a[v].tag == b[v].tag,
+            fuzz::require(a[v].nonce == b[v].nonce && a[v].tag == b[v].tag &&
+                              a[v].length == b[v].length &&
+                              a[v].appended.size() == b[v].appended.size(),
                           "every value comes back as it was");
+            for (std::size_t p = 0; p < a[v].appended.size(); ++p) {
+                const CheckLink& x = a[v].appended[p];
+                const CheckLink& y = b[v].appended[p];
+                fuzz::require(x.end == y.end && x.nonce == y.nonce && x.tag == y.tag,
+                              "every appended part comes back as it was");
+            }
         }
     }
 }

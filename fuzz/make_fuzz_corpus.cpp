@@ -185,6 +185,11 @@ void checkFiles() {
                               value + " " + value + "\n";
     seed("check_file", "lines", lines);
     seed("check_file", "whole", withCheckLine(lines, key, crypto::GmacNonce{}));
+    const std::string part = std::string(24, '2') + ":" + std::string(32, 'B');
+    seed("check_file", "appended",
+         withCheckLine("Tollivar check file 1\nkey " + crypto::toHex(key.tag()) + "\nentries " +
+                           value + ":8000 " + value + ":8000+" + part + ":8804\n",
+                       key, crypto::GmacNonce{}));
     seed("check_file", "unchecked-entries",
          withCheckLine("Tollivar check file 1\nkey " + crypto::toHex(key.tag()) + "\ncredentials " +
                            value + "\n",
