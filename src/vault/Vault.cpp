@@ -404,8 +404,8 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
     if (made.texts.empty()) {
         return;
     }
-    opening(checks, CheckedFile::Entries, [&] {
-        appendRecordsInPlace(
+    const bool inPlace = opening(checks, CheckedFile::Entries, [&] {
+        return appendRecordsInPlace(
             paths_.entries(), made.texts, key(), keys,
             [&](std::uint64_t at, std::string_view sealed) {
                 if (!before) {
@@ -421,7 +421,12 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
                 syncFolder(paths_.dataFolder());
             });
     });
-    if (!before) {
+    if (!inPlace) {
+        // Replaced by something else behind the lock's back: written whole, as for a link.
+        changingEntries([&](KeyListCiphers& again, RecordFileChecks* checking) {
+            appendRecords(paths_.entries(), made.texts, key(), again, checking);
+        });
+    } else if (!before) {
         endAppend(paths_);
     }
 }
