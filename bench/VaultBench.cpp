@@ -35,7 +35,7 @@ void writeEncrypt(benchmark::State& state, Vault::Checks checks) {
     for (auto _ : state) {
         Password_Read_Write::WriteEncrypt(data3(), record, vault.key());
         state.PauseTiming();
-        vault.reset();
+        vault.resetAfterAppend();
         state.ResumeTiming();
     }
 }

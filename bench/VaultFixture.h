@@ -96,8 +96,10 @@ public:
 
     // Puts the entries file back as it was built, with the check file that goes with it: an
     // older entries file under a newer check file would be read twice, as one that failed.
-    void reset() {
-        writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_);
+    void reset(bool entries = true) {
+        if (entries) {
+            writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_);
+        }
         if (!check_.empty()) {
             writeFileAtomically(VaultPaths::current().checkFile(), check_);
         } else {
@@ -110,6 +112,14 @@ public:
             ::syncfs(folder);
             ::close(folder);
         }
+    }
+
+    // The same after an append, which left the file's bytes as built before its own: cut back
+    // to them, so that no large file is replaced (and let go of in the background while the
+    // next append is timed).
+    void resetAfterAppend() {
+        ::truncate(FileHandling::HomeDir("Data3.dat").c_str(), static_cast<off_t>(entries_.size()));
+        reset(false);
     }
 
     const Key& key() const { return key_; }

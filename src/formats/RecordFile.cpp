@@ -398,15 +398,19 @@ void requireWholeLastLine(FileAppender& file, const std::string& path, const Key
     }
     for (std::size_t step = 4096; start > 0; step *= 2) {
         const std::uint64_t from = start > step ? start - step : 0;
+        crypto::wipe(piece); // before it grows, which may move it
         piece.assign(static_cast<std::size_t>(start - from), '\0');
         if (file.readAt(from, piece.data(), piece.size()) != piece.size()) {
             throwUnsealFailure(); // shorter than it was a moment ago
         }
         SealStream(key, from).apply(piece.data(), piece.size());
         const std::size_t lineBreak = piece.rfind('\n');
-        line.insert(0, lineBreak == std::string::npos
-                           ? std::string_view(piece)
-                           : std::string_view(piece).substr(lineBreak + 1));
+        std::string grown(lineBreak == std::string::npos
+                              ? std::string_view(piece)
+                              : std::string_view(piece).substr(lineBreak + 1));
+        grown += line;
+        crypto::wipe(line);
+        line = std::move(grown);
         if (lineBreak != std::string::npos) {
             break;
         }
