@@ -191,16 +191,27 @@ void FileTally::finish() {
     }
 }
 
+AppendedPart::AppendedPart(const CheckKey& key, CheckedFile file, CheckValue value)
+    : value_(std::move(value)), from_(*value_.end()), nonce_(freshNonce()) {
+    beginAppended(mac_, key, file, from_, nonce_);
+}
+
+void AppendedPart::update(std::string_view bytes) {
+    mac_->update(bytes);
+    added_ += bytes.size();
+}
+
+CheckValue AppendedPart::finish() {
+    value_.appended.push_back({from_ + added_, nonce_, mac_->finish()});
+    mac_.reset();
+    return value_;
+}
+
 CheckValue withAppended(const CheckKey& key, CheckedFile file, CheckValue value,
                         std::string_view bytes) {
-    const std::uint64_t from = *value.end();
-    CheckLink link{from + bytes.size(), freshNonce(), {}};
-    std::optional<crypto::Gmac> mac;
-    beginAppended(mac, key, file, from, link.nonce);
-    mac->update(bytes);
-    link.tag = mac->finish();
-    value.appended.push_back(link);
-    return value;
+    AppendedPart part(key, file, std::move(value));
+    part.update(bytes);
+    return part.finish();
 }
 
 bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,

@@ -60,6 +60,22 @@ inline constexpr std::size_t MostAppendedParts = 16;
 CheckValue withAppended(const CheckKey& key, CheckedFile file, CheckValue value,
                         std::string_view bytes);
 
+// The same for bytes that go through piece by piece.
+class AppendedPart {
+public:
+    AppendedPart(const CheckKey& key, CheckedFile file, CheckValue value);
+    void update(std::string_view bytes);
+    // Once the last piece is in: value with the part.
+    CheckValue finish();
+
+private:
+    CheckValue value_;
+    std::uint64_t from_;
+    crypto::GmacNonce nonce_;
+    std::optional<crypto::Gmac> mac_;
+    std::uint64_t added_ = 0;
+};
+
 // For each file, the values a check file accepts, oldest first: none for an unchecked file.
 struct CheckValues {
     std::array<std::vector<CheckValue>, CheckedFileCount> accepted;

@@ -432,7 +432,7 @@ void requireWholeLastLine(FileAppender& file, const std::string& path, const Key
 } // namespace
 
 bool appendRecordsInPlace(const std::string& path, const std::vector<std::string>& records,
-                          const Key& key, KeyListCiphers& keys, const BeforeAppending& before) {
+                          const Key& key, KeyListCiphers& keys, const InPlaceAppend& told) {
     FileAppender file(path);
     if (!file.isOpen()) {
         return false;
@@ -441,12 +441,38 @@ bool appendRecordsInPlace(const std::string& path, const std::vector<std::string
     if (records.empty()) {
         return true;
     }
+    std::size_t size = 0;
+    for (const std::string& text : records) {
+        size += text.size() + RecordLineOverhead + 1;
+    }
+    SealStream stream(key, file.size());
     std::string added;
     const crypto::WipeOnExit wipeAdded(added);
-    appendRecordLines(added, records, file.size() > 0, keys);
-    SealStream(key, file.size()).apply(added.data(), added.size());
-    before(file.size(), added);
-    file.append(added);
+    bool breakFirst = file.size() > 0;
+    if (size <= BatchSize) {
+        appendRecordLines(added, records, breakFirst, keys);
+        stream.apply(added.data(), added.size());
+        told.before(file.size(), added);
+        file.write(added);
+    } else {
+        // A batch at a time, its buffer reused, as a rewrite goes.
+        told.before(file.size(), {});
+        inBatches(records, BatchSize, RecordLineOverhead + 1,
+                  [&](std::span<const std::string> batch) {
+                      appendRecordLines(added, batch, breakFirst, keys);
+                      breakFirst = true;
+                      stream.apply(added.data(), added.size());
+                      if (told.written) {
+                          told.written(added);
+                      }
+                      file.write(added);
+                      added.clear();
+                  });
+    }
+    file.flush();
+    if (told.after) {
+        told.after();
+    }
     return true;
 }
 

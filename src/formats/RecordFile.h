@@ -61,9 +61,15 @@ void appendRecords(const std::string& path, const Key& key, KeyListCiphers& keys
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
                    KeyListCiphers& keys, RecordFileChecks* checks = nullptr);
 
-// Told, before an append in place writes a byte, where the new bytes go (the file's size) and
-// what they are, sealed; what it throws leaves the file as it was.
-using BeforeAppending = std::function<void(std::uint64_t at, std::string_view sealed)>;
+// What an append in place tells its caller. before() comes before the first new byte is
+// written, with where they go (the file's size) and, for an append of one batch, all of them,
+// sealed; a larger append goes in batches, each given to written as it goes, and before() gets
+// none. after() comes once all are on disk. What any of them throws leaves the file as it was.
+struct InPlaceAppend {
+    std::function<void(std::uint64_t at, std::string_view sealed)> before;
+    BytesSeen written;
+    std::function<void()> after;
+};
 
 // Appends records to a record file in place, once its last line opens under key: only the new
 // bytes are sealed, at their offset (the keystream is fixed by position), and written at its
@@ -71,7 +77,7 @@ using BeforeAppending = std::function<void(std::uint64_t at, std::string_view se
 // where no ordinary file stands at path (a link), for the caller to take appendRecords, which
 // replaces it. Opens no line but the last, so the rest of the file is the caller's to check.
 bool appendRecordsInPlace(const std::string& path, const std::vector<std::string>& records,
-                          const Key& key, KeyListCiphers& keys, const BeforeAppending& before);
+                          const Key& key, KeyListCiphers& keys, const InPlaceAppend& told);
 
 // Replaces a record file's records in one rewrite; each gets a fresh setting and key
 // number, as if appended one by one to an empty file.

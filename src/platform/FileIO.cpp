@@ -293,6 +293,7 @@ FileAppender::FileAppender(const std::string& path) : path_(path) {
         return;
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
+    end_ = size_;
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
@@ -328,36 +329,43 @@ std::size_t FileAppender::readAt(std::uint64_t offset, char* data, std::size_t s
     return got;
 }
 
-void FileAppender::append(std::string_view bytes) {
-    std::uint64_t at = size_;
-    int error = 0;
+void FileAppender::write(std::string_view bytes) {
     if (injectedFault(path_, WriteStep::Write)) {
-        error = EIO;
+        failAndCutBack(EIO);
     }
-    while (error == 0 && !bytes.empty()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    const std::uint64_t start = end_;
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(end_));
         if (n < 0) {
             if (errno != EINTR) {
-                error = errno;
+                failAndCutBack(errno);
             }
             continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
-        at += static_cast<std::uint64_t>(n);
+        end_ += static_cast<std::uint64_t>(n);
     }
-    if (error == 0 && injectedFault(path_, WriteStep::Commit)) {
-        error = EIO;
-    } else if (error == 0 && ::fdatasync(fd_) != 0) {
-        error = errno;
+    // On their way to disk while the next are made; flush() tells whether they arrived.
+    ::sync_file_range(fd_, static_cast<off_t>(start), static_cast<off_t>(end_ - start),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
+void FileAppender::flush() {
+    if (injectedFault(path_, WriteStep::Commit)) {
+        failAndCutBack(EIO);
     }
-    if (error != 0) {
-        // What was written of them goes again, so that the file is as it was.
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
-            ::fdatasync(fd_);
-        }
-        failWrite(path_, systemReason(error));
+    if (::fdatasync(fd_) != 0) {
+        failAndCutBack(errno);
     }
-    size_ = at;
+}
+
+void FileAppender::failAndCutBack(int error) {
+    // What was written goes again, so that the file is as it was.
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
+        ::fdatasync(fd_);
+    }
+    end_ = size_;
+    failWrite(path_, systemReason(error));
 }
 
 void cutBackTo(const std::string& path, std::uint64_t length) {

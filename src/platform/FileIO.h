@@ -64,14 +64,18 @@ public:
     std::uint64_t size() const noexcept;
     // Fills up to size bytes from offset on; fewer at the end of the file.
     std::size_t readAt(std::uint64_t offset, char* data, std::size_t size);
-    // Writes bytes at size() and flushes them to disk. On failure the file is cut back to
-    // size() and VaultError says so.
-    void append(std::string_view bytes);
+    // Writes bytes after size() and those written before them; flush() puts them on disk.
+    // On failure the file is cut back to size() and VaultError says so.
+    void write(std::string_view bytes);
+    void flush();
 
 private:
+    [[noreturn]] void failAndCutBack(int error);
+
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::uint64_t end_ = 0;
 };
 
 // Cuts an ordinary file back to length, flushed, when it is longer; for bytes an append that

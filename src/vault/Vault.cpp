@@ -404,31 +404,55 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
     if (made.texts.empty()) {
         return;
     }
+    // One batch: the check file goes first, with the new bytes' value. More: the journal keeps
+    // the old length while they are written, the check file comes after them.
+    std::optional<AppendedPart> part;
+    InPlaceAppend told;
+    told.before = [&](std::uint64_t at, std::string_view sealed) {
+        if (!before || sealed.empty()) {
+            beginAppend(paths_, paths_.entries(), at);
+            if (before) {
+                part.emplace(checks.key(), CheckedFile::Entries, *before);
+            }
+            return;
+        }
+        writeAppendedChecks(checks, credentials.value, keyListValue, *before,
+                            withAppended(checks.key(), CheckedFile::Entries, *before, sealed));
+    };
+    told.written = [&](std::string_view sealed) {
+        if (part) {
+            part->update(sealed);
+        }
+    };
+    told.after = [&] {
+        if (part) {
+            writeAppendedChecks(checks, credentials.value, keyListValue, *before, part->finish());
+        }
+        if (!before || part) {
+            endAppend(paths_);
+        }
+    };
     const bool inPlace = opening(checks, CheckedFile::Entries, [&] {
-        return appendRecordsInPlace(
-            paths_.entries(), made.texts, key(), keys,
-            [&](std::uint64_t at, std::string_view sealed) {
-                if (!before) {
-                    beginAppend(paths_, paths_.entries(), at);
-                    return;
-                }
-                CheckValues values = valuesBeside(credentials.value, keyListValue);
-                values.of(CheckedFile::Entries) = {
-                    *before, withAppended(checks.key(), CheckedFile::Entries, *before, sealed)};
-                // On disk, renamed, before the first new byte is: a power cut then leaves a
-                // check file that accepts the entries file whether the bytes got there or not.
-                writeFileAtomically(paths_.checkFile(), checks.textFor(values));
-                syncFolder(paths_.dataFolder());
-            });
+        return appendRecordsInPlace(paths_.entries(), made.texts, key(), keys, told);
     });
     if (!inPlace) {
         // Replaced by something else behind the lock's back: written whole, as for a link.
         changingEntries([&](KeyListCiphers& again, RecordFileChecks* checking) {
             appendRecords(paths_.entries(), made.texts, key(), again, checking);
         });
-    } else if (!before) {
-        endAppend(paths_);
     }
+}
+
+void Vault::writeAppendedChecks(const SetChecks& checks,
+                                const std::optional<CheckValue>& credentials,
+                                const std::optional<CheckValue>& keyList, const CheckValue& before,
+                                const CheckValue& after) const {
+    CheckValues values = valuesBeside(credentials, keyList);
+    values.of(CheckedFile::Entries) = {before, after};
+    // On disk, renamed, before the entries file's bytes are taken for whole: a power cut then
+    // leaves a check file that accepts the entries file whether they got there or not.
+    writeFileAtomically(paths_.checkFile(), checks.textFor(values));
+    syncFolder(paths_.dataFolder());
 }
 
 std::optional<CheckValue> Vault::titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,

@@ -223,6 +223,10 @@ private:
     std::optional<CheckValue> freshEntriesValue(SetChecks& checks) const;
     void tallyEntriesFile(FileTally& tally) const;
     static bool takesAnotherPart(const std::optional<CheckValue>& value);
+    // Writes the check file of an append: the entries file accepted as before and as after.
+    void writeAppendedChecks(const SetChecks& checks, const std::optional<CheckValue>& credentials,
+                             const std::optional<CheckValue>& keyList, const CheckValue& before,
+                             const CheckValue& after) const;
     // The values a new check file keeps for the credentials and the key list.
     static CheckValues valuesBeside(const std::optional<CheckValue>& credentials,
                                     const std::optional<CheckValue>& keyList);

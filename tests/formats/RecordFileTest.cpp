@@ -131,9 +131,16 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
         std::size_t storedLength;
         std::size_t added;
     } cases[] = {
-        {0, 0, 1},     {0, 0, 3},     {1, 0, 1},     {1, 30, 2}, {3, 500, 1},
-        {1461, 13, 4}, {1462, 13, 1}, {1463, 13, 1}, // the last two end just before the carry at
-                                                     // 983,088 and just after it
+        {0, 0, 1},
+        {0, 0, 3},
+        {1, 0, 1},
+        {1, 30, 2},
+        {3, 500, 1},
+        {1461, 13, 4},
+        {1462, 13, 1},
+        {1463, 13, 1},  // 1462's append crosses the carry at
+                        // 983,088; 1463's follows it
+        {5, 100, 1500}, // over a megabyte added, in batches
     };
     std::uint64_t seed = 11;
     for (const auto& c : cases) {
@@ -144,7 +151,7 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
         }
         std::vector<std::string> added;
         for (std::size_t i = 0; i < c.added; ++i) {
-            added.push_back(tollivar::testing::randomAlphabetText(20 + 97 * i));
+            added.push_back(tollivar::testing::randomAlphabetText(20 + 97 * (i % 8)));
         }
         rewriteRecords(data3(), stored, key);
         std::filesystem::copy_file(data3(), copy,
@@ -155,8 +162,8 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
         }
         {
             const tollivar::testing::ScriptedRandom script(seed);
-            ASSERT_TRUE(appendRecordsInPlace(data3(), added, key, keys,
-                                             [](std::uint64_t, std::string_view) {}));
+            const InPlaceAppend told{[](std::uint64_t, std::string_view) {}, {}, {}};
+            ASSERT_TRUE(appendRecordsInPlace(data3(), added, key, keys, told));
         }
         EXPECT_EQ(fileBytes(data3()), fileBytes(copy));
         std::vector<std::string> expected = stored;

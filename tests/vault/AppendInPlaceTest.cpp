@@ -123,6 +123,27 @@ TEST_F(AppendInPlace, ManyAppendsKeepTheCheckFileSmallAndEveryPartChecked) {
     }
 }
 
+// An append of more than a batch goes in batches: the journal keeps the old length while
+// they are written, and the check file, written after them, covers them.
+TEST_F(AppendInPlace, ALargeAppendIsCheckedAndTakenBackWhenCutShort) {
+    const std::string before = fileBytes(paths().entries());
+    std::vector<std::string> records;
+    for (int i = 0; i < 2000; ++i) {
+        records.push_back(
+            joinFields({"bulk " + std::to_string(i), "", "pw", std::string(300, 'n')}));
+    }
+    vault().appendRecordsAsTheyAre(records);
+    EXPECT_EQ(titles().size(), 5u + records.size());
+    EXPECT_FALSE(setUnderWay(paths()));
+    EXPECT_FALSE(vault().verify().damaged());
+    // Cut short: the journal written before the first batch is still there.
+    const std::string after = fileBytes(paths().entries());
+    beginAppend(paths(), paths().entries(), before.size());
+    writeFileAtomically(paths().entries(), after.substr(0, after.size() / 2));
+    EXPECT_EQ(titles(), FiveTitles);
+    EXPECT_FALSE(vault().verify().damaged());
+}
+
 // The append opens the last record only: one that does not open is refused, the file as it
 // was; a wrong key fails as it would on any read.
 TEST_F(AppendInPlace, AFileWhoseLastRecordDoesNotOpenIsNotAddedTo) {
