@@ -20,12 +20,13 @@
 // steps 3 and 4 for a journal a killed process left (a rename already done is skipped), and
 // staged files without a journal, from a process killed before step 2, are removed.
 //
-// An append in place to the entries file of a vault without check values has a journal of
-// its own, naming the file and its length before the append: written before the first new
-// byte, removed once the last is on disk. A journal found at the start of an operation means
-// that the append was cut short, and the file is cut back to that length. (A vault with
-// check values needs none: the check file, written first, holds the value of the file before
-// the append and after it; see SetChecks.)
+// An append in place to the entries file has a journal of its own, naming the file and its
+// length before the append: written before the first new byte, removed once the last is on
+// disk (and, in a vault with check values, the check file written). A journal found at the
+// start of an operation means that the append was cut short, and the file is cut back to
+// that length. An append of one batch to a vault with check values needs none: the check
+// file, written first, holds the value of the file before the append and after it; see
+// SetChecks::takeBackCutShortAppend.
 namespace tollivar {
 
 void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes);
