@@ -377,9 +377,10 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 }
 
 // Adds bytes at the entries file's end rather than writing it whole (RecordFile.h). Where the
-// vault keeps check values, the check file is written first, accepting the file as it was and
-// as it is to be, each a value that the next append goes on from; elsewhere the append journal
-// keeps its length before (FileSet.h). A kill at any moment leaves it as it was or whole.
+// vault keeps check values, an append of one batch writes the check file first, accepting the
+// file as it was and as it is to be, each a value that the next append goes on from;
+// otherwise the append journal keeps its length before (FileSet.h), and a larger append's
+// check file comes after its bytes. A kill at any moment leaves it as it was or whole.
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     if (!isRegularFileNotLink(paths_.entries())) {
