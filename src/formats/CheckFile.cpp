@@ -71,20 +71,6 @@ bool fromHex(std::string_view hex, std::array<unsigned char, Size>& out) {
     return true;
 }
 
-std::optional<std::uint64_t> numberFrom(std::string_view text) {
-    std::uint64_t number = 0;
-    if (text.empty() || text.size() > 19 || (text.size() > 1 && text.front() == '0')) {
-        return std::nullopt;
-    }
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return number;
-}
-
 // "<nonce>:<tag>", then ":<end>" where ends are kept.
 bool partFrom(std::string_view text, crypto::GmacNonce& nonce, crypto::GmacTag& tag,
               std::optional<std::uint64_t>& end) {
@@ -94,7 +80,7 @@ bool partFrom(std::string_view text, crypto::GmacNonce& nonce, crypto::GmacTag& 
         return false;
     }
     if (fields.size() == 3) {
-        end = numberFrom(fields[2]);
+        end = text::parseCount(fields[2]);
         return end.has_value();
     }
     return true;

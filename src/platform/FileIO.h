@@ -17,8 +17,6 @@ namespace tollivar {
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra = 0);
 
 bool isRegularFile(const std::string& path);
-// The same without following a link.
-bool isRegularFileNotLink(const std::string& path);
 bool isFolder(const std::string& path);
 // Whether anything, a dangling link included, stands at path.
 bool pathExists(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <unicode/utf8.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -46,6 +47,19 @@ std::int32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
     U8_NEXT(bytes, at, length, point);
     i = static_cast<std::size_t>(at);
     return point;
+}
+
+std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept {
+    std::uint64_t count = 0;
+    const char* end = digits.data() + digits.size();
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+        return std::nullopt; // from_chars would take a sign
+    }
+    const auto [stop, error] = std::from_chars(digits.data(), end, count);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return count;
 }
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {

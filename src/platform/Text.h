@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ std::string describeCharacter(std::string_view utf8, std::size_t byteIndex);
 // The pieces of text between the separators, cut at every occurrence from the start; the
 // text itself when there is none. Views into text.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+
+// A count written in decimal digits alone (no sign, no spaces) that fits in 64 bits.
+std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept;
 
 // Unicode lower case, each code point's own mapping; ASCII takes a fast path.
 std::string lowerCase(std::string_view utf8);

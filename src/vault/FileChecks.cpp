@@ -46,6 +46,22 @@ std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
     return checkFileText(values, key);
 }
 
+std::uint64_t tallyFile(FileReader& reader, FileTally& tally, std::uint64_t upTo) {
+    std::string piece(256 * 1024, '\0');
+    std::uint64_t seen = 0;
+    while (seen < upTo) {
+        const std::size_t n = reader.read(
+            piece.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(upTo - seen, piece.size())));
+        if (n == 0) {
+            break;
+        }
+        tally.update(std::string_view(piece.data(), n));
+        seen += n;
+    }
+    return seen;
+}
+
 void writeVaultCheckFile(const VaultPaths& paths, const Key& key) {
     const SetChecks checks(paths, CheckedSet::Vault, key);
     CheckValues values;
@@ -90,16 +106,8 @@ void SetChecks::takeBackCutShortAppend(const Key& key) const {
     const crypto::WipeOnExit wipeTail(tail);
     try {
         FileReader reader(entries);
-        std::string piece(256 * 1024, '\0');
-        for (std::uint64_t left = *from; left > 0;) {
-            const std::size_t n =
-                reader.read(piece.data(),
-                            static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
-            if (n == 0) {
-                return;
-            }
-            tally.update(std::string_view(piece.data(), n));
-            left -= n;
+        if (tallyFile(reader, tally, *from) != *from) {
+            return;
         }
         tail.assign(static_cast<std::size_t>(*size - *from), '\0');
         tail.resize(reader.read(tail.data(), tail.size()));

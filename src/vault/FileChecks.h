@@ -4,9 +4,12 @@
 #include "cipher/Key.h"
 #include "formats/CheckFile.h"
 #include "platform/Crypto.h"
+#include "platform/FileIO.h"
 #include "vault/VaultPaths.h"
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -30,6 +33,11 @@ enum class CheckedSet { Vault, Backup };
 // The check file's text for a set of three files' bytes, in the vault's order.
 std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
                          const CheckKey& key);
+
+// Puts a file's bytes through tally, a piece at a time, from where reader stands, up to upTo
+// bytes; gives how many went.
+std::uint64_t tallyFile(FileReader& reader, FileTally& tally,
+                        std::uint64_t upTo = std::numeric_limits<std::uint64_t>::max());
 
 // Writes the vault's check file for its files as they are now; a file that is not there gets
 // no value. Takes no lock: the caller holds the exclusive one.

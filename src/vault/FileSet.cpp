@@ -1,6 +1,7 @@
 #include "vault/FileSet.h"
 
 #include "platform/Errors.h"
+#include "platform/Text.h"
 
 #include <unistd.h>
 
@@ -96,12 +97,13 @@ std::optional<std::pair<std::string, std::uint64_t>> readAppendJournal(const Vau
         return std::nullopt;
     }
     const std::size_t tab = line.find('\t');
-    const std::string length = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-    if (length.empty() || length.size() > 19 ||
-        length.find_first_not_of("0123456789") != std::string::npos) {
+    const std::optional<std::uint64_t> length =
+        tab == std::string::npos ? std::nullopt
+                                 : text::parseCount(std::string_view(line).substr(tab + 1));
+    if (!length) {
         return std::nullopt;
     }
-    return std::pair{paths.home() + "/" + line.substr(0, tab), std::stoull(length)};
+    return std::pair{paths.home() + "/" + line.substr(0, tab), *length};
 }
 
 void removeJournal(const VaultPaths& paths) {

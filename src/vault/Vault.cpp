@@ -129,10 +129,7 @@ void Vault::settle(const SetChecks& checks, CheckedFile file, FileState state, U
 }
 
 KeyListCiphers Vault::keyList(SetChecks& checks, Use use, std::optional<CheckValue>* value) const {
-    std::optional<std::string> sealed = checks.read(CheckedFile::KeyList);
-    if (!sealed) {
-        sealed = readWholeFile(paths_.keyList()); // says that it is missing
-    }
+    std::optional<std::string> sealed = readWholeFile(paths_.keyList()); // or says what is wrong
     Judged judged = checks.judge(CheckedFile::KeyList, sealed);
     settle(checks, CheckedFile::KeyList, judged.state, use);
     if (value != nullptr) {
@@ -277,7 +274,8 @@ void Vault::checkEntriesFile() const {
         return;
     }
     FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), false);
-    tallyEntriesFile(tally);
+    FileReader reader(paths_.entries());
+    tallyFile(reader, tally);
     settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
            Use::Reading);
 }
@@ -383,17 +381,6 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 // check file comes after its bytes. A kill at any moment leaves it as it was or whole.
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
     const VaultLock lock(paths_, LockMode::Exclusive);
-    if (!isRegularFileNotLink(paths_.entries())) {
-        // A link is replaced by a whole file; nothing there is said to be missing.
-        changingEntries([&](KeyListCiphers& keys, RecordFileChecks* checks) {
-            if (onTitle) {
-                appendRecords(paths_.entries(), key(), keys, onTitle, tail, checks);
-            } else {
-                appendRecords(paths_.entries(), tail(), key(), keys, checks);
-            }
-        });
-        return;
-    }
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
     settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);
@@ -437,7 +424,8 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
         return appendRecordsInPlace(paths_.entries(), made.texts, key(), keys, told);
     });
     if (!inPlace) {
-        // Replaced by something else behind the lock's back: written whole, as for a link.
+        // A link at the entries file is replaced by a whole file, not written through; where
+        // nothing is there, that says so.
         changingEntries([&](KeyListCiphers& again, RecordFileChecks* checking) {
             appendRecords(paths_.entries(), made.texts, key(), again, checking);
         });
@@ -499,18 +487,13 @@ std::optional<CheckValue> Vault::entriesValueAsItStands(SetChecks& checks) {
 
 std::optional<CheckValue> Vault::freshEntriesValue(SetChecks& checks) const {
     FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries), true);
-    tallyEntriesFile(tally);
+    opening(checks, CheckedFile::Entries, [&] {
+        FileReader reader(paths_.entries());
+        return tallyFile(reader, tally);
+    });
     const Judged judged = checks.judge(CheckedFile::Entries, tally);
     settle(checks, CheckedFile::Entries, judged.state, Use::Changing);
     return tally.fresh();
-}
-
-void Vault::tallyEntriesFile(FileTally& tally) const {
-    FileReader reader(paths_.entries());
-    std::string piece(256 * 1024, '\0');
-    while (const std::size_t n = reader.read(piece.data(), piece.size())) {
-        tally.update(std::string_view(piece.data(), n));
-    }
 }
 
 bool Vault::takesAnotherPart(const std::optional<CheckValue>& value) {

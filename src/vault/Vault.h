@@ -221,7 +221,6 @@ private:
     std::optional<CheckValue> entriesValueAsItStands(SetChecks& checks);
     // Reads the entries file once, checked, for a fresh value; refuses one that fails.
     std::optional<CheckValue> freshEntriesValue(SetChecks& checks) const;
-    void tallyEntriesFile(FileTally& tally) const;
     static bool takesAnotherPart(const std::optional<CheckValue>& value);
     // Writes the check file of an append: the entries file accepted as before and as after.
     void writeAppendedChecks(const SetChecks& checks, const std::optional<CheckValue>& credentials,

@@ -199,10 +199,8 @@ SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         const auto file = static_cast<CheckedFile>(i);
-        std::optional<std::string> bytes = checks.read(file);
-        if (!bytes) {
-            bytes = readWholeFile(checks.path(file)); // says that it is missing
-        }
+        std::optional<std::string> bytes =
+            readWholeFile(checks.path(file)); // or says what is wrong
         const Judged judged = checks.judge(file, bytes);
         if (judged.fails()) {
             throw VaultError(checks.sentence(file, judged.state) + after);

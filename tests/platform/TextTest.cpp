@@ -129,3 +129,21 @@ TEST(Text, WithoutIcuEveryUseSaysTheSameSentenceAndAsciiStillWorks) {
     EXPECT_EQ(text::lowerCase("Mail ACCOUNT"), "mail account");
     EXPECT_EQ(AsciiTransliterator()("plain"), "plain");
 }
+
+// Lengths in the journal and the check file: digits alone, within 64 bits.
+TEST(Text, ACountIsDigitsAloneThatFitIn64Bits) {
+    const std::pair<std::string_view, std::optional<std::uint64_t>> cases[] = {
+        {"0", 0},
+        {"8000", 8000},
+        {"18446744073709551615", 18446744073709551615u},
+        {"18446744073709551616", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"12a", std::nullopt},
+    };
+    for (const auto& [digits, count] : cases) {
+        EXPECT_EQ(tollivar::text::parseCount(digits), count) << digits;
+    }
+}
