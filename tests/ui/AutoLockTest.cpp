@@ -61,7 +61,8 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         setText(ui.main, "description", QStringLiteral("half typed"));
-        ui::Clipboard::instance().copy(QStringLiteral("a copied password"));
+        ui::Clipboard::instance().copy(QStringLiteral("a copied password"),
+                                       QStringLiteral("Password"));
         ui::AutoLock lock(*ui.root, 0.4);
 
         // Input keeps the vault open past the idle time.

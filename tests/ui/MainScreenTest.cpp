@@ -225,7 +225,7 @@ private slots:
     void theClipboardIsClearedAfterItsDelayOnlyWhenUnchanged() {
         QFETCH(bool, changedMeanwhile);
         UiSession ui;
-        ui::Clipboard::instance().copy(QStringLiteral("hunter22"), 0.2);
+        ui::Clipboard::instance().copy(QStringLiteral("hunter22"), QStringLiteral("Password"), 0.2);
         QClipboard* clipboard = QGuiApplication::clipboard();
         QCOMPARE(clipboard->text(), QStringLiteral("hunter22"));
         QCOMPARE(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
@@ -239,9 +239,9 @@ private slots:
         QCOMPARE(clipboard->text(), changedMeanwhile ? QStringLiteral("a recipe") : QString());
 
         // A later copy is not cut short by the timer of an earlier one.
-        ui::Clipboard::instance().copy(QStringLiteral("first"), 0.2);
+        ui::Clipboard::instance().copy(QStringLiteral("first"), QStringLiteral("Password"), 0.2);
         ui::Clock::advance(0.1);
-        ui::Clipboard::instance().copy(QStringLiteral("second"), 0.4);
+        ui::Clipboard::instance().copy(QStringLiteral("second"), QStringLiteral("Password"), 0.4);
         ui::Clock::advance(0.2);
         QCOMPARE(clipboard->text(), QStringLiteral("second"));
         ui::Clock::advance(0.2);

@@ -19,13 +19,17 @@ EntryPopup::~EntryPopup() {
 }
 
 void EntryPopup::copytoclip1() {
-    guarded(this,
-            [this] { Clipboard::instance().copy(textOf(need(username_, Owner, "username"))); });
+    guarded(this, [this] {
+        Clipboard::instance().copy(textOf(need(username_, Owner, "username")),
+                                   QStringLiteral("User name"));
+    });
 }
 
 void EntryPopup::copytoclip2() {
-    guarded(this,
-            [this] { Clipboard::instance().copy(textOf(need(password_, Owner, "password"))); });
+    guarded(this, [this] {
+        Clipboard::instance().copy(textOf(need(password_, Owner, "password")),
+                                   QStringLiteral("Password"));
+    });
 }
 
 FieldList EntryPopup::fields() const {

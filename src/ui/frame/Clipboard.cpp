@@ -25,7 +25,7 @@ Clipboard& Clipboard::instance() {
     return *clipboard;
 }
 
-void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
+void Clipboard::copy(const QString& text, const QString& what, std::optional<double> clearAfter) {
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(PasswordManagerHint), QByteArrayLiteral("secret"));
@@ -34,6 +34,7 @@ void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
     copied_ = text;
     holding_ = true;
     const quint64 mine = ++generation_;
+    const double seconds = clearAfter.value_or(lifetime_);
     // A watch: the clock sleeps until then rather than ticking every frame.
     clock_.watch(
         this,
@@ -42,7 +43,8 @@ void Clipboard::copy(const QString& text, std::optional<double> clearAfter) {
                 clearIfOurs();
             }
         },
-        clearAfter.value_or(lifetime_));
+        seconds);
+    emit copied(what, seconds);
 }
 
 void Clipboard::clearIfOurs() {
@@ -54,6 +56,7 @@ void Clipboard::clearIfOurs() {
         QGuiApplication::clipboard()->clear();
     }
     wipe(copied_);
+    emit cleared();
 }
 
 QString Clipboard::text() const {

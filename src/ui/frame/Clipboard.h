@@ -20,13 +20,21 @@ public:
     static Clipboard& instance();
 
     // Puts text on the clipboard and schedules its removal after clearAfter seconds, by
-    // default the lifetime set for copies.
-    void copy(const QString& text, std::optional<double> clearAfter = std::nullopt);
+    // default the lifetime set for copies. what names it for the user ("Password"), never
+    // the text itself.
+    void copy(const QString& text, const QString& what,
+              std::optional<double> clearAfter = std::nullopt);
     void setLifetime(double seconds) { lifetime_ = seconds; }
     // Empties the clipboard when it still holds the text copied last.
     void clearIfOurs();
 
     QString text() const;
+
+signals:
+    // A copy was made: what it was, and in how many seconds it goes.
+    void copied(const QString& what, double clearAfterSeconds);
+    // What was copied has been taken off the clipboard again.
+    void cleared();
 
 private:
     explicit Clipboard(QObject* parent = nullptr);

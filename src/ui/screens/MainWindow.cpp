@@ -67,8 +67,10 @@ void MainWindow::sendgenpass() {
 
 void MainWindow::copytoclip() {
     using namespace tollivar::ui;
-    guarded(this,
-            [this] { Clipboard::instance().copy(textOf(need(passwgen_, Owner, "passwgen"))); });
+    guarded(this, [this] {
+        Clipboard::instance().copy(textOf(need(passwgen_, Owner, "passwgen")),
+                                   QStringLiteral("Generated password"));
+    });
 }
 
 void MainWindow::clear() {
