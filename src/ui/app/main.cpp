@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <cstdio>
 #include <exception>
@@ -20,6 +22,12 @@ int main(int argc, char* argv[]) {
     }
     tollivar::hardenProcess();
     tollivar::keepFreedMemory();
+    // Qt Quick's own renderer draws this small fixed window without OpenGL, whose start
+    // (driver, shader compilation: under a software GL, LLVM) took longer than the rest of
+    // the start together. A backend chosen through QT_QUICK_BACKEND still wins.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tollivar"));
     // The desktop entry's name, which Wayland desktops match the window to (its app id).
