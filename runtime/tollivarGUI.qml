@@ -1038,7 +1038,11 @@ Screen_Manager {
     ContentLayout {
         name: "Welcome"
 
+        // At the first start a welcome that leads on to the sign-up; asked for from the sign-in
+        // screen, what the program is, with its version.
         Welcome {
+            id: welcome
+
             close: welcomeClose
             defaultButton: welcomeClose
 
@@ -1050,20 +1054,32 @@ Screen_Manager {
                 spacing: 12
 
                 Text {
+                    objectName: "welcometitle"
                     width: parent.width
-                    text: "Welcome to Tollivar"
+                    text: welcome.about ? "About Tollivar" : "Welcome to Tollivar"
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 24
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                 }
                 PlainLabel {
+                    objectName: "welcometext"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.softer
-                    text: "Tollivar keeps your passwords in a vault on this computer, sealed with "
-                          + "a master password that only you know.\n\nOn your first start you "
-                          + "create your account next: a user name and a master password."
+                    text: welcome.about
+                          ? "A password manager for one user on this computer. Tollivar keeps "
+                            + "your entries (title, user name, password and notes) in a vault "
+                            + "sealed with a key made from your master password.\n\nIt makes "
+                            + "strong passwords, tells you which "
+                            + "ones need attention, shares entries with other Tollivar users "
+                            + "through a sealed file, and backs your vault up.\n\nVersion "
+                            + welcome.version
+                          : "Tollivar keeps your passwords in a vault on this computer, sealed "
+                            + "with a master password that only you know.\n\nOn your first "
+                            + "start you create your account next: a user name and a master "
+                            + "password."
                 }
             }
             ActionButton {
@@ -1074,7 +1090,7 @@ Screen_Manager {
                 anchors.bottomMargin: 4
                 width: 200
                 primary: true
-                text: "Continue"
+                text: welcome.about ? "Close" : "Continue"
             }
         }
     }
