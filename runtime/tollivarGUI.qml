@@ -1466,7 +1466,9 @@ Screen_Manager {
                 anchors.right: parent.right
                 color: Theme.soft
                 font.pixelSize: 13
-                text: health.count === 0
+                text: health.audited === 0
+                      ? "There is nothing to check yet: the vault holds no entries."
+                      : health.count === 0
                       ? "No entry needs attention: every password is strong, used by one entry "
                         + "only, and made of neither its entry's title nor its user name."
                       : health.count + " of " + health.audited + " entries need attention, "
@@ -1494,7 +1496,9 @@ Screen_Manager {
                     required property int score
 
                     width: ListView.view.width - 14
-                    height: 72
+                    // As high as the verdict needs: a password shared by many entries names
+                    // every one of them.
+                    height: topPadding + rowVerdict.y + rowVerdict.implicitHeight + bottomPadding
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: title + ", " + verdict
@@ -1524,15 +1528,13 @@ Screen_Manager {
                             score: healthRow.score
                         }
                         Text {
+                            id: rowVerdict
                             objectName: "healthverdict"
                             y: 22
                             width: parent.width
-                            height: parent.height - y
                             text: healthRow.verdict
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
                             color: Theme.soft
                             font.pixelSize: 12
                         }
