@@ -1786,7 +1786,7 @@ Screen_Manager {
                     objectName: "import_backup"
                     width: parent.width
                     text: "Restore Backup"
-                    onClicked: backupForm.import_backup()
+                    onClicked: backupForm.confirm_restore()
                 }
                 ActionButton {
                     id: backupClose
@@ -1794,6 +1794,34 @@ Screen_Manager {
                     width: parent.width
                     text: "Close"
                 }
+            }
+        }
+    }
+
+    // Before a restore: what it replaces. Enter backs out; only Restore restores.
+    ContentLayout {
+        name: "Restore_Confirmation"
+
+        Restore_Confirmation {
+            id: restoreConfirmation
+
+            close: restoreQuestion.noButton
+            yes: restoreQuestion.yesButton
+            defaultButton: restoreQuestion.noButton
+
+            Question {
+                id: restoreQuestion
+                yesText: "Restore"
+                yesIsDefault: false
+                text: "Restore the backup over your vault? "
+                      + (restoreConfirmation.entries < 0
+                         ? "The entries it holds now are"
+                         : restoreConfirmation.entries === 1
+                           ? "The 1 entry it holds now is"
+                           : "The " + restoreConfirmation.entries + " entries it holds now are")
+                      + " replaced by the backup's: whatever was added or changed since the "
+                      + "backup was made is lost."
+                Component.onCompleted: label.objectName = "question"
             }
         }
     }
