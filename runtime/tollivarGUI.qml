@@ -528,7 +528,8 @@ Screen_Manager {
     }
 
     // The second sign-in before a share or an import. Laid out by position, not in a column:
-    // the code may move the status label. The lowest tenth is left to the explanatory label
+    // the code may move the status label, after a refused import to the band at 28 % of the
+    // height, which is kept free. The band from 5 % to 15 % is left to the explanatory label
     // that the code adds.
     component SignInForm: Item {
         id: signInForm
@@ -543,14 +544,17 @@ Screen_Manager {
         anchors.fill: parent
 
         PlainLabel {
+            objectName: "instruction"
+            y: Math.round(parent.height * 0.17)
             width: parent.width
+            horizontalAlignment: Text.AlignHCenter
             color: Theme.soft
-            text: "Type your user name and master password again to go on."
+            text: "Confirm your user name and master password."
         }
         Input {
             id: formUser
             objectName: "username"
-            y: 48
+            y: Math.round(parent.height * 0.35)
             width: parent.width
             placeholderText: "Username"
             focus: true
@@ -561,7 +565,7 @@ Screen_Manager {
         PasswordInput {
             id: formPassword
             objectName: "p"
-            y: 102
+            y: formUser.y + 54
             width: parent.width
             placeholderText: "Master Password"
             KeyNavigation.tab: formUser
@@ -573,13 +577,13 @@ Screen_Manager {
             id: formStatus
             objectName: "label"
             x: (parent.width - width) / 2
-            y: 160
+            y: formPassword.y + 58
             wrapMode: Text.NoWrap
             color: Theme.muted
             text: "Confirm who you are"
         }
         Row {
-            y: 196
+            y: formPassword.y + 94
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
 

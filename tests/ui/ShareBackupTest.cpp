@@ -180,6 +180,10 @@ private slots:
         QVERIFY(ui.top()->content() == signIn);
         QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
         QCOMPARE(colour(signIn->label(), "color"), colour(0.8, 0, 0));
+        // The master password typed is gone after every try; the user name stays to be
+        // corrected.
+        QCOMPARE(text(signIn->p()), QString());
+        QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
 
         signInAgain(ui);
         QCOMPARE(describe(ui.top()), QStringLiteral("Choose Entries to Share | centre | 400x575 | "
@@ -213,8 +217,10 @@ private slots:
         QQuickItem* label = signIn->label();
         QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
         QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        QCOMPARE(text(signIn->p()), QString());
+        // Counted from the bottom-left corner, as the explanatory label is placed.
         const QPointF centre(label->x() + label->width() / 2, label->y() + label->height() / 2);
-        QCOMPARE(centre, QPointF(signIn->width() * 0.75, signIn->height() * 0.72));
+        QCOMPARE(centre, QPointF(signIn->width() * 0.75, signIn->height() * (1 - 0.72)));
 
         signInAgain(ui);
         QCOMPARE(describe(ui.top()),
@@ -225,9 +231,19 @@ private slots:
         QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
         QCOMPARE(QPointF(label->x() + label->width() / 2, label->y() + label->height() / 2),
                  centre);
+        // The user name waits for the import, which takes it; the master password has served.
         QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
-        QCOMPARE(text(signIn->p()), QString::fromLatin1(SignedInPassword));
+        QCOMPARE(text(signIn->p()), QString());
         QVERIFY(hidesWhatIsTyped(widget(ui.top()->content(), "commonpassw")));
+
+        setText(ui.top()->content(), "commonpassw", Common);
+        ui.press(widget(ui.top()->content(), "submit"));
+        QVERIFY(ui.top()->content() == signIn);
+        QCOMPARE(text(signIn->username()), QString());
+        QCOMPARE(text(signIn->p()), QString());
+        ui.runTimers();
+        // Without a share file the import fails, with the name it took.
+        QVERIFY(ui.topIs("Share Failed!"));
     }
 
     void withoutAnAccountTheSignInDialogsDoNothing() {
