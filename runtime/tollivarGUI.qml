@@ -309,10 +309,31 @@ Screen_Manager {
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
     }
+    // A text longer than the input shows its start, unless the user is at work in it; the
+    // whole of it shows in a tooltip on hover or focus, but never while it is masked.
     component FieldInput: Input {
+        id: field
+
+        readonly property bool cut: contentWidth > width - leftPadding - rightPadding
+        readonly property bool masked: echoMode !== TextInput.Normal
+
+        function showStart() {
+            if (!activeFocus) {
+                cursorPosition = 0;
+                ensureVisible(0);
+            }
+        }
+
         implicitHeight: 40
         font.pixelSize: 14
         color: readOnly ? Theme.text : Theme.accentLight
+        onTextChanged: showStart()
+        onWidthChanged: showStart()
+        onEchoModeChanged: showStart()
+
+        ToolTip.text: masked ? "" : text
+        ToolTip.visible: cut && !masked && (hovered || activeFocus)
+        ToolTip.delay: 400
     }
     component SmallButton: ActionButton {
         width: 58
