@@ -1519,11 +1519,16 @@ Screen_Manager {
                     required property string title
                     required property string verdict
                     required property int score
+                    required property int unnamed
+                    // Every entry sharing the password named, once asked for.
+                    property bool whole: false
 
                     width: ListView.view.width - 14
-                    // As high as the verdict needs: a password shared by many entries names
-                    // every one of them.
-                    height: topPadding + rowVerdict.y + rowVerdict.implicitHeight + bottomPadding
+                    // As high as the verdict needs, and the button that names the rest of the
+                    // entries sharing the password.
+                    height: topPadding + bottomPadding
+                            + (rowShowAll.visible ? rowShowAll.y + rowShowAll.height
+                                                  : rowVerdict.y + rowVerdict.implicitHeight)
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: title + ", " + verdict
@@ -1557,11 +1562,23 @@ Screen_Manager {
                             objectName: "healthverdict"
                             y: 22
                             width: parent.width
-                            text: healthRow.verdict
+                            text: healthRow.whole ? health.whole_verdict(healthRow.index)
+                                                  : healthRow.verdict
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: Theme.soft
                             font.pixelSize: 12
+                        }
+                        LinkButton {
+                            id: rowShowAll
+                            objectName: "showall"
+                            visible: healthRow.unnamed > 0 && !healthRow.whole
+                            y: rowVerdict.y + rowVerdict.implicitHeight + 2
+                            height: 22
+                            leftPadding: 0
+                            font.pixelSize: 12
+                            text: "Name the " + healthRow.unnamed + " more"
+                            onClicked: healthRow.whole = true
                         }
                     }
                     leftPadding: 12
