@@ -164,6 +164,11 @@ private slots:
                   faults);
         }
         const QQuickItem* shown = widget(content, "explanationText");
+        // The text fits its band.
+        QVERIFY2(shown->property("contentHeight").toDouble() <= explanation->height(),
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(shown->property("contentHeight").toDouble())
+                                .arg(explanation->height())));
         const QRectF said =
             shown->mapRectToScene(QRectF(0, 0, shown->property("contentWidth").toDouble(),
                                          shown->property("contentHeight").toDouble()));
