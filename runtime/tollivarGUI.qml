@@ -309,10 +309,31 @@ Screen_Manager {
         font.pixelSize: 13
         verticalAlignment: Text.AlignVCenter
     }
+    // A text longer than the input shows its start, unless the user is at work in it; the
+    // whole of it shows in a tooltip on hover or focus, but never while it is masked.
     component FieldInput: Input {
+        id: field
+
+        readonly property bool cut: contentWidth > width - leftPadding - rightPadding
+        readonly property bool masked: echoMode !== TextInput.Normal
+
+        function showStart() {
+            if (!activeFocus) {
+                cursorPosition = 0;
+                ensureVisible(0);
+            }
+        }
+
         implicitHeight: 40
         font.pixelSize: 14
         color: readOnly ? Theme.text : Theme.accentLight
+        onTextChanged: showStart()
+        onWidthChanged: showStart()
+        onEchoModeChanged: showStart()
+
+        ToolTip.text: masked ? "" : text
+        ToolTip.visible: cut && !masked && (hovered || activeFocus)
+        ToolTip.delay: 400
     }
     component SmallButton: ActionButton {
         width: 58
@@ -528,7 +549,8 @@ Screen_Manager {
     }
 
     // The second sign-in before a share or an import. Laid out by position, not in a column:
-    // the code may move the status label. The lowest tenth is left to the explanatory label
+    // the code may move the status label, after a refused import to the band at 28 % of the
+    // height, which is kept free. The band from 5 % to 15 % is left to the explanatory label
     // that the code adds.
     component SignInForm: Item {
         id: signInForm
@@ -543,14 +565,17 @@ Screen_Manager {
         anchors.fill: parent
 
         PlainLabel {
+            objectName: "instruction"
+            y: Math.round(parent.height * 0.17)
             width: parent.width
+            horizontalAlignment: Text.AlignHCenter
             color: Theme.soft
-            text: "Type your user name and master password again to go on."
+            text: "Confirm your user name and master password."
         }
         Input {
             id: formUser
             objectName: "username"
-            y: 48
+            y: Math.round(parent.height * 0.35)
             width: parent.width
             placeholderText: "Username"
             focus: true
@@ -561,7 +586,7 @@ Screen_Manager {
         PasswordInput {
             id: formPassword
             objectName: "p"
-            y: 102
+            y: formUser.y + 54
             width: parent.width
             placeholderText: "Master Password"
             KeyNavigation.tab: formUser
@@ -573,13 +598,13 @@ Screen_Manager {
             id: formStatus
             objectName: "label"
             x: (parent.width - width) / 2
-            y: 160
+            y: formPassword.y + 58
             wrapMode: Text.NoWrap
             color: Theme.muted
             text: "Confirm who you are"
         }
         Row {
-            y: 196
+            y: formPassword.y + 94
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 12
 
@@ -1038,7 +1063,11 @@ Screen_Manager {
     ContentLayout {
         name: "Welcome"
 
+        // At the first start a welcome that leads on to the sign-up; asked for from the sign-in
+        // screen, what the program is, with its version.
         Welcome {
+            id: welcome
+
             close: welcomeClose
             defaultButton: welcomeClose
 
@@ -1050,20 +1079,32 @@ Screen_Manager {
                 spacing: 12
 
                 Text {
+                    objectName: "welcometitle"
                     width: parent.width
-                    text: "Welcome to Tollivar"
+                    text: welcome.about ? "About Tollivar" : "Welcome to Tollivar"
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: 24
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                 }
                 PlainLabel {
+                    objectName: "welcometext"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.softer
-                    text: "Tollivar keeps your passwords in a vault on this computer, sealed with "
-                          + "a master password that only you know.\n\nOn your first start you "
-                          + "create your account next: a user name and a master password."
+                    text: welcome.about
+                          ? "A password manager for one user on this computer. Tollivar keeps "
+                            + "your entries (title, user name, password and notes) in a vault "
+                            + "sealed with a key made from your master password.\n\nIt makes "
+                            + "strong passwords, tells you which "
+                            + "ones need attention, shares entries with other Tollivar users "
+                            + "through a sealed file, and backs your vault up.\n\nVersion "
+                            + welcome.version
+                          : "Tollivar keeps your passwords in a vault on this computer, sealed "
+                            + "with a master password that only you know.\n\nOn your first "
+                            + "start you create your account next: a user name and a master "
+                            + "password."
                 }
             }
             ActionButton {
@@ -1074,7 +1115,7 @@ Screen_Manager {
                 anchors.bottomMargin: 4
                 width: 200
                 primary: true
-                text: "Continue"
+                text: welcome.about ? "Close" : "Continue"
             }
         }
     }
@@ -1450,7 +1491,9 @@ Screen_Manager {
                 anchors.right: parent.right
                 color: Theme.soft
                 font.pixelSize: 13
-                text: health.count === 0
+                text: health.audited === 0
+                      ? "There is nothing to check yet: the vault holds no entries."
+                      : health.count === 0
                       ? "No entry needs attention: every password is strong, used by one entry "
                         + "only, and made of neither its entry's title nor its user name."
                       : health.count + " of " + health.audited + " entries need attention, "
@@ -1476,9 +1519,16 @@ Screen_Manager {
                     required property string title
                     required property string verdict
                     required property int score
+                    required property int unnamed
+                    // Every entry sharing the password named, once asked for.
+                    property bool whole: false
 
                     width: ListView.view.width - 14
-                    height: 72
+                    // As high as the verdict needs, and the button that names the rest of the
+                    // entries sharing the password.
+                    height: topPadding + bottomPadding
+                            + (rowShowAll.visible ? rowShowAll.y + rowShowAll.height
+                                                  : rowVerdict.y + rowVerdict.implicitHeight)
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: title + ", " + verdict
@@ -1508,17 +1558,27 @@ Screen_Manager {
                             score: healthRow.score
                         }
                         Text {
+                            id: rowVerdict
                             objectName: "healthverdict"
                             y: 22
                             width: parent.width
-                            height: parent.height - y
-                            text: healthRow.verdict
+                            text: healthRow.whole ? health.whole_verdict(healthRow.index)
+                                                  : healthRow.verdict
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
                             color: Theme.soft
                             font.pixelSize: 12
+                        }
+                        LinkButton {
+                            id: rowShowAll
+                            objectName: "showall"
+                            visible: healthRow.unnamed > 0 && !healthRow.whole
+                            y: rowVerdict.y + rowVerdict.implicitHeight + 2
+                            height: 22
+                            leftPadding: 0
+                            font.pixelSize: 12
+                            text: "Name the " + healthRow.unnamed + " more"
+                            onClicked: healthRow.whole = true
                         }
                     }
                     leftPadding: 12
@@ -1768,7 +1828,7 @@ Screen_Manager {
                     objectName: "import_backup"
                     width: parent.width
                     text: "Restore Backup"
-                    onClicked: backupForm.import_backup()
+                    onClicked: backupForm.confirm_restore()
                 }
                 ActionButton {
                     id: backupClose
@@ -1776,6 +1836,34 @@ Screen_Manager {
                     width: parent.width
                     text: "Close"
                 }
+            }
+        }
+    }
+
+    // Before a restore: what it replaces. Enter backs out; only Restore restores.
+    ContentLayout {
+        name: "Restore_Confirmation"
+
+        Restore_Confirmation {
+            id: restoreConfirmation
+
+            close: restoreQuestion.noButton
+            yes: restoreQuestion.yesButton
+            defaultButton: restoreQuestion.noButton
+
+            Question {
+                id: restoreQuestion
+                yesText: "Restore"
+                yesIsDefault: false
+                text: "Restore the backup over your vault? "
+                      + (restoreConfirmation.entries < 0
+                         ? "The entries it holds now are"
+                         : restoreConfirmation.entries === 1
+                           ? "The 1 entry it holds now is"
+                           : "The " + restoreConfirmation.entries + " entries it holds now are")
+                      + " replaced by the backup's: whatever was added or changed since the "
+                      + "backup was made is lost."
+                Component.onCompleted: label.objectName = "question"
             }
         }
     }

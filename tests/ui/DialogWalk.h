@@ -45,6 +45,9 @@ inline void fillWithLongTexts(ui::Content* content) {
                                                       "Files/Backup![/color]\n") +
                                            LongSentence);
     }
+    if (auto* restore = qobject_cast<Restore_Confirmation*>(content)) {
+        restore->setEntries(100000);
+    }
     if (auto* changed = qobject_cast<Files_Changed*>(content)) {
         ui::setTextOf(*changed->info(), LongCheckSentence);
     }

@@ -127,24 +127,65 @@ private slots:
         QVERIFY(walked >= 25);
     }
 
-    // The sign-in dialogs in front of a share and an import carry a label the code adds.
+    // The sign-in dialogs in front of a share and an import carry a label the code adds, in the
+    // band from 5 % to 15 % below the content's top; the form's own widgets, the status label
+    // moved by a refused import among them, stay clear of its text.
     void theSignInDialogsWithTheirExplanationLieInside_data() {
         QTest::addColumn<QByteArray>("button");
-        QTest::newRow("share") << QByteArray("share");
-        QTest::newRow("import") << QByteArray("import");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("share") << QByteArray("share") << false;
+        QTest::newRow("import") << QByteArray("import") << false;
+        QTest::newRow("import, refused") << QByteArray("import") << true;
     }
     void theSignInDialogsWithTheirExplanationLieInside() {
         QFETCH(QByteArray, button);
+        QFETCH(bool, refused);
         SignedIn ui;
         QVERIFY(ui.showMain());
         ui.press(widget(ui.main, button.constData()));
         QVERIFY(ui.topIs("Authentication Prompt"));
-        QVERIFY(widget(ui.top()->content(), "explanation") != nullptr);
+        ui::Content* content = ui.top()->content();
+        if (refused) {
+            widget(content, "username")->setProperty("text", QStringLiteral("someone else"));
+            ui.press(widget(content, "authenticate"));
+            QCOMPARE(widget(content, "label")->property("text").toString(),
+                     QStringLiteral("Authentication Failed!"));
+        }
+        QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        QQuickItem* explanation = widget(content, "explanation");
+        QVERIFY(explanation != nullptr);
+        QCOMPARE(explanation->y(), content->height() * 0.05);
+        QCOMPARE(explanation->height(), content->height() * 0.1);
+
         QQuickItem* frame = popupItem(ui.top());
         QStringList faults;
         for (const QQuickItem* child : frame->childItems()) {
             check(child, frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height())),
                   faults);
+        }
+        const QQuickItem* shown = widget(content, "explanationText");
+        // The text fits its band.
+        QVERIFY2(shown->property("contentHeight").toDouble() <= explanation->height(),
+                 qPrintable(QStringLiteral("%1 in %2")
+                                .arg(shown->property("contentHeight").toDouble())
+                                .arg(explanation->height())));
+        const QRectF said =
+            shown->mapRectToScene(QRectF(0, 0, shown->property("contentWidth").toDouble(),
+                                         shown->property("contentHeight").toDouble()));
+        const QQuickItem* status = widget(content, "label");
+        const QRectF statusPlaced =
+            status->mapRectToScene(QRectF(0, 0, status->width(), status->height()));
+        for (const char* name :
+             {"instruction", "username", "p", "label", "close", "authenticate"}) {
+            const QQuickItem* item = widget(content, name);
+            QVERIFY2(item != nullptr, name);
+            const QRectF placed = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (placed.intersects(said)) {
+                faults << describe(item) + QStringLiteral(" lies under the explanation");
+            }
+            if (item != status && placed.intersects(statusPlaced)) {
+                faults << describe(item) + QStringLiteral(" lies under the status label");
+            }
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }

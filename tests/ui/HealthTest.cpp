@@ -247,18 +247,67 @@ private slots:
         checkEveryRow(left);
     }
 
+    void withNothingToChangeTheDialogSaysSo_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("one strong entry") << false << QStringLiteral("No entry needs attention");
+        QTest::newRow("no entries") << true
+                                    << QStringLiteral("There is nothing to check yet: the vault "
+                                                      "holds no entries.");
+    }
     void withNothingToChangeTheDialogSaysSo() {
+        QFETCH(bool, empty);
+        QFETCH(QString, said);
         SignedIn ui;
         QVERIFY(ui.showMain());
-        SignedIn::store({"Library", "otter", "Xk9#mP2!vQ7@zL4$", ""});
+        if (!empty) {
+            SignedIn::store({"Library", "otter", "Xk9#mP2!vQ7@zL4$", ""});
+        }
         ui.main->refresh();
         ui.list->Password_Health();
         auto* health = ui.topContent<Password_Health>();
         QVERIFY(health != nullptr);
         QCOMPARE(health->count(), 0);
-        QVERIFY(text(widget(health, "summary")).startsWith("No entry needs attention"));
+        QVERIFY2(text(widget(health, "summary")).startsWith(said),
+                 qPrintable(text(widget(health, "summary"))));
         ui.clickOutside();
         QVERIFY(ui.top() == nullptr);
+    }
+
+    // A password shared by many entries names every one of them, the last on demand: the row
+    // grows to hold the whole verdict.
+    void aRowShowsEveryEntryThatSharesItsPassword() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        QStringList titles;
+        for (char c = 'A'; c < 'M'; ++c) {
+            titles << QString(30, QChar::fromLatin1(c));
+            SignedIn::store({titles.back().toStdString(), "", Shared, ""});
+        }
+        ui.main->refresh();
+        ui.list->Password_Health();
+        auto* health = ui.topContent<Password_Health>();
+        QVERIFY(health != nullptr);
+        QTRY_VERIFY(healthRow(health, 0) != nullptr);
+        QQuickItem* row = healthRow(health, 0);
+        QQuickItem* verdict = widget(row, "healthverdict");
+        // Ten at first, and a button for the rest.
+        QVERIFY2(text(verdict).endsWith("and 1 more"), qPrintable(text(verdict)));
+        QQuickItem* showAll = widget(row, "showall");
+        QVERIFY(showAll->isVisible());
+        QCOMPARE(text(showAll), QStringLiteral("Name the 1 more"));
+        ui.click(showAll);
+        QVERIFY(ui.topIs("Password Health"));
+        QTRY_VERIFY(!showAll->isVisible());
+        for (const QString& title : titles.mid(1)) {
+            QVERIFY2(text(verdict).contains(title), qPrintable(text(verdict)));
+        }
+        QVERIFY(verdict->property("lineCount").toInt() > 2);
+        QVERIFY(!verdict->property("truncated").toBool());
+        const QRectF inRow = verdict->mapRectToItem(
+            row, QRectF(0, 0, verdict->width(), verdict->property("contentHeight").toDouble()));
+        QVERIFY2(inRow.bottom() <= row->height(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(inRow.bottom()).arg(row->height())));
     }
 };
 

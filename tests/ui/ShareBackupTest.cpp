@@ -143,6 +143,13 @@ void importThroughTheDialogs(SignedIn& ui, const QString& common) {
     ui.press(widget(ui.top()->content(), "submit"));
 }
 
+// Asks the backup dialog on top to restore, and says yes to its question.
+void restoreConfirmed(SignedIn& ui) {
+    ui.press(widget(ui.topContent<Backup>(), "import_backup"));
+    QVERIFY(ui.topIs("Restore Confirmation"));
+    ui.press(widget(ui.top()->content(), "yes"));
+}
+
 // Puts a share file where the import looks for it, as its recipient would.
 void receive(const QByteArray& shareFile) {
     QFile received(importPath());
@@ -173,6 +180,10 @@ private slots:
         QVERIFY(ui.top()->content() == signIn);
         QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
         QCOMPARE(colour(signIn->label(), "color"), colour(0.8, 0, 0));
+        // The master password typed is gone after every try; the user name stays to be
+        // corrected.
+        QCOMPARE(text(signIn->p()), QString());
+        QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
 
         signInAgain(ui);
         QCOMPARE(describe(ui.top()), QStringLiteral("Choose Entries to Share | centre | 400x575 | "
@@ -206,8 +217,10 @@ private slots:
         QQuickItem* label = signIn->label();
         QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
         QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        QCOMPARE(text(signIn->p()), QString());
+        // Counted from the bottom-left corner, as the explanatory label is placed.
         const QPointF centre(label->x() + label->width() / 2, label->y() + label->height() / 2);
-        QCOMPARE(centre, QPointF(signIn->width() * 0.75, signIn->height() * 0.72));
+        QCOMPARE(centre, QPointF(signIn->width() * 0.75, signIn->height() * (1 - 0.72)));
 
         signInAgain(ui);
         QCOMPARE(describe(ui.top()),
@@ -218,9 +231,19 @@ private slots:
         QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
         QCOMPARE(QPointF(label->x() + label->width() / 2, label->y() + label->height() / 2),
                  centre);
+        // The user name waits for the import, which takes it; the master password has served.
         QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
-        QCOMPARE(text(signIn->p()), QString::fromLatin1(SignedInPassword));
+        QCOMPARE(text(signIn->p()), QString());
         QVERIFY(hidesWhatIsTyped(widget(ui.top()->content(), "commonpassw")));
+
+        setText(ui.top()->content(), "commonpassw", Common);
+        ui.press(widget(ui.top()->content(), "submit"));
+        QVERIFY(ui.top()->content() == signIn);
+        QCOMPARE(text(signIn->username()), QString());
+        QCOMPARE(text(signIn->p()), QString());
+        ui.runTimers();
+        // Without a share file the import fails, with the name it took.
+        QVERIFY(ui.topIs("Share Failed!"));
     }
 
     void withoutAnAccountTheSignInDialogsDoNothing() {
@@ -476,8 +499,7 @@ private slots:
         ui.list->showlist();
         QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail"}));
         ui.press(widget(ui.list, "backup"));
-        backup = ui.topContent<Backup>();
-        ui.press(widget(backup, "import_backup"));
+        restoreConfirmed(ui);
         QCOMPARE(describe(ui.top()),
                  QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
@@ -490,6 +512,55 @@ private slots:
         ui.clickOutside();
         QTRY_COMPARE(rowTexts(ui.list), QStringList{"Bank"});
         QVERIFY(ui.top() == nullptr);
+    }
+
+    // A restore asks first, as a delete does, saying what it replaces; only its yes restores.
+    void theRestoreAsksFirst_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("replaced");
+        QTest::newRow("two entries, cancelled")
+            << 2 << QByteArray("close") << QStringLiteral("The 2 entries it holds now are");
+        QTest::newRow("one entry, cancelled")
+            << 1 << QByteArray("close") << QStringLiteral("The 1 entry it holds now is");
+        QTest::newRow("no entries, restored")
+            << 0 << QByteArray("yes") << QStringLiteral("The 0 entries it holds now are");
+    }
+    void theRestoreAsksFirst() {
+        QFETCH(int, entries);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, replaced);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Library);
+        Password_Read_Write::Backup_Data();
+        QVERIFY(ui::signedInVault()->remove(Library));
+        const std::vector<FieldList> both{Bank, Mail};
+        const std::vector<FieldList> now(both.begin(), both.begin() + entries);
+        for (const FieldList& entry : now) {
+            SignedIn::store(entry);
+        }
+        showList(ui);
+        ui.press(widget(ui.list, "backup"));
+        auto* backup = ui.topContent<Backup>();
+        ui.press(widget(backup, "import_backup"));
+        QCOMPARE(describe(ui.top()),
+                 QStringLiteral("Restore Confirmation | left | 400x250 | UI/popup400x250.png | "
+                                "stays"));
+        const QString question = text(widget(ui.top()->content(), "question"));
+        QVERIFY2(question.contains(replaced + " replaced by the backup's"), qPrintable(question));
+        QVERIFY2(question.contains("added or changed since the backup was made is lost"),
+                 qPrintable(question));
+        QCOMPARE(SignedIn::stored(), now);
+
+        ui.press(widget(ui.top()->content(), answer.constData()));
+        if (answer == "yes") {
+            QVERIFY(ui.topIs("Imported Successfully"));
+            QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Library});
+        } else {
+            QVERIFY(ui.topContent<Backup>() == backup);
+            QCOMPARE(SignedIn::stored(), now);
+        }
     }
 
     void signingOutWithTheBackupDialogOpenLeavesNoDialogAndNoList() {
@@ -519,7 +590,11 @@ private slots:
             }
             showList(ui);
             ui.press(widget(ui.list, "backup"));
-            ui.press(widget(ui.topContent<Backup>(), restoring ? "import_backup" : "backup"));
+            if (restoring) {
+                restoreConfirmed(ui);
+            } else {
+                ui.press(widget(ui.topContent<Backup>(), "backup"));
+            }
             if (restoring) {
                 QCOMPARE(describe(ui.top()),
                          QStringLiteral("Backup Not Restored! | centre | 400x200 | "
@@ -558,7 +633,7 @@ private slots:
         SignedIn::store(Bank);
         showList(ui);
         ui.press(widget(ui.list, "backup"));
-        ui.press(widget(ui.topContent<Backup>(), "import_backup"));
+        restoreConfirmed(ui);
         QVERIFY(ui.topIs("Backup Not Restored!"));
         QVERIFY2(info(ui).contains(QStringLiteral("Data1_backup.dat cannot be used")),
                  qPrintable(info(ui)));

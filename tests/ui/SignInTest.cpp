@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tollivar;
 using tollivar::testing::colour;
 using tollivar::testing::text;
@@ -28,12 +31,30 @@ bool vaultFileExists(const char* name) {
     return QFileInfo::exists(QString::fromStdString(FileHandling::HomeDir(name)));
 }
 
-// The looks that ColorChange gives, as the input shows them.
+// The contrast ratio of two colours as the accessibility guidelines reckon it, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The looks that ColorChange gives, as the input shows them: in the error look the hint is
+// readable on the red.
 void verifyLook(const QQuickItem* input, bool error, const char* hint) {
     QCOMPARE(input->property("placeholderText").toString(), QString::fromUtf8(hint));
     if (error) {
         QCOMPARE(colour(input, "backgroundColor"), colour(0.8, 0, 0));
-        QCOMPARE(colour(input, "placeholderTextColor"), colour(0.2, 0.2, 0.2));
+        const double hintContrast =
+            contrast(input->property("placeholderTextColor").value<QColor>(),
+                     input->property("backgroundColor").value<QColor>());
+        QVERIFY2(hintContrast >= 4.5, qPrintable(QString::number(hintContrast)));
         QCOMPARE(colour(input, "cursorColor"), colour(0, 0, 0));
     } else {
         QCOMPARE(colour(input, "backgroundColor"), colour(45 / 255.0, 45 / 255.0, 45 / 255.0));
@@ -73,6 +94,8 @@ private slots:
         QVERIFY2(ui.top() == nullptr, "the welcome waits for the next frame");
         QTRY_VERIFY(ui.topContent<Welcome>() != nullptr);
         QVERIFY(ui.topIs(""));
+        QCOMPARE(text(widget(ui.topContent<Welcome>(), "welcometitle")),
+                 QStringLiteral("Welcome to Tollivar"));
 
         if (byButton) {
             ui.click(widget(ui.topContent<Welcome>(), "close"));
@@ -92,8 +115,15 @@ private slots:
         QVERIFY(ui.top() == nullptr);
 
         ui.click(widget(ui.login, "welcome"));
-        QVERIFY(ui.topContent<Welcome>() != nullptr);
-        ui.click(widget(ui.topContent<Welcome>(), "close"));
+        auto* about = ui.topContent<Welcome>();
+        QVERIFY(about != nullptr);
+        QVERIFY(ui.topIs(""));
+        // The program's own text with the version that the build set, not the first start's.
+        QCOMPARE(text(widget(about, "welcometitle")), QStringLiteral("About Tollivar"));
+        QVERIFY2(text(widget(about, "welcometext"))
+                     .endsWith(QStringLiteral("Version " TOLLIVAR_PROJECT_VERSION)),
+                 qPrintable(text(widget(about, "welcometext"))));
+        ui.click(widget(about, "close"));
         ui.runTimers();
         QVERIFY(ui.top() == nullptr);
     }

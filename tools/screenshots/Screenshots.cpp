@@ -124,6 +124,12 @@ int main(int argc, char* argv[]) {
         root->topDialog()->dismiss();
 
         shoot("signin", [root] { return root->topDialog() == nullptr; });
+        press(widget(login, "welcome"));
+        shoot("about", [root] {
+            return root->topDialog() != nullptr && root->topDialog()->look().title.isEmpty();
+        });
+        root->topDialog()->dismiss();
+        waitFor([root] { return root->topDialog() == nullptr; });
 
         type(widget(login, "username"), "river otter");
         type(widget(login, "p"), "wrong password");
@@ -267,10 +273,13 @@ int main(int argc, char* argv[]) {
         shoot("backup-made", top("Backup Created!"));
         root->topDialog()->dismiss();
         press(widget(backup, "import_backup"));
+        shoot("restore-confirmation", top("Restore Confirmation"));
+        press(widget(root->topDialog()->content(), "yes"));
         shoot("restore-done", top("Imported Successfully"));
         root->topDialog()->dismiss();
         QFile::remove(QString::fromStdString(tollivar::backupPath("Data2_backup.dat")));
         press(widget(backup, "import_backup"));
+        press(widget(root->topDialog()->content(), "yes"));
         shoot("restore-failed", top("Backup Not Restored!"));
         dismissAll();
 

@@ -39,6 +39,7 @@ const std::vector<Entry>& all() {
         {&ImportDone, &resultpop::staticMetaObject},
         {&ImportFailed, &resultpop::staticMetaObject},
         {&BackupYourData, &::Backup::staticMetaObject},
+        {&RestoreConfirmation, &Restore_Confirmation::staticMetaObject},
         {&BackupMade, &resultpop::staticMetaObject},
         {&BackupFailed, &resultpop::staticMetaObject},
         {&RestoreDone, &resultpop::staticMetaObject},

@@ -95,6 +95,7 @@ void registerQmlTypes() {
         registerClass<Choose_Export>();
         registerClass<Common_Password_Required>();
         registerClass<Backup>();
+        registerClass<Restore_Confirmation>();
     });
 }
 

@@ -1,10 +1,17 @@
 #include "ui/dialogs/BackupContents.h"
 
+#include "platform/Crypto.h"
 #include "platform/Errors.h"
+#include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Dialog.h"
 #include "ui/frame/Guard.h"
+#include "ui/frame/Screen_Manager.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QPointer>
 
 namespace looks = tollivar::ui::looks;
 
@@ -31,6 +38,34 @@ void Backup::backup() {
             return;
         }
         openResultDialog(requireManager(), looks::BackupMade, BackupMade);
+    });
+}
+
+void Backup::confirm_restore() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        int entries = -1;
+        try {
+            const tollivar::crypto::WipedTexts titles{vault().titles()};
+            entries = static_cast<int>(titles.texts.size());
+        } catch (const std::exception&) {
+            // The question goes without the number.
+        }
+        auto* question = requireManager().create<Restore_Confirmation>();
+        question->setEntries(entries);
+        QQuickItem* yes = question->yes();
+        if (yes == nullptr) {
+            delete question;
+            throw LayoutError("The layout file gives Restore_Confirmation no widget \"yes\".");
+        }
+        Dialog* confirmation = Dialog::open(question, looks::RestoreConfirmation);
+        confirmation->connectClose();
+        onPress(*yes, question, [self = QPointer<Backup>(this), confirmation] {
+            confirmation->dismiss();
+            if (self) {
+                self->import_backup();
+            }
+        });
     });
 }
 

@@ -9,5 +9,7 @@ public:
     using Content::Content;
 
     Q_INVOKABLE void backup();
+    // Asks first, saying what the restore replaces; only its yes restores.
+    Q_INVOKABLE void confirm_restore();
     Q_INVOKABLE void import_backup();
 };

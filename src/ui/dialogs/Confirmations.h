@@ -27,6 +27,28 @@ public:
     using Confirmation::Confirmation;
 };
 
+// Before a restore: how many entries the vault holds now, which the backup's replace; -1 when
+// that could not be read (a damaged vault is what a restore is often for).
+class Restore_Confirmation : public Confirmation {
+    Q_OBJECT
+    Q_PROPERTY(int entries READ entries NOTIFY entriesChanged)
+public:
+    using Confirmation::Confirmation;
+    int entries() const { return entries_; }
+    void setEntries(int entries) {
+        if (entries != entries_) {
+            entries_ = entries;
+            emit entriesChanged();
+        }
+    }
+
+signals:
+    void entriesChanged();
+
+private:
+    int entries_ = -1;
+};
+
 // A file of the vault failed its check: `info` says which and what to do, `yes` accepts the
 // files as they are, `close` leaves them.
 class Files_Changed : public Confirmation {

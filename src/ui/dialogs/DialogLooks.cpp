@@ -110,6 +110,11 @@ const DialogLook BackupYourData{.title = "Backup Your Data",
                                 .size = {400, 400},
                                 .background = "UI/popup400x400.png",
                                 .autoDismiss = true};
+// As the delete asks; room for what the restore replaces.
+const DialogLook RestoreConfirmation{.title = "Restore Confirmation",
+                                     .size = {400, 250},
+                                     .background = "UI/popup400x250.png",
+                                     .autoDismiss = false};
 const DialogLook BackupMade = result("Backup Created!", false);
 const DialogLook BackupFailed = result("Backup Failed!", false);
 const DialogLook RestoreDone = result("Imported Successfully", false);

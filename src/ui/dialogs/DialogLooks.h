@@ -36,6 +36,7 @@ extern const DialogLook ShareRefused;
 extern const DialogLook ImportDone;
 extern const DialogLook ImportFailed;
 extern const DialogLook BackupYourData;
+extern const DialogLook RestoreConfirmation;
 extern const DialogLook BackupMade;
 extern const DialogLook BackupFailed;
 extern const DialogLook RestoreDone;

@@ -2,9 +2,9 @@ import QtQuick
 import Tollivar
 
 // What a sign-in dialog is for, laid on top of its content's own widgets: 400 wide, a tenth
-// of the content high, its top at 95 % of the content's height counted from the bottom edge,
-// as the main screen's label is placed, so that it spans 5 % to 15 % from the bottom and
-// stays inside the dialog; the text wrapped at 350.
+// of the content high, its top at 95 % of the content's height counted from the bottom edge
+// (as the main screen's label and the moved status label are placed), so that it spans the
+// band from 5 % to 15 % below the content's top; the text wrapped at 350.
 Item {
     id: explanation
 
@@ -16,7 +16,7 @@ Item {
     width: 400
     height: parent ? parent.height * 0.1 : 0
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height * (1 - 0.15) : 0
+    y: parent ? parent.height * (1 - 0.95) : 0
 
     Text {
         id: shown

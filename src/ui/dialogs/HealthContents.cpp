@@ -1,29 +1,63 @@
 #include "ui/dialogs/HealthContents.h"
 
+#include "platform/Crypto.h"
 #include "ui/frame/Guard.h"
 #include "ui/widgets/Widgets.h"
 
+#include <limits>
+
 namespace tollivar::ui {
+
+namespace {
+
+// The verdict names this many of the entries that share a password; the rest on demand.
+constexpr std::size_t NamedAtFirst = 10;
+
+void wipeReport(audit::Report& report) noexcept {
+    crypto::wipe(report.titles);
+    report = audit::Report();
+}
+
+} // namespace
 
 HealthModel::~HealthModel() {
     wipeRows(rows_);
+    wipeReport(report_);
 }
 
 void HealthModel::reset(const audit::Report& report) {
     std::vector<Row> rows;
-    for (const audit::Finding& finding : report.findings) {
+    for (std::size_t i = 0; i < report.findings.size(); ++i) {
+        const audit::Finding& finding = report.findings[i];
         if (finding.needsAttention()) {
-            rows.push_back({QString::fromStdString(report.title(finding)),
-                            QString::fromStdString(audit::verdict(report, finding)),
-                            static_cast<int>(finding.strength.score),
-                            static_cast<int>(finding.position)});
+            const std::size_t others =
+                finding.reused() ? report.groups.at(finding.group).size() - 1 : 0;
+            rows.push_back(
+                {QString::fromStdString(report.title(finding)),
+                 QString::fromStdString(audit::verdict(report, finding, NamedAtFirst)),
+                 static_cast<int>(finding.strength.score), static_cast<int>(finding.position),
+                 static_cast<int>(others > NamedAtFirst ? others - NamedAtFirst : 0), i});
         }
     }
     replaceRows(std::move(rows));
+    wipeReport(report_);
+    report_ = report;
 }
 
 void HealthModel::clear() {
     replaceRows({});
+    wipeReport(report_);
+}
+
+QString HealthModel::wholeVerdict(int row) const {
+    if (row < 0 || row >= rowCount()) {
+        return {};
+    }
+    const audit::Finding& finding =
+        report_.findings.at(rows_[static_cast<std::size_t>(row)].finding);
+    std::string said = audit::verdict(report_, finding, std::numeric_limits<std::size_t>::max());
+    crypto::WipeOnExit wipeSaid(said);
+    return QString::fromStdString(said);
 }
 
 void HealthModel::replaceRows(std::vector<Row> rows) {
@@ -60,6 +94,8 @@ QVariant HealthModel::data(const QModelIndex& index, int role) const {
         return row.verdict;
     case ScoreRole:
         return row.score;
+    case UnnamedRole:
+        return row.unnamed;
     default:
         return {};
     }
@@ -68,7 +104,8 @@ QVariant HealthModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> HealthModel::roleNames() const {
     return {{TitleRole, QByteArrayLiteral("title")},
             {VerdictRole, QByteArrayLiteral("verdict")},
-            {ScoreRole, QByteArrayLiteral("score")}};
+            {ScoreRole, QByteArrayLiteral("score")},
+            {UnnamedRole, QByteArrayLiteral("unnamed")}};
 }
 
 } // namespace tollivar::ui

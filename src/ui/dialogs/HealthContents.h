@@ -14,7 +14,8 @@ namespace tollivar::ui {
 class HealthModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, VerdictRole, ScoreRole };
+    // Unnamed: how many entries sharing the password the verdict leaves unnamed.
+    enum Role { TitleRole = Qt::UserRole + 1, VerdictRole, ScoreRole, UnnamedRole };
 
     using QAbstractListModel::QAbstractListModel;
     ~HealthModel() override;
@@ -24,6 +25,8 @@ public:
     void clear();
     // The entry's position in stored order; -1 for a row that is not there.
     int position(int row) const;
+    // The verdict naming every entry that shares the password; empty for a row not there.
+    QString wholeVerdict(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -35,12 +38,17 @@ private:
         QString verdict;
         int score = 0;
         int position = 0;
+        int unnamed = 0;
+        // In report_.findings.
+        std::size_t finding = 0;
     };
     // Replaces the rows, then wipes the texts of the old ones, which the views have let go.
     void replaceRows(std::vector<Row> rows);
     static void wipeRows(std::vector<Row>& rows) noexcept;
 
     std::vector<Row> rows_;
+    // Titles and findings, for a whole verdict when it is asked for.
+    audit::Report report_;
 };
 
 } // namespace tollivar::ui
@@ -65,6 +73,9 @@ public:
     int position(int row) const { return rows_.position(row); }
 
     Q_INVOKABLE void open_entry(int row);
+    // A row's verdict with every entry that shares its password named, however many: asked for
+    // row by row, as thousands may share one.
+    Q_INVOKABLE QString whole_verdict(int row) const { return rows_.wholeVerdict(row); }
 
     // Leaves no rows.
     void wipeSecrets() override;

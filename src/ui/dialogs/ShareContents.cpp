@@ -49,7 +49,8 @@ const QString ImportFailed = QStringLiteral(
     "authenticate.");
 
 // Where the import sign-in dialog's status label goes after a refusal: its centre at these
-// fractions of the content's width and height.
+// fractions of the content's width and height, counted from the bottom-left corner as the
+// explanatory label's top is.
 constexpr double MovedLabelX = 0.75;
 constexpr double MovedLabelY = 0.72;
 
@@ -103,6 +104,8 @@ Login_Popup::Check Login_Popup::check() {
         // Any failure, a busy vault among them, counts as a refusal.
         accepted = false;
     }
+    // The master password has served its one use, the comparison, either way.
+    clearSecret(password);
     if (accepted) {
         return Check::Accepted;
     }
@@ -119,7 +122,6 @@ void Login_Popup_export::authenticate() {
         }
         setColorOf(statusLabel(), theme::Accent);
         setTextOf(*username(), QString());
-        clearSecret(*p());
         Dialog::open(requireManager().create<Choose_Export>(), looks::ChooseEntries)
             ->connectClose();
     });
@@ -134,7 +136,7 @@ void Login_Popup_import::authenticate() {
         case Check::Refused: {
             QQuickItem& status = statusLabel();
             status.setX(width() * MovedLabelX - status.width() / 2);
-            status.setY(height() * MovedLabelY - status.height() / 2);
+            status.setY(height() * (1 - MovedLabelY) - status.height() / 2);
             return;
         }
         case Check::Accepted:
@@ -162,9 +164,11 @@ void Login_Popup_import::import_process(Common_Password_Required* design, Dialog
     // The content goes with its dialog, so what the import needs is taken before it closes;
     // a sign-out meanwhile wipes it, and the import does not run.
     QQuickItem& common = need(design->commonpassw(), "Common_Password_Required", "commonpassw");
-    auto* request = new HeldTexts(
-        {utf8(textOf(common)), utf8(textOf(need(username(), "Login_Popup_import", "username")))});
+    QQuickItem& user = need(username(), "Login_Popup_import", "username");
+    auto* request = new HeldTexts({utf8(textOf(common)), utf8(textOf(user))});
     clearSecret(common);
+    // Taken: the prompt keeps nothing typed once it has served.
+    clearSecret(user);
     Screen_Manager& shell = requireManager();
     win->dismiss();
     // The clock is the manager's: while the call can run, the manager is there.

@@ -37,7 +37,8 @@ public:
 
 protected:
     enum class Check { NoAccount, Refused, Accepted };
-    // On a refusal the status label says so, in error red.
+    // Empties the master password once compared; on a refusal the status label says so, in
+    // error red.
     Check check();
     QQuickItem& statusLabel() const;
 

@@ -52,7 +52,12 @@ void LoginWindow::welcome_screen() {
 }
 
 void LoginWindow::welcome_screen1() {
-    tollivar::ui::guarded(this, [this] { openWelcome(); });
+    tollivar::ui::guarded(this, [this] {
+        // The same dialog, telling what the program is rather than what comes first.
+        auto* about = requireManager().create<Welcome>();
+        about->setAbout(true);
+        Dialog::open(about, looks::Welcome)->connectClose();
+    });
 }
 
 Dialog* LoginWindow::openWelcome() {

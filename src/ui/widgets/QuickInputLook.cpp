@@ -15,7 +15,9 @@ void QuickInputLook::setBackgroundColor(Rgba color) {
 }
 
 void QuickInputLook::setHintTextColor(Rgba color) {
-    writeProperty(input_, "placeholderTextColor", toColor(color));
+    // The error look's hint must stay readable on its red background.
+    const QColor shown = color == colors::ErrorHintText ? theme::ErrorHint : toColor(color);
+    writeProperty(input_, "placeholderTextColor", shown);
 }
 
 void QuickInputLook::setCursorColor(Rgba color) {

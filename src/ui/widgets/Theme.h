@@ -34,6 +34,9 @@ inline const QColor Muted = QColor(0x9a, 0x9a, 0x9a);
 inline const QColor Soft = QColor(0xb0, 0xb0, 0xb0);
 inline const QColor Softer = QColor(0xd0, 0xd0, 0xd0);
 inline const QColor Hint = toColor(colors::NormalHintText);
+// The hint on the error red, shown instead of the engine's dark grey (about 2.1:1 there):
+// about 4.9:1, above the 4.5:1 that body text needs.
+inline const QColor ErrorHint = QColor::fromRgbF(1.0f, 0.9f, 0.9f, 1.0f);
 inline const QColor SearchText = QColor::fromRgbF(0.7f, 0.7f, 0.7f, 1.0f);
 
 } // namespace tollivar::ui::theme
