@@ -87,8 +87,11 @@ Password_Screen::Place Password_Screen::place() const {
         place.title = tollivar::titleOf(record);
         place.userName = EntryListModel::userNameOf(record);
     }
-    const QQuickItem* focus = window() != nullptr ? window()->activeFocusItem() : nullptr;
-    for (; focus != nullptr && focus != panel_; focus = focus->parentItem()) {
+    QQuickItem* focus = window() != nullptr ? window()->activeFocusItem() : nullptr;
+    if (focus == nullptr || !panel_->isAncestorOf(focus)) {
+        return place;
+    }
+    for (; focus != panel_; focus = focus->parentItem()) {
         if (!focus->objectName().isEmpty()) {
             place.focused = focus->objectName();
             break;
