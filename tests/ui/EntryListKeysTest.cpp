@@ -360,15 +360,23 @@ private slots:
     }
 
     void ctrlBAndCtrlCCopyTheCurrentRow_data() {
+        QTest::addColumn<QByteArray>("from");
         QTest::addColumn<int>("keyPressed");
         QTest::addColumn<QString>("copied");
         QTest::addColumn<QString>("what");
-        QTest::newRow("ctrl+b") << int(Qt::Key_B) << "drop.zone"
+        QTest::newRow("ctrl+b") << QByteArray("entrylist") << int(Qt::Key_B) << "drop.zone"
                                 << "User name";
-        QTest::newRow("ctrl+c") << int(Qt::Key_C) << "pebble"
+        QTest::newRow("ctrl+c") << QByteArray("entrylist") << int(Qt::Key_C) << "pebble"
                                 << "Password";
+        QTest::newRow("ctrl+b in the filter")
+            << QByteArray("filter") << int(Qt::Key_B) << "drop.zone"
+            << "User name";
+        QTest::newRow("ctrl+c in the filter, nothing selected")
+            << QByteArray("filter") << int(Qt::Key_C) << "pebble"
+            << "Password";
     }
     void ctrlBAndCtrlCCopyTheCurrentRow() {
+        QFETCH(QByteArray, from);
         QFETCH(int, keyPressed);
         QFETCH(QString, copied);
         QFETCH(QString, what);
@@ -380,6 +388,7 @@ private slots:
         QSignalSpy spy(&ui::Clipboard::instance(), &ui::Clipboard::copied);
         view(ui)->forceActiveFocus();
         key(ui, Qt::Key_Down);
+        widget(ui.list->listPanel(), from.constData())->forceActiveFocus();
         key(ui, static_cast<Qt::Key>(keyPressed), Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), copied);
         QCOMPARE(spy.size(), 1);

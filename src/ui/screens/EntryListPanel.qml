@@ -86,6 +86,14 @@ Item {
             event.accepted = filter.text.length > 0;
             filter.clear();
         }
+        // Without a selection to copy, Ctrl+C here copies the current row's password, as on
+        // the list.
+        Keys.onPressed: event => {
+            if (event.matches(StandardKey.Copy) && filter.selectedText.length === 0) {
+                panel.screen.copyCurrent(2);
+                event.accepted = true;
+            }
+        }
         Keys.onDownPressed: list.forceActiveFocus(Qt.TabFocusReason)
         Keys.onReturnPressed: panel.openCurrent()
         Keys.onEnterPressed: panel.openCurrent()
