@@ -5,7 +5,8 @@ import Tollivar
 
 // The widgets that the entry list screen builds over its layout: a row holding the left
 // column (search bar, search button, "Go Back"); each rebuild of the list adds its panel.
-// The row keeps a margin from the window's edges, as the main screen's widgets do.
+// The row keeps a margin from the window's edges, as the main screen's widgets do. The list's
+// shortcuts live here, since the panel goes with every rebuild.
 RowLayout {
     id: mainlayout
 
