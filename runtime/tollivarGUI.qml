@@ -1005,6 +1005,18 @@ Screen_Manager {
             }
         }
 
+        // The filter of the entry list, from here as from the list.
+        Shortcut {
+            sequence: "Ctrl+F"
+            enabled: manager.current === "Main" && main.visible
+            onActivated: {
+                if (passDisp.underDialog())
+                    return;
+                main.refresh();
+                manager.current = "PassDisp";
+                passDisp.focusFilter();
+            }
+        }
         ActionButton {
             objectName: "entries"
             x: 460
@@ -1027,8 +1039,9 @@ Screen_Manager {
 
         name: "PassDisp"
 
+        // Within the margin that the screen's own widgets keep from the window's edge.
         Column {
-            x: 0
+            x: 24
             y: 150
             width: 240
             spacing: 12

@@ -1,5 +1,5 @@
 // The entry list screen on large vaults, offscreen: rebuilding the list (the vault read
-// included) and scrolling it from top to bottom.
+// included), scrolling it from top to bottom, and a keystroke in its filter.
 #include "../VaultFixture.h"
 
 #include "ui/app/TollivarApp.h"
@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQuickWindow>
 
 #include <benchmark/benchmark.h>
@@ -81,8 +82,8 @@ void BM_ScrollList(benchmark::State& state) {
     QQuickItem* view = shell.view();
     layOut(*shell.list, view);
     const int count = view->property("count").toInt();
-    // A row is 60 pixels and the spacing 10; ListView.Beginning puts the row at the top.
-    const int rowsPerPage = static_cast<int>(view->height() / 70);
+    // A row is 40 pixels and the spacing 4; ListView.Beginning puts the row at the top.
+    const int rowsPerPage = static_cast<int>(view->height() / 44);
     if (rowsPerPage < 2) {
         state.SkipWithError("the list is not laid out at the window's height");
         return;
@@ -107,6 +108,51 @@ void BM_ScrollList(benchmark::State& state) {
         pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScrollList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the filter, through to the view laid out with the rows it leaves: a "9"
+// typed after "site-0", which every title holds, and taken back again, in turns, so that each
+// step goes over every entry and narrows the list to a tenth or widens it to all.
+void BM_FilterList(benchmark::State& state) {
+    Vault& vault = Vault::of(static_cast<int>(state.range(0)));
+    tollivar::ui::signedInVault() = tollivar::Vault::forKey(vault.key());
+    Shell& shell = Shell::get();
+    shell.list->showlist();
+    QQuickItem* view = shell.view();
+    auto* filter = shell.list->listPanel()->findChild<QQuickItem*>(QStringLiteral("filter"));
+    filter->setProperty("text", QStringLiteral("site-0"));
+    filter->forceActiveFocus();
+    layOut(*shell.list, view);
+    if (shell.app.window().activeFocusItem() != filter) {
+        state.SkipWithError("the filter does not have the keyboard");
+        return;
+    }
+    const auto press = [&](Qt::Key key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&shell.app.window(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&shell.app.window(), &up);
+    };
+    bool typed = false;
+    int narrowed = 0;
+    for (auto _ : state) {
+        if (typed) {
+            press(Qt::Key_Backspace, QString());
+        } else {
+            press(Qt::Key_9, QStringLiteral("9"));
+        }
+        typed = !typed;
+        layOut(*shell.list, view);
+        if (typed) {
+            narrowed = view->property("count").toInt();
+        }
+    }
+    if (narrowed == 0 || narrowed >= state.range(0)) {
+        state.SkipWithError("the keystroke did not narrow the list");
+    }
+    state.counters["rows left"] = narrowed;
+    filter->setProperty("text", QString());
+}
+BENCHMARK(BM_FilterList)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

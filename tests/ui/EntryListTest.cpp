@@ -24,8 +24,7 @@ QString firstRowColour(Password_Screen* list) {
     QQuickItem* view = widget(list->listPanel(), "entrylist");
     QQuickItem* row = nullptr;
     QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, 0));
-    return row != nullptr ? colour(row->property("contentItem").value<QQuickItem*>(), "color")
-                          : QString();
+    return row != nullptr ? colour(widget(row, "rowtitle"), "color") : QString();
 }
 
 FieldList shown(const ui::EntryPopup* popup) {
@@ -42,17 +41,21 @@ private slots:
         QTest::addColumn<int>("vault"); // 0 no file, 1 empty file, 2 entries
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("textColour");
-        QTest::newRow("no entries file")
-            << 0 << QStringList{"No passwords yet!"} << colour(1, 1, 1);
+        QTest::addColumn<int>("vaultState");
+        // The empty list is a sentence in a neutral grey, not an error, whichever the cause.
+        const QString neutral = colour(0xb0 / 255.0, 0xb0 / 255.0, 0xb0 / 255.0);
+        QTest::newRow("no entries file") << 0 << QStringList{"No passwords yet!"} << neutral << 2;
         QTest::newRow("empty entries file")
-            << 1 << QStringList{"No passwords yet!"} << colour(0.8, 0, 0);
-        QTest::newRow("entries") << 2 << QStringList{"Bank", "Mail", "BANK"} << colour(1, 1, 1);
+            << 1 << QStringList{"No passwords yet!"} << neutral << 1;
+        QTest::newRow("entries") << 2 << QStringList{"Bank", "Mail", "BANK"} << colour(1, 1, 1)
+                                 << 0;
     }
 
     void theListShowsTheVaultInStoredOrder() {
         QFETCH(int, vault);
         QFETCH(QStringList, rows);
         QFETCH(QString, textColour);
+        QFETCH(int, vaultState);
         SignedIn ui;
         QVERIFY(ui.showMain());
         if (vault == 0) {
@@ -66,6 +69,10 @@ private slots:
         QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
         QTRY_COMPARE(rowTexts(ui.list), rows);
         QCOMPARE(firstRowColour(ui.list), textColour);
+        QCOMPARE(ui.list->listPanel()->property("vaultState").toInt(), vaultState);
+        // Only a list with entries takes a tab stop.
+        QCOMPARE(widget(ui.list->listPanel(), "entrylist")->property("activeFocusOnTab").toBool(),
+                 vault == 2);
 
         // Pressing "No passwords yet!" does nothing; a rebuild leaves one panel.
         ui.list->showlist();

@@ -9,28 +9,45 @@
 
 namespace tollivar::ui {
 
-// The entries of the list screen in stored order. Rows are made by the view only as they
-// scroll into sight, so a vault of any size lists at once; an entry is cut into its fields
-// only when its button is pressed.
+// The entries of the list screen in stored order, narrowed by a filter. Rows are made by the
+// view only as they scroll into sight, so a vault of any size lists at once; an entry is cut
+// into its fields only when it is opened or copied from.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1 };
+    enum Role { TitleRole = Qt::UserRole + 1, UserNameRole, StoredRowRole };
 
     using QAbstractListModel::QAbstractListModel;
     ~EntryListModel() override;
 
-    // Takes the records in place of the ones it had, which it wipes.
+    // Takes the records in place of the ones it had, which it wipes; the filter stays.
     void reset(std::vector<std::string> records);
-    FieldList entry(int row) const;
+    // Shows only the entries whose title or user name holds text, in any letter case; an
+    // empty text shows them all. Stored texts are ASCII, so only ASCII letters fold.
+    void setFilter(const QString& text);
+    const QString& filter() const { return filter_; }
+
+    // The stored position of a shown row, or -1.
+    int storedRow(int row) const;
+    // The first shown row at or after a stored position, else the last row; -1 when none.
+    int rowAtOrAfter(int storedRow) const;
+    // The fields of the entry at a stored position.
+    FieldList entry(int storedRow) const;
     const std::vector<std::string>& records() const { return records_; }
+
+    static std::string_view userNameOf(std::string_view record);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void narrow();
+
     std::vector<std::string> records_;
+    std::vector<int> shown_;
+    QString filter_;
+    std::string needle_;
 };
 
 } // namespace tollivar::ui

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tollivar
 
-// One rebuild of the entry list: its title and the buttons, one per stored entry, made by
-// the view only as they come into sight. Without entries, a single "No passwords yet!".
+// One rebuild of the entry list: its title, the filter and one row per shown entry, made by
+// the view only as they come into sight. Without entries, the sentence "No passwords yet!".
 Item {
     id: panel
 
@@ -13,7 +13,26 @@ Item {
     property QtObject model
     property QtObject screen
     property url imageBase
+    property string filterText
     readonly property bool hasEntries: vaultState === 0
+    readonly property int rowHeight: 40
+    readonly property int rowSpacing: 4
+    readonly property int rowPitch: rowHeight + rowSpacing
+
+    // Where a rebuild puts the list back: the current row, then the scroll position, with
+    // the current row kept in sight.
+    function standAt(row, contentY) {
+        list.forceLayout();
+        list.currentIndex = row;
+        const bottom = list.originY + Math.max(0, list.contentHeight - list.height);
+        list.contentY = Math.max(list.originY, Math.min(contentY, bottom));
+        list.positionViewAtIndex(row, ListView.Contain);
+    }
+
+    function openCurrent() {
+        if (panel.hasEntries && list.currentItem)
+            panel.screen.poppassword(list.currentItem.storedRow);
+    }
 
     objectName: "listpanel"
     Layout.fillWidth: true
@@ -32,52 +51,162 @@ Item {
         font.pixelSize: 20
         verticalAlignment: Text.AlignVCenter
     }
+    TextField {
+        id: filter
+
+        objectName: "filter"
+        y: heading.height
+        width: parent.width
+        height: 36
+        leftPadding: 10
+        text: panel.filterText
+        placeholderText: "Filter by title or user name"
+        placeholderTextColor: Theme.hint
+        color: Theme.text
+        selectByMouse: true
+        font.pixelSize: 14
+        verticalAlignment: TextInput.AlignVCenter
+        Accessible.name: "Filter the list by title or user name"
+        ToolTip.visible: hovered
+        ToolTip.delay: 800
+        ToolTip.text: "Shows the entries whose title or user name holds what you type (Ctrl+F). "
+                      + "Escape clears it."
+        background: Rectangle {
+            radius: 4
+            color: Theme.input
+            border.width: 1
+            border.color: filter.activeFocus ? Theme.accent : Theme.border
+        }
+        onTextChanged: {
+            panel.screen.setFilter(text);
+            list.currentIndex = list.count > 0 ? 0 : -1;
+            list.positionViewAtBeginning();
+        }
+        Keys.onEscapePressed: event => {
+            event.accepted = filter.text.length > 0;
+            filter.clear();
+        }
+        // Without a selection to copy, Ctrl+C here copies the current row's password, as on
+        // the list.
+        Keys.onPressed: event => {
+            if (event.matches(StandardKey.Copy) && filter.selectedText.length === 0) {
+                panel.screen.copyCurrent(2);
+                event.accepted = true;
+            }
+        }
+        Keys.onDownPressed: list.forceActiveFocus(Qt.TabFocusReason)
+        Keys.onReturnPressed: panel.openCurrent()
+        Keys.onEnterPressed: panel.openCurrent()
+    }
     ListView {
         id: list
 
         objectName: "entrylist"
-        y: heading.height + 10
+        y: filter.y + filter.height + 10
         width: parent.width
-        // What is left under the title, so that the last row and the scroll bar stay in sight.
+        // What is left under the filter, so that the last row and the scroll bar stay in sight.
         height: panel.height - y
         clip: true
-        spacing: 10
+        spacing: panel.hasEntries ? panel.rowSpacing : 10
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: panel.hasEntries
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Entries"
         model: panel.hasEntries ? panel.model : 1
+        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
+        Keys.onReturnPressed: panel.openCurrent()
+        Keys.onEnterPressed: panel.openCurrent()
+        Keys.onPressed: event => {
+            if (count === 0)
+                return;
+            const page = Math.max(1, Math.floor(height / panel.rowPitch) - 1);
+            let to = -1;
+            if (event.key === Qt.Key_PageDown)
+                to = Math.min(count - 1, currentIndex + page);
+            else if (event.key === Qt.Key_PageUp)
+                to = Math.max(0, currentIndex - page);
+            else if (event.key === Qt.Key_Home)
+                to = 0;
+            else if (event.key === Qt.Key_End)
+                to = count - 1;
+            if (to >= 0) {
+                currentIndex = to;
+                event.accepted = true;
+            }
+        }
         delegate: Button {
             id: row
 
-            width: ListView.view.width - 14
-            height: 60
+            readonly property int storedRow: panel.hasEntries ? model.storedRow : -1
+            readonly property bool current: ListView.isCurrentItem && panel.hasEntries
+
+            width: ListView.view.width
+            height: panel.hasEntries ? panel.rowHeight : 60
             text: panel.hasEntries ? model.title : "No passwords yet!"
-            focusPolicy: panel.hasEntries ? Qt.TabFocus : Qt.NoFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Keys.onReturnPressed: row.clicked()
-            Keys.onEnterPressed: row.clicked()
-            contentItem: Text {
-                text: row.text
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: panel.vaultState === 1 ? Theme.error : Theme.text
-                font.pixelSize: 16
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            focusPolicy: Qt.NoFocus
+            // The scroll bar lies over the row's right end.
+            leftPadding: 14
+            rightPadding: 18
+            topPadding: 2
+            bottomPadding: 2
+            Accessible.role: panel.hasEntries ? Accessible.ListItem : Accessible.StaticText
+            Accessible.name: panel.hasEntries ? model.title + ", " + model.userName : text
+            ToolTip.visible: panel.hasEntries && hovered
+            ToolTip.delay: 800
+            ToolTip.text: "Enter opens the entry, Ctrl+B copies its user name, "
+                          + "Ctrl+C its password"
+            contentItem: Column {
+                spacing: 1
+
+                Text {
+                    objectName: "rowtitle"
+                    width: parent.width
+                    text: row.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: panel.hasEntries ? Theme.text : Theme.soft
+                    font.pixelSize: panel.hasEntries ? 15 : 16
+                    horizontalAlignment: panel.hasEntries ? Text.AlignLeft : Text.AlignHCenter
+                    height: panel.hasEntries ? implicitHeight : row.availableHeight
+                    verticalAlignment: Text.AlignVCenter
+                }
+                Text {
+                    objectName: "rowusername"
+                    width: parent.width
+                    visible: panel.hasEntries
+                    text: panel.hasEntries ? model.userName : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.muted
+                    font.pixelSize: 12
+                }
             }
-            background: Image {
-                source: panel.imageBase + (panel.hasEntries
-                        ? (row.down ? "firstlistbuttondown.png" : "firstlistbutton.png")
-                        : (row.down ? "firstbuttondown.png" : "firstbutton.png"))
+            background: BorderImage {
+                visible: panel.hasEntries
+                source: panel.imageBase + (row.down ? "firstlistbuttondown.png"
+                                                    : "firstlistbutton.png")
+                border.left: 10
+                border.right: 10
+                border.top: 10
+                border.bottom: 10
 
                 Rectangle {
                     anchors.fill: parent
-                    color: "transparent"
                     radius: 6
-                    border.width: row.visualFocus ? 2 : 0
-                    border.color: Theme.text
+                    color: row.current ? Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                                 Theme.accent.b, 0.16) : "transparent"
+                    border.width: row.current ? (list.activeFocus ? 2 : 1) : 0
+                    border.color: list.activeFocus ? Theme.text : Theme.accent
                 }
             }
-            onClicked: if (panel.hasEntries) panel.screen.poppassword(index)
+            onClicked: {
+                if (!panel.hasEntries)
+                    return;
+                list.currentIndex = index;
+                list.forceActiveFocus(Qt.MouseFocusReason);
+                panel.screen.poppassword(storedRow);
+            }
         }
         ScrollBar.vertical: ScrollBar {
             width: 8
@@ -86,11 +215,34 @@ Item {
             anchors.rightMargin: 2
             policy: ScrollBar.AsNeeded
             visible: size < 1.0
+            // A handle that stays big enough to take with the mouse at any length of list.
+            minimumSize: availableHeight > 0 ? Math.min(1, 40 / availableHeight) : 0
             contentItem: Rectangle {
                 implicitWidth: 8
                 radius: 4
                 color: Theme.accent
             }
         }
+    }
+    // Three rows a wheel notch, whatever the platform's wheel speed.
+    MouseArea {
+        objectName: "wheel"
+        anchors.fill: list
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const pixels = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y
+                                                   : wheel.angleDelta.y / 120 * 3 * panel.rowPitch;
+            const bottom = list.originY + Math.max(0, list.contentHeight - list.height);
+            list.contentY = Math.max(list.originY, Math.min(list.contentY - pixels, bottom));
+        }
+    }
+    Text {
+        objectName: "nomatch"
+        anchors.horizontalCenter: list.horizontalCenter
+        y: list.y + 20
+        visible: panel.hasEntries && list.count === 0
+        text: "No title or user name holds this text."
+        color: Theme.soft
+        font.pixelSize: 14
     }
 }

@@ -5,16 +5,44 @@ import Tollivar
 
 // The widgets that the entry list screen builds over its layout: a row holding the left
 // column (search bar, search button, "Go Back"); each rebuild of the list adds its panel.
+// The row keeps a margin from the window's edges, as the main screen's widgets do. The list's
+// shortcuts live here, since the panel goes with every rebuild.
 RowLayout {
     id: mainlayout
 
     property QtObject screen
     property url imageBase
+    readonly property int margin: 24
 
     objectName: "mainlayout"
-    width: parent ? parent.width : 0
-    height: parent ? parent.height : 0
+    x: margin
+    y: margin
+    width: parent ? parent.width - 2 * margin : 0
+    height: parent ? parent.height - 2 * margin : 0
     spacing: 10
+
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: mainlayout.visible
+        onActivated: mainlayout.screen.focusFilter()
+    }
+    Shortcut {
+        sequence: "Ctrl+B"
+        enabled: mainlayout.visible
+        onActivated: mainlayout.screen.copyCurrent(1)
+    }
+    // In an input with a selection, Ctrl+C copies the selection, as anywhere.
+    Shortcut {
+        sequence: "Ctrl+C"
+        enabled: mainlayout.visible
+        onActivated: {
+            const input = mainlayout.Window.activeFocusItem;
+            if (input && input.selectedText !== undefined && input.selectedText.length > 0)
+                input.copy();
+            else
+                mainlayout.screen.copyCurrent(2);
+        }
+    }
 
     Item {
         id: column
@@ -56,7 +84,8 @@ RowLayout {
             objectName: "search"
             Accessible.role: Accessible.Button
             Accessible.name: "Search"
-            x: column.width * 0.51
+            // At 51 % of the column, unless that would cover the search bar.
+            x: Math.max(column.width * 0.51, searchbar.width)
             width: 40
             height: 40
             focusPolicy: Qt.NoFocus
@@ -87,16 +116,21 @@ RowLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            background: Image {
-                source: mainlayout.imageBase
-                        + (back.down ? "Main Window Button Ondown.png" : "Main Window Button.png")
-
+            // The released image draws an outline, which would read as focus; released, the
+            // button is drawn plain, and outlined only with the keyboard on it.
+            background: Item {
+                Image {
+                    anchors.fill: parent
+                    visible: back.down
+                    source: mainlayout.imageBase + "Main Window Button Ondown.png"
+                }
                 Rectangle {
                     anchors.fill: parent
-                    color: "transparent"
-                    radius: 6
-                    border.width: back.visualFocus ? 2 : 0
-                    border.color: Theme.text
+                    visible: !back.down
+                    radius: 10
+                    color: back.hovered ? Theme.buttonHovered : Theme.input
+                    border.width: back.visualFocus ? 2 : 1
+                    border.color: back.visualFocus ? Theme.accent : Theme.border
                 }
             }
             onClicked: mainlayout.screen.screenswitch(back)

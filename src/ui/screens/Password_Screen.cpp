@@ -10,6 +10,7 @@
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Clipboard.h"
 #include "ui/frame/Dialog.h"
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
@@ -18,11 +19,13 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace looks = tollivar::ui::looks;
 using tollivar::FieldList;
 using tollivar::ui::Dialog;
 using tollivar::ui::DialogLook;
+using tollivar::ui::EntryListModel;
 using tollivar::ui::EntryPopup;
 
 namespace {
@@ -67,9 +70,81 @@ void Password_Screen::showlist(const QVariant&) {
     tollivar::ui::guarded(this, [this] { rebuildList(); });
 }
 
+QQuickItem* Password_Screen::listView() const {
+    return panel_ ? panel_->findChild<QQuickItem*>(QStringLiteral("entrylist")) : nullptr;
+}
+
+Password_Screen::Place Password_Screen::place() const {
+    Place place;
+    QQuickItem* view = listView();
+    if (view == nullptr) {
+        return place;
+    }
+    place.contentY = view->property("contentY").toDouble();
+    place.storedRow = model_.storedRow(view->property("currentIndex").toInt());
+    if (place.storedRow >= 0) {
+        const std::string_view record = model_.records()[static_cast<std::size_t>(place.storedRow)];
+        place.title = tollivar::titleOf(record);
+        place.userName = EntryListModel::userNameOf(record);
+    }
+    QQuickItem* focus = window() != nullptr ? window()->activeFocusItem() : nullptr;
+    if (focus == nullptr || !panel_->isAncestorOf(focus)) {
+        return place;
+    }
+    for (; focus != panel_; focus = focus->parentItem()) {
+        if (!focus->objectName().isEmpty()) {
+            place.focused = focus->objectName();
+            break;
+        }
+    }
+    return place;
+}
+
+void Password_Screen::restore(const Place& place) {
+    QQuickItem* view = listView();
+    if (view == nullptr || model_.rowCount() == 0) {
+        return;
+    }
+    // The same entry where it is still stored (a delete above it moves it up), else what now
+    // stands at its position: the edited entry, or the one after a deleted one.
+    int stored = place.storedRow;
+    const auto same = [&](int at) {
+        const std::string_view record = model_.records()[static_cast<std::size_t>(at)];
+        return tollivar::titleOf(record) == place.title &&
+               EntryListModel::userNameOf(record) == place.userName;
+    };
+    const int count = static_cast<int>(model_.records().size());
+    if (stored < 0 || stored >= count || !same(stored)) {
+        for (int at = 0; at < count; ++at) {
+            if (same(at)) {
+                stored = at;
+                break;
+            }
+        }
+    }
+    // The panel takes its size from the row it lies in, which lays out before its next frame.
+    if (mainlayout_) {
+        mainlayout_->ensurePolished();
+    }
+    QMetaObject::invokeMethod(panel_, "standAt", Q_ARG(QVariant, model_.rowAtOrAfter(stored)),
+                              Q_ARG(QVariant, place.contentY));
+    if (!place.focused.isEmpty()) {
+        if (auto* focus = panel_->findChild<QQuickItem*>(place.focused)) {
+            focus->forceActiveFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
 bool Password_Screen::rebuildList() {
     using namespace tollivar::ui;
     QQuickItem& row = need(mainlayout_, "Password_Screen", "mainlayout");
+    // A rebuild while the list is in sight (after an edit, a delete, a restore, for Password
+    // Health) keeps where the user was; one on the way here shows the whole list from its top.
+    const bool inSight = panel_ && requireManager().current() == name();
+    const Place kept = inSight ? place() : Place{};
+    if (!inSight) {
+        model_.setFilter(QString());
+    }
     if (panel_) {
         delete panel_.data();
     }
@@ -86,9 +161,55 @@ bool Password_Screen::rebuildList() {
                         {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
                          {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
                          {QStringLiteral("imageBase"), imageBase()},
-                         {QStringLiteral("vaultState"), static_cast<int>(state)}},
+                         {QStringLiteral("vaultState"), static_cast<int>(state)},
+                         {QStringLiteral("filterText"), model_.filter()}},
                         "The entry list");
+    if (inSight) {
+        restore(kept);
+    }
     return read;
+}
+
+void Password_Screen::setFilter(const QString& text) {
+    tollivar::ui::guarded(this, [this, &text] { model_.setFilter(text); });
+}
+
+void Password_Screen::focusFilter() {
+    if (underDialog()) {
+        return;
+    }
+    if (QQuickItem* filter =
+            panel_ ? panel_->findChild<QQuickItem*>(QStringLiteral("filter")) : nullptr) {
+        filter->forceActiveFocus(Qt::ShortcutFocusReason);
+        QMetaObject::invokeMethod(filter, "selectAll");
+    }
+}
+
+bool Password_Screen::underDialog() const {
+    const Screen_Manager* shell = manager();
+    return shell == nullptr || shell->topDialog() != nullptr;
+}
+
+int Password_Screen::currentStoredRow() const {
+    QQuickItem* view = listView();
+    return view != nullptr ? model_.storedRow(view->property("currentIndex").toInt()) : -1;
+}
+
+void Password_Screen::copyCurrent(int field) {
+    using namespace tollivar::ui;
+    guarded(this, [this, field] {
+        if (underDialog() || (field != 1 && field != 2)) {
+            return;
+        }
+        const tollivar::crypto::WipedTexts entry{model_.entry(currentStoredRow())};
+        if (entry.texts.size() <= static_cast<std::size_t>(field)) {
+            return;
+        }
+        QString text = QString::fromStdString(entry.texts[static_cast<std::size_t>(field)]);
+        Clipboard::instance().copy(text, field == 1 ? QStringLiteral("User name")
+                                                    : QStringLiteral("Password"));
+        wipe(text);
+    });
 }
 
 void Password_Screen::Backup() {
@@ -133,7 +254,18 @@ void Password_Screen::searchresult(QQuickItem*) {
 void Password_Screen::poppassword(int row) {
     tollivar::ui::guarded(this, [this, row] {
         const tollivar::crypto::WipedTexts entry{model_.entry(row)};
+        QQuickItem* view = listView();
+        const bool fromList = view != nullptr && view->hasActiveFocus();
         openEntry(requireManager().create<passwordpopup>(), entry.texts, looks::EntryInformation);
+        // The list the dialog came from may have been rebuilt meanwhile; the keyboard goes
+        // back to the list as it is now.
+        if (fromList) {
+            requireManager().topDialog()->onDismiss(this, [this] {
+                if (QQuickItem* list = listView(); list != nullptr && isVisible()) {
+                    list->forceActiveFocus(Qt::PopupFocusReason);
+                }
+            });
+        }
     });
 }
 
@@ -263,6 +395,7 @@ void Password_Screen::clear() {
 
 void Password_Screen::forget() {
     clear();
+    model_.setFilter(QString());
     if (panel_) {
         delete panel_.data();
     }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <string>
+
 namespace tollivar::ui {
 class Dialog;
 struct DialogLook;
@@ -14,8 +16,8 @@ class EntryPopup;
 } // namespace tollivar::ui
 
 // The entry list screen, "PassDisp": the search bar, "Go Back" and, from the first rebuild
-// on, the list of the vault's entries beside them. It builds these widgets itself; the layout
-// file adds the buttons of sharing, import and backup.
+// on, the list of the vault's entries beside them, with its filter. It builds these widgets
+// itself; the layout file adds the buttons of sharing, import and backup.
 class Password_Screen : public tollivar::ui::SignedInScreen {
     Q_OBJECT
 public:
@@ -31,8 +33,19 @@ public:
     Q_INVOKABLE void clear();
     // Opens the backup dialog; the list is rebuilt whenever it closes.
     Q_INVOKABLE void Backup();
-    // Opens the entry of the list's row.
+    // Opens the entry at a stored position (a narrowed list's row is not one).
     Q_INVOKABLE void poppassword(int row);
+    // Narrows the list to the entries whose title or user name holds text.
+    Q_INVOKABLE void setFilter(const QString& text);
+    // Gives the keyboard to the filter.
+    Q_INVOKABLE void focusFilter();
+    // Copies the user name (field 1) or the password (field 2) of the list's current row;
+    // nothing while a dialog is open over the list.
+    Q_INVOKABLE void copyCurrent(int field);
+    // Whether a dialog is open, which keyboard shortcuts of the screens leave alone.
+    Q_INVOKABLE bool underDialog() const;
+    // The stored position of the list's current row, or -1.
+    int currentStoredRow() const;
     // Rebuilds the list and opens "Password Health" over the same reading of the vault, so
     // that an entry chosen there is the one at that row of the list.
     Q_INVOKABLE void Password_Health();
@@ -51,6 +64,7 @@ public:
     QQuickItem* mainlayout() const { return mainlayout_; }
     QQuickItem* searchbar() const;
     QQuickItem* listPanel() const { return panel_; }
+    QQuickItem* listView() const;
     const tollivar::ui::EntryListModel& entries() const { return model_; }
 
 protected:
@@ -59,6 +73,16 @@ protected:
 private:
     // showlist: false when the vault could not be read, which the user has been told.
     bool rebuildList();
+    // Where the list stood before a rebuild, to stand there again after it.
+    struct Place {
+        int storedRow = -1;
+        std::string title;
+        std::string userName;
+        double contentY = 0;
+        QString focused; // the panel's widget that had the keyboard
+    };
+    Place place() const;
+    void restore(const Place& place);
     void openEntry(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
                    const tollivar::ui::DialogLook& look);
     QUrl imageBase() const;
