@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times tollivar-cli against pass, command by command, on stores of 1,000 and 10,000 entries
-# holding the same entries: one hyperfine call per command and size, both programs in it.
+# Times tollivar-cli against pass, command by command, on stores of 1,000, 10,000 and 100,000
+# entries holding the same entries: one hyperfine call per command and size, both programs in
+# it. pass grep is left out at 100,000: one gpg process per entry, it would take most of an
+# hour a run.
 # Prints the medians as a Markdown table and writes that table into README.md between its
 # cli-bench markers.
 #
@@ -22,7 +24,9 @@ fi
 CLI="$BUILD_DIR/src/cli/tollivar-cli"
 MAKE_VAULT="$BUILD_DIR/bench/tollivar_bench_vault"
 RUNS="${RUNS:-10}"
-SIZES=(1000 10000)
+SIZES=(1000 10000 100000)
+# Above this many entries pass grep is not run.
+PASS_GREP_MOST=10000
 
 # A short path: gpg-agent's socket lives in GNUPGHOME, and socket paths are short.
 WORK="$(mktemp -d /tmp/tollivar-bench.XXXXXX)"
@@ -57,9 +61,14 @@ make_store() {
     done
     find "$plain" -type f -print0 |
         xargs -0 -n 500 gpg --batch --quiet --yes --trust-model always -r "$KEY" --encrypt-files
-    mv "$plain"/*.gpg "$store/"
+    find "$plain" -name '*.gpg' -exec mv -t "$store" {} +
     rm -rf "$plain"
     printf '%s\n' "$KEY" >"$store/.gpg-id"
+}
+
+# 100000 as 100,000, whatever the locale.
+grouped() {
+    sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"
 }
 
 # The median in milliseconds of each command of a hyperfine CSV export, in order.
@@ -70,18 +79,27 @@ medians_ms() {
 declare -A result
 
 # measure NAME SIZE WARMUP TOLLIVAR_COMMAND PASS_COMMAND [TOLLIVAR_PREPARE PASS_PREPARE]
+# An empty PASS_COMMAND times Tollivar alone.
 measure() {
     local name="$1" n="$2" warmup="$3" tollivar="$4" pass="$5"
     local options=(--style basic --warmup "$warmup" --min-runs 1 --max-runs "$RUNS"
         --export-csv "$WORK/$name-$n.csv")
+    local commands=(-n "tollivar-cli $name" "$tollivar")
     if [ $# -gt 5 ]; then
-        options+=(--prepare "$6" --prepare "$7")
+        options+=(--prepare "$6")
+    fi
+    if [ -n "$pass" ]; then
+        commands+=(-n "pass $name" "$pass")
+        if [ $# -gt 5 ]; then
+            options+=(--prepare "$7")
+        fi
     fi
     echo "== $name, $n entries"
-    hyperfine "${options[@]}" -n "tollivar-cli $name" "$tollivar" -n "pass $name" "$pass" >&2
+    hyperfine "${options[@]}" "${commands[@]}" >&2
     mapfile -t medians < <(medians_ms "$WORK/$name-$n.csv")
-    result[tollivar,$name,$n]="${medians[0]}"
-    result[pass,$name,$n]="${medians[1]}"
+    result[tollivar,$name,$n]="${medians[0]} ms"
+    result[pass,$name,$n]="${medians[1]:+${medians[1]} ms}"
+    result[pass,$name,$n]="${result[pass,$name,$n]:-not run}"
 }
 
 hyperfine --style basic --warmup 3 -N --export-csv "$WORK/startup.csv" "$CLI --help" true >&2
@@ -101,7 +119,11 @@ for n in "${SIZES[@]}"; do
     measure ls "$n" 2 "$CLI ls <$creds" "pass ls"
     measure show "$n" 2 "$CLI show $last <$creds" "pass show $last"
     # Content search: pass grep runs gpg once per entry, minutes a run at 10,000 entries.
-    measure search "$n" 0 "$CLI search user999@ <$creds" "pass grep user999@"
+    grep_command="pass grep user999@"
+    if [ "$n" -gt "$PASS_GREP_MOST" ]; then
+        grep_command=""
+    fi
+    measure search "$n" 0 "$CLI search user999@ <$creds" "$grep_command"
     # Each add is undone before the next, and each removed entry put back, untimed, so that
     # every run sees a store of n entries.
     measure add "$n" 2 "$CLI add bench-entry <$both" "pass insert -m bench-entry <$password" \
@@ -113,19 +135,25 @@ done
 
 table="$WORK/table.md"
 {
-    echo "| command | Tollivar, 1,000 entries | pass, 1,000 | Tollivar, 10,000 entries | pass, 10,000 |"
-    echo "| --- | --- | --- | --- | --- |"
+    header="| command"
+    rule="| ---"
+    for n in "${SIZES[@]}"; do
+        header+=" | Tollivar, $(grouped "$n") entries | pass, $(grouped "$n")"
+        rule+=" | --- | ---"
+    done
+    echo "$header |"
+    echo "$rule |"
     for command in ls show search add edit rm; do
         row="| \`$command\`"
         for n in "${SIZES[@]}"; do
-            row+=" | ${result[tollivar,$command,$n]} ms | ${result[pass,$command,$n]} ms"
+            row+=" | ${result[tollivar,$command,$n]} | ${result[pass,$command,$n]}"
         done
         echo "$row |"
     done
     echo
     echo "Start-up, \`tollivar-cli --help\`: ${startup[0]} ms (\`true\` on the same machine: ${startup[1]} ms)."
     echo "Medians of up to $RUNS hyperfine runs a command, fewer of a command whose run takes seconds"
-    echo "(\`pass grep\` decrypts every entry, one gpg process each)."
+    echo "(\`pass grep\` decrypts every entry, one gpg process each, and is not run above $(grouped "$PASS_GREP_MOST") entries)."
 } >"$table"
 cat "$table"
 
