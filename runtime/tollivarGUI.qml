@@ -610,6 +610,7 @@ Screen_Manager {
         p: passwordInput
         errortext: errorLabel
         user_check: userCheckLabel
+        signout_notice: signOutNotice
 
         function signIn() {
             if (login.Login_Authenticate())
@@ -698,6 +699,16 @@ Screen_Manager {
                 color: Theme.muted
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
+            }
+            // Why the program signed out by itself; the next sign-in empties it.
+            PlainLabel {
+                id: signOutNotice
+                objectName: "signout_notice"
+                width: parent.width
+                visible: text !== ""
+                color: Theme.accentLight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Item {
                 width: 1
