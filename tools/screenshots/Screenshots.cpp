@@ -203,6 +203,8 @@ int main(int argc, char* argv[]) {
             ->setProperty("text", QStringLiteral("checking account\nopened 2019\n"
                                                  "branch: Riverside, by the old mill"));
         shoot("entry", top("Entry Information"));
+        press(widget(root->topDialog()->content(), "copypassword"));
+        shoot("entry-copied", top("Entry Information"));
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));
         root->topDialog()->dismiss();

@@ -7,6 +7,7 @@
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/frame/Clipboard.h"
+#include "ui/frame/CopyNotice.h"
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
@@ -119,6 +120,8 @@ Screen_Manager* TollivarApp::build() {
     }
     tollivar::ui::Clipboard::instance().setLifetime(settings.clearSeconds);
     autoLock_ = new tollivar::ui::AutoLock(*root, settings.idleMinutes * 60.0);
+    copyNotice_ = new tollivar::ui::CopyNotice(*engine_, *window_->contentItem(),
+                                               tollivar::ui::Clipboard::instance());
     return root;
 }
 
