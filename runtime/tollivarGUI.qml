@@ -801,6 +801,11 @@ Screen_Manager {
             anchors.top: parent.top
             anchors.margins: 24
             text: "Sign Out"
+            // Whatever the desktop's setting, so that the tooltip with the key shows.
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: "Sign out and lock the vault (Ctrl+L)"
             onClicked: {
                 main.sign_out();
                 manager.current = "login";
@@ -855,6 +860,11 @@ Screen_Manager {
                 width: parent.width
                 primary: true
                 text: "Add Entry"
+                // Whatever the desktop's setting, so that the tooltip with the key shows.
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: "Store this entry. Ctrl+N starts a new one."
                 onClicked: main.Add_New_Password()
             }
         }

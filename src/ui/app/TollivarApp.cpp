@@ -4,6 +4,7 @@
 #include "ui/app/FirstFrames.h"
 #include "ui/app/InterfaceCheck.h"
 #include "ui/app/QmlTypes.h"
+#include "ui/app/Shortcuts.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/frame/Clipboard.h"
@@ -122,6 +123,7 @@ Screen_Manager* TollivarApp::build() {
     autoLock_ = new tollivar::ui::AutoLock(*root, settings.idleMinutes * 60.0);
     copyNotice_ = new tollivar::ui::CopyNotice(*engine_, *window_->contentItem(),
                                                tollivar::ui::Clipboard::instance());
+    shortcuts_ = new tollivar::ui::Shortcuts(*window_, *root, *autoLock_);
     return root;
 }
 

@@ -12,6 +12,7 @@ class Screen_Manager;
 namespace tollivar::ui {
 class AutoLock;
 class CopyNotice;
+class Shortcuts;
 } // namespace tollivar::ui
 
 // The application: the window settings, the layout file and the run.
@@ -35,7 +36,7 @@ public:
     // Compiles every QML component of the interface, then loads the layout file and gives
     // its root, the screen manager, and puts the user's settings (the idle time before the
     // sign-out, the clipboard's lifetime) in force, saying on standard error what it could
-    // not use, and sets up the notice of every copy. Throws LayoutError,
+    // not use, and sets up the window's shortcuts and the notice of every copy. Throws LayoutError,
     // naming every error, when any fails.
     Screen_Manager* build();
     // Shows the window and enters the first screen.
@@ -60,4 +61,5 @@ private:
     std::unique_ptr<Screen_Manager> root_;
     tollivar::ui::AutoLock* autoLock_ = nullptr;     // owned by the root
     tollivar::ui::CopyNotice* copyNotice_ = nullptr; // owned by the window's content item
+    tollivar::ui::Shortcuts* shortcuts_ = nullptr;   // owned by the root
 };
