@@ -1225,13 +1225,52 @@ Screen_Manager {
             close: helpClose
             defaultButton: helpClose
 
-            PlainLabel {
+            Column {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                font.pixelSize: 13
-                text: "Sign in with the user name and master password you chose at sign-up, "
-                      + "then press Sign In or Enter.\nNo account yet? Choose Create Account.\n"
-                      + "Your master password cannot be recovered, so keep it safe."
+                spacing: 8
+
+                PlainLabel {
+                    objectName: "helptext"
+                    width: parent.width
+                    font.pixelSize: 13
+                    text: "Sign in with the user name and master password you chose at sign-up, "
+                          + "then press Enter. No account yet? Choose Create Account. "
+                          + "Your master password cannot be recovered, so keep it safe."
+                }
+                // The keys of the signed-in screens, two to a row.
+                Grid {
+                    objectName: "shortcuts"
+                    columns: 2
+                    columnSpacing: 16
+                    rowSpacing: 3
+
+                    Repeater {
+                        model: [
+                            ["Ctrl+F", "Filter the entry list"],
+                            ["Ctrl+B", "Copy the user name"],
+                            ["Ctrl+C", "Copy the password"],
+                            ["Ctrl+L", "Lock: sign out"],
+                            ["Ctrl+N", "New entry"]
+                        ]
+                        delegate: Row {
+                            required property var modelData
+                            spacing: 6
+
+                            PlainLabel {
+                                width: 48
+                                font.pixelSize: 13
+                                font.bold: true
+                                color: Theme.accentLight
+                                text: modelData[0]
+                            }
+                            PlainLabel {
+                                font.pixelSize: 13
+                                text: modelData[1]
+                            }
+                        }
+                    }
+                }
             }
             ActionButton {
                 id: helpClose
