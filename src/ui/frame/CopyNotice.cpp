@@ -22,9 +22,8 @@ CopyNotice::CopyNotice(QQmlEngine& engine, QQuickItem& host, Clipboard& clipboar
 
 QString CopyNotice::copiedText(const QString& what, int secondsLeft) {
     return QStringLiteral("%1 copied. The clipboard clears in %2 %3.")
-        .arg(what)
-        .arg(secondsLeft)
-        .arg(secondsLeft == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
+        .arg(what, QString::number(secondsLeft),
+             secondsLeft == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
 }
 
 QString CopyNotice::text() const {

@@ -33,9 +33,8 @@ public:
     QString text() const;
     bool isShown() const;
 
-    static QString copiedText(const QString& what, int secondsLeft);
-
 private:
+    static QString copiedText(const QString& what, int secondsLeft);
     void copied(const QString& what, double seconds);
     void copiedNothing(const QString& what);
     void cleared();
