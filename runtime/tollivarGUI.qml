@@ -635,6 +635,7 @@ Screen_Manager {
         p: passwordInput
         errortext: errorLabel
         user_check: userCheckLabel
+        signout_notice: signOutNotice
 
         function signIn() {
             if (login.Login_Authenticate())
@@ -723,6 +724,16 @@ Screen_Manager {
                 color: Theme.muted
                 font.pixelSize: 14
                 wrapMode: Text.WordWrap
+            }
+            // Why the program signed out by itself; the next sign-in empties it.
+            PlainLabel {
+                id: signOutNotice
+                objectName: "signout_notice"
+                width: parent.width
+                visible: text !== ""
+                color: Theme.accentLight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Item {
                 width: 1
@@ -815,6 +826,11 @@ Screen_Manager {
             anchors.top: parent.top
             anchors.margins: 24
             text: "Sign Out"
+            // Whatever the desktop's setting, so that the tooltip with the key shows.
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: "Sign out and lock the vault (Ctrl+L)"
             onClicked: {
                 main.sign_out();
                 manager.current = "login";
@@ -869,6 +885,11 @@ Screen_Manager {
                 width: parent.width
                 primary: true
                 text: "Add Entry"
+                // Whatever the desktop's setting, so that the tooltip with the key shows.
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: "Store this entry. Ctrl+N starts a new one."
                 onClicked: main.Add_New_Password()
             }
         }
@@ -1258,13 +1279,52 @@ Screen_Manager {
             close: helpClose
             defaultButton: helpClose
 
-            PlainLabel {
+            Column {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                font.pixelSize: 13
-                text: "Sign in with the user name and master password you chose at sign-up, "
-                      + "then press Sign In or Enter.\nNo account yet? Choose Create Account.\n"
-                      + "Your master password cannot be recovered, so keep it safe."
+                spacing: 8
+
+                PlainLabel {
+                    objectName: "helptext"
+                    width: parent.width
+                    font.pixelSize: 13
+                    text: "Sign in with the user name and master password you chose at sign-up, "
+                          + "then press Enter. No account yet? Choose Create Account. "
+                          + "Your master password cannot be recovered, so keep it safe."
+                }
+                // The keys of the signed-in screens, two to a row.
+                Grid {
+                    objectName: "shortcuts"
+                    columns: 2
+                    columnSpacing: 16
+                    rowSpacing: 3
+
+                    Repeater {
+                        model: [
+                            ["Ctrl+F", "Filter the entry list"],
+                            ["Ctrl+B", "Copy the user name"],
+                            ["Ctrl+C", "Copy the password"],
+                            ["Ctrl+L", "Lock: sign out"],
+                            ["Ctrl+N", "New entry"]
+                        ]
+                        delegate: Row {
+                            required property var modelData
+                            spacing: 6
+
+                            PlainLabel {
+                                width: 48
+                                font.pixelSize: 13
+                                font.bold: true
+                                color: Theme.accentLight
+                                text: modelData[0]
+                            }
+                            PlainLabel {
+                                font.pixelSize: 13
+                                text: modelData[1]
+                            }
+                        }
+                    }
+                }
             }
             ActionButton {
                 id: helpClose

@@ -77,26 +77,73 @@ private slots:
         QCOMPARE(text(widget(ui.main, "description")), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         QVERIFY(ui.top() == nullptr);
+        QCOMPARE(text(widget(ui.login, "signout_notice")),
+                 QStringLiteral("Signed out after 1 second without use."));
+    }
+
+    void theIdleNoticeNamesTheTime_data() {
+        QTest::addColumn<double>("idleSeconds");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("one minute") << 60.0 << "Signed out after 1 minute without use.";
+        QTest::newRow("the default") << 300.0 << "Signed out after 5 minutes without use.";
+        QTest::newRow("under a minute") << 30.0 << "Signed out after 30 seconds without use.";
+    }
+    void theIdleNoticeNamesTheTime() {
+        QFETCH(double, idleSeconds);
+        QFETCH(QString, notice);
+        QCOMPARE(ui::AutoLock::notice(ui::AutoLock::Reason::Idle, idleSeconds), notice);
+    }
+
+    // The line stays through a failed sign-in, the next sign-in empties it, and a sign-out by
+    // the user leaves none.
+    void theNoticeLastsUntilTheNextSignIn() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        QQuickItem* notice = widget(ui.login, "signout_notice");
+        QVERIFY(!notice->isVisible());
+        ui.app().autoLock()->lockFor(ui::AutoLock::Reason::Sleep);
+        QVERIFY(signedOut(ui));
+        QCOMPARE(text(notice), QStringLiteral("Signed out because the computer went to sleep."));
+        QVERIFY(notice->isVisible());
+
+        ui.type(widget(ui.login, "username"), QString::fromLatin1(testing::SignedInUser));
+        ui.type(widget(ui.login, "p"), QStringLiteral("wrong horse"));
+        ui.click(widget(ui.login, "signin"));
+        QVERIFY(signedOut(ui));
+        QVERIFY(notice->isVisible());
+
+        setText(ui.login, "p", QString::fromLatin1(testing::SignedInPassword));
+        ui.click(widget(ui.login, "signin"));
+        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(text(notice), QString());
+
+        ui.click(widget(ui.main, "signout"));
+        QVERIFY(signedOut(ui));
+        QVERIFY(!notice->isVisible());
     }
 
     void aLockedSessionOrSleepSignsOut_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("interface");
         QTest::addColumn<QString>("signal");
+        QTest::addColumn<QString>("notice");
+        const QString sleep = QStringLiteral("Signed out because the computer went to sleep.");
+        const QString locked = QStringLiteral("Signed out because the screen was locked.");
         QTest::newRow("logind's sleep") << "/org/freedesktop/login1"
                                         << "org.freedesktop.login1.Manager"
-                                        << "PrepareForSleep";
+                                        << "PrepareForSleep" << sleep;
         QTest::newRow("the screen saver") << "/org/freedesktop/ScreenSaver"
                                           << "org.freedesktop.ScreenSaver"
-                                          << "ActiveChanged";
+                                          << "ActiveChanged" << locked;
         QTest::newRow("GNOME's screen saver") << "/org/gnome/ScreenSaver"
                                               << "org.gnome.ScreenSaver"
-                                              << "ActiveChanged";
+                                              << "ActiveChanged" << locked;
     }
     void aLockedSessionOrSleepSignsOut() {
         QFETCH(QString, path);
         QFETCH(QString, interface);
         QFETCH(QString, signal);
+        QFETCH(QString, notice);
         PrivateBus bus;
         QVERIFY2(bus.up(), "dbus-daemon did not start");
         SignedIn ui;
@@ -115,6 +162,7 @@ private slots:
         message << true;
         QVERIFY(bus.connect().send(message));
         QTRY_VERIFY_WITH_TIMEOUT(signedOut(ui), 5000);
+        QCOMPARE(text(widget(ui.login, "signout_notice")), notice);
     }
 };
 

@@ -99,6 +99,8 @@ private slots:
         });
         QTest::newRow("the automatic sign-out")
             << SignOut([](SignedIn& ui) { ui.app().autoLock()->lockNow(); });
+        QTest::newRow("Ctrl+L") << SignOut(
+            [](SignedIn& ui) { QTest::keyClick(&ui.window(), Qt::Key_L, Qt::ControlModifier); });
     }
     void signingOutWipesWhatTheInterfaceKeeps() {
         QFETCH(SignOut, signOut);

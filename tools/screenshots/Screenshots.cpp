@@ -6,6 +6,7 @@
 #include "modules/FileHandling.h"
 #include "platform/Errors.h"
 #include "platform/HomeFolder.h"
+#include "ui/app/AutoLock.h"
 #include "ui/app/TollivarApp.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/dialogs/VaultAccess.h"
@@ -208,6 +209,8 @@ int main(int argc, char* argv[]) {
             ->setProperty("text", QStringLiteral("checking account\nopened 2019\n"
                                                  "branch: Riverside, by the old mill"));
         shoot("entry", top("Entry Information"));
+        press(widget(root->topDialog()->content(), "copypassword"));
+        shoot("entry-copied", top("Entry Information"));
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));
         root->topDialog()->dismiss();
@@ -306,6 +309,9 @@ int main(int argc, char* argv[]) {
         press(widget(root->topDialog()->content(), "yes"));
         shoot("files-accepted", top("Files Accepted"));
         dismissAll();
+
+        app.autoLock()->lockFor(tollivar::ui::AutoLock::Reason::Idle);
+        shoot("signin-signed-out", [root] { return root->topDialog() == nullptr; });
 
         // Vault files without the credentials file: no sign-up is offered over them.
         QFile::remove(QString::fromStdString(FileHandling::HomeDir("Data1.dat")));

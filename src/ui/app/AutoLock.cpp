@@ -2,10 +2,13 @@
 
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
+#include "ui/screens/LoginWindow.h"
 #include "ui/screens/MainWindow.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+
+#include <cmath>
 
 namespace tollivar::ui {
 
@@ -24,10 +27,32 @@ bool isInput(QEvent::Type type) {
     }
 }
 
+QString count(long long n, const char* one, const char* many) {
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
 } // namespace
 
+QString AutoLock::notice(Reason reason, double idleSeconds) {
+    switch (reason) {
+    case Reason::ScreenLocked:
+        return QStringLiteral("Signed out because the screen was locked.");
+    case Reason::Sleep:
+        return QStringLiteral("Signed out because the computer went to sleep.");
+    case Reason::Idle:
+        break;
+    }
+    // The settings count in whole minutes; shorter times come only from tests and are
+    // said in seconds rather than as "0 minutes".
+    const QString idle =
+        idleSeconds >= 60.0
+            ? count(std::llround(idleSeconds / 60.0), "minute", "minutes")
+            : count(static_cast<long long>(std::ceil(idleSeconds)), "second", "seconds");
+    return QStringLiteral("Signed out after %1 without use.").arg(idle);
+}
+
 AutoLock::AutoLock(Screen_Manager& shell, double idleSeconds)
-    : QObject(&shell), shell_(shell),
+    : QObject(&shell), shell_(shell), idleSeconds_(idleSeconds),
       idleMilliseconds_(static_cast<std::int64_t>(idleSeconds * 1000.0)) {
     lastInput_ = shell_.clock().now();
     QGuiApplication::instance()->installEventFilter(this);
@@ -63,15 +88,25 @@ void AutoLock::lockNow() {
     shell_.setCurrent(QStringLiteral("login"));
 }
 
+void AutoLock::lockFor(Reason reason) {
+    if (!signedInVault()) {
+        return;
+    }
+    lockNow();
+    if (auto* login = qobject_cast<LoginWindow*>(shell_.get_screen(QStringLiteral("login")))) {
+        login->tellSignedOut(notice(reason, idleSeconds_));
+    }
+}
+
 void AutoLock::prepareForSleep(bool sleeping) {
     if (sleeping) {
-        lockNow();
+        lockFor(Reason::Sleep);
     }
 }
 
 void AutoLock::screenSaverActiveChanged(bool active) {
     if (active) {
-        lockNow();
+        lockFor(Reason::ScreenLocked);
     }
 }
 
@@ -90,7 +125,7 @@ void AutoLock::check() {
     }
     const std::int64_t idle = shell_.clock().now() - lastInput_;
     if (idle >= idleMilliseconds_) {
-        lockNow();
+        lockFor(Reason::Idle);
         lastInput_ = shell_.clock().now();
     }
     const std::int64_t rest = idleMilliseconds_ - (shell_.clock().now() - lastInput_);

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 
@@ -14,6 +15,12 @@ namespace tollivar::ui {
 class AutoLock : public QObject {
     Q_OBJECT
 public:
+    // Why the program signed out by itself, for the line it leaves on the sign-in screen.
+    enum class Reason { Idle, ScreenLocked, Sleep };
+
+    // "Signed out after 5 minutes without use.", and the like for the other reasons.
+    static QString notice(Reason reason, double idleSeconds);
+
     // idleSeconds 0: no sign-out for idleness. Watches the application's input from now on.
     AutoLock(Screen_Manager& shell, double idleSeconds);
     ~AutoLock() override;
@@ -24,6 +31,8 @@ public:
 
     // What the Sign Out button does, when someone is signed in.
     void lockNow();
+    // lockNow(), and the sign-in screen says why, until the next sign-in.
+    void lockFor(Reason reason);
 
 public slots:
     void prepareForSleep(bool sleeping);
@@ -36,6 +45,7 @@ private:
     void check();
 
     Screen_Manager& shell_;
+    double idleSeconds_;
     std::int64_t idleMilliseconds_;
     std::int64_t lastInput_ = 0;
     bool checking_ = false;

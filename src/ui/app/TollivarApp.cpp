@@ -4,9 +4,11 @@
 #include "ui/app/FirstFrames.h"
 #include "ui/app/InterfaceCheck.h"
 #include "ui/app/QmlTypes.h"
+#include "ui/app/Shortcuts.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/frame/Clipboard.h"
+#include "ui/frame/CopyNotice.h"
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
@@ -119,6 +121,9 @@ Screen_Manager* TollivarApp::build() {
     }
     tollivar::ui::Clipboard::instance().setLifetime(settings.clearSeconds);
     autoLock_ = new tollivar::ui::AutoLock(*root, settings.idleMinutes * 60.0);
+    copyNotice_ = new tollivar::ui::CopyNotice(*engine_, *window_->contentItem(),
+                                               tollivar::ui::Clipboard::instance());
+    shortcuts_ = new tollivar::ui::Shortcuts(*window_, *root, *autoLock_);
     return root;
 }
 

@@ -11,7 +11,9 @@ class Screen_Manager;
 
 namespace tollivar::ui {
 class AutoLock;
-}
+class CopyNotice;
+class Shortcuts;
+} // namespace tollivar::ui
 
 // The application: the window settings, the layout file and the run.
 class TollivarApp {
@@ -34,7 +36,8 @@ public:
     // Compiles every QML component of the interface, then loads the layout file and gives
     // its root, the screen manager, and puts the user's settings (the idle time before the
     // sign-out, the clipboard's lifetime) in force, saying on standard error what it could
-    // not use. Throws LayoutError, naming every error, when any fails.
+    // not use, and sets up the window's shortcuts and the notice of every copy. Throws LayoutError,
+    // naming every error, when any fails.
     Screen_Manager* build();
     // Shows the window and enters the first screen.
     void show();
@@ -43,6 +46,7 @@ public:
     int run();
 
     tollivar::ui::AutoLock* autoLock() const { return autoLock_; }
+    tollivar::ui::CopyNotice* copyNotice() const { return copyNotice_; }
 
     QQuickWindow& window() { return *window_; }
     Screen_Manager* root() const { return root_.get(); }
@@ -55,5 +59,7 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<Screen_Manager> root_;
-    tollivar::ui::AutoLock* autoLock_ = nullptr; // owned by the root
+    tollivar::ui::AutoLock* autoLock_ = nullptr;     // owned by the root
+    tollivar::ui::CopyNotice* copyNotice_ = nullptr; // owned by the window's content item
+    tollivar::ui::Shortcuts* shortcuts_ = nullptr;   // owned by the root
 };

@@ -31,6 +31,13 @@ void Clipboard::copy(const QString& text, const QString& what, std::optional<dou
     data->setData(QString::fromLatin1(PasswordManagerHint), QByteArrayLiteral("secret"));
     QGuiApplication::clipboard()->setMimeData(data);
     wipe(copied_);
+    if (text.isEmpty()) {
+        // Nothing of ours to take off later: older timers find nothing to clear.
+        holding_ = false;
+        ++generation_;
+        emit copiedNothing(what);
+        return;
+    }
     copied_ = text;
     holding_ = true;
     const quint64 mine = ++generation_;
@@ -52,11 +59,15 @@ void Clipboard::clearIfOurs() {
         return;
     }
     holding_ = false;
-    if (QGuiApplication::clipboard()->text() == copied_) {
+    // Something the user copied since stays, and no notice says the clipboard was emptied.
+    const bool ours = QGuiApplication::clipboard()->text() == copied_;
+    if (ours) {
         QGuiApplication::clipboard()->clear();
     }
     wipe(copied_);
-    emit cleared();
+    if (ours) {
+        emit cleared();
+    }
 }
 
 QString Clipboard::text() const {

@@ -33,7 +33,10 @@ public:
 signals:
     // A copy was made: what it was, and in how many seconds it goes.
     void copied(const QString& what, double clearAfterSeconds);
-    // What was copied has been taken off the clipboard again.
+    // What was to be copied was empty: the clipboard now holds nothing, and no timer runs.
+    void copiedNothing(const QString& what);
+    // What was copied has been taken off the clipboard again; not when something copied
+    // since had already replaced it.
     void cleared();
 
 private:

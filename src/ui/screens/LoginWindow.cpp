@@ -103,6 +103,13 @@ void LoginWindow::help1() {
     });
 }
 
+void LoginWindow::tellSignedOut(const QString& why) {
+    tollivar::ui::guarded(this, [this, &why] {
+        tollivar::ui::setTextOf(
+            tollivar::ui::need(signout_notice_, "LoginWindow", "signout_notice"), why);
+    });
+}
+
 bool LoginWindow::Login_Authenticate() {
     using namespace tollivar::ui;
     return guarded(this, false, [this] {
@@ -141,6 +148,9 @@ bool LoginWindow::Login_Authenticate() {
         } catch (const tollivar::Error&) {
         }
         setTextOf(user_check, QString());
+        if (signout_notice_ != nullptr) {
+            setTextOf(*signout_notice_, QString());
+        }
         setTextOf(errortext, QString());
         setColorOf(errortext, theme::White);
         setTextOf(username, QString());

@@ -12,6 +12,8 @@ class LoginWindow : public tollivar::ui::Screen {
     Q_PROPERTY(QQuickItem* p MEMBER p_)
     Q_PROPERTY(QQuickItem* errortext MEMBER errortext_)
     Q_PROPERTY(QQuickItem* user_check MEMBER user_check_)
+    // A label that says why the program signed out by itself; the next sign-in empties it.
+    Q_PROPERTY(QQuickItem* signout_notice MEMBER signout_notice_)
 public:
     using Screen::Screen;
 
@@ -31,6 +33,9 @@ public:
     // Derives the master key from `p` on every press; true when the user may go on to "Main".
     Q_INVOKABLE bool Login_Authenticate();
 
+    // Shows why the program signed out, until the next sign-in.
+    void tellSignedOut(const QString& why);
+
     // The sign-up dialog opened last.
     tollivar::ui::Dialog* win() const { return win_; }
 
@@ -41,5 +46,6 @@ private:
     QQuickItem* p_ = nullptr;
     QQuickItem* errortext_ = nullptr;
     QQuickItem* user_check_ = nullptr;
+    QQuickItem* signout_notice_ = nullptr;
     QPointer<tollivar::ui::Dialog> win_;
 };
