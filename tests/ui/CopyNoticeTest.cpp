@@ -29,6 +29,21 @@ QQuickItem* shownNotice(SignedIn& ui) {
     return widget(ui.window().contentItem(), "copynotice")->parentItem();
 }
 
+// A control of the test's own, to see whether a press reaches it.
+class PressProbe : public QQuickItem {
+public:
+    explicit PressProbe(QQuickItem* parent) : QQuickItem(parent) {
+        setAcceptedMouseButtons(Qt::LeftButton);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
 // Whether a is drawn above b: compared where their lines of parents meet.
 bool drawnAbove(QQuickItem* a, QQuickItem* b) {
     for (QQuickItem* x = a; x != nullptr; x = x->parentItem()) {
@@ -131,21 +146,20 @@ private slots:
         QCOMPARE(notice(ui), QStringLiteral("Clipboard cleared."));
     }
 
-    // The notice lies over the list's search button, which a click still reaches.
+    // A press where the notice lies goes to what lies beneath it.
     void aClickGoesThroughTheNotice() {
         SignedIn ui;
         QVERIFY(ui.showMain());
-        ui.main->refresh();
-        ui.root->setCurrent(QStringLiteral("PassDisp"));
         ui::Clipboard::instance().copy(QStringLiteral("fish123"), QStringLiteral("Password"));
-        QQuickItem* search = widget(ui.list, "search");
         QQuickItem* shown = shownNotice(ui);
-        const QPointF centre =
-            search->mapToScene(QPointF(search->width() / 2, search->height() / 2));
-        QVERIFY(shown->contains(shown->mapFromScene(centre)));
+        QVERIFY(shown->isVisible());
+        PressProbe beneath(ui.main);
+        const QRectF area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+        beneath.setPosition(ui.main->mapFromScene(area.topLeft()));
+        beneath.setSize(area.size());
 
-        ui.press(search);
-        QTRY_VERIFY(ui.topIs("Search result"));
+        QTest::mouseClick(&ui.window(), Qt::LeftButton, {}, area.center().toPoint());
+        QCOMPARE(beneath.presses, 1);
     }
 
     // The user copied something else since: it stays, and no notice says it was cleared.
