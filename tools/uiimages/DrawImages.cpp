@@ -217,9 +217,10 @@ int main(int argc, char* argv[]) {
         {"popup400x450.png", [] { return dialogBackground(400, 450); }},
         {"Search.png", [] { return searchButton(false); }},
         {"SearchOnDown.png", [] { return searchButton(true); }},
+        // Released, the quiet edge of any button: an accent edge would read as focus.
         {"Main Window Button.png",
          [] {
-             return button({150, 96}, Input, Accent, 10, false);
+             return button({150, 96}, Input, Edge, 10, false);
          }},
         {"Main Window Button Ondown.png",
          [pressed] {

@@ -116,21 +116,17 @@ RowLayout {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
-            // The released image draws an outline, which would read as focus; released, the
-            // button is drawn plain, and outlined only with the keyboard on it.
-            background: Item {
-                Image {
-                    anchors.fill: parent
-                    visible: back.down
-                    source: mainlayout.imageBase + "Main Window Button Ondown.png"
-                }
+            // The outline shows only with the keyboard on the button.
+            background: Image {
+                source: mainlayout.imageBase
+                        + (back.down ? "Main Window Button Ondown.png" : "Main Window Button.png")
+
                 Rectangle {
                     anchors.fill: parent
-                    visible: !back.down
+                    color: "transparent"
                     radius: 10
-                    color: back.hovered ? Theme.buttonHovered : Theme.input
-                    border.width: back.visualFocus ? 2 : 1
-                    border.color: back.visualFocus ? Theme.accent : Theme.border
+                    border.width: back.visualFocus ? 2 : 0
+                    border.color: Theme.accent
                 }
             }
             onClicked: mainlayout.screen.screenswitch(back)
