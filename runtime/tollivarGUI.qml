@@ -176,7 +176,8 @@ Screen_Manager {
         font.pixelSize: 14
     }
 
-    // Space, Enter and Return press a focused button alike.
+    // Space, Enter and Return press a focused button alike (the window's keyboard turns
+    // Enter on a button into Space), so a checkable one toggles on each.
     component ActionButton: Button {
         id: action
 
@@ -185,8 +186,6 @@ Screen_Manager {
         implicitWidth: 140
         implicitHeight: 42
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: action.clicked()
-        Keys.onEnterPressed: action.clicked()
         Accessible.role: Accessible.Button
         Accessible.name: text
         font.family: Qt.application.font.family
@@ -215,8 +214,6 @@ Screen_Manager {
         id: link
 
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: link.clicked()
-        Keys.onEnterPressed: link.clicked()
         Accessible.role: Accessible.Button
         Accessible.name: text
         font.family: Qt.application.font.family
@@ -397,7 +394,8 @@ Screen_Manager {
                     onClicked: form.popup.copytoclip2()
                 }
             }
-            // Notes may hold line breaks (an import brings them): a text area that scrolls.
+            // Notes may hold line breaks (an import brings them): a text area that scrolls. Tab
+            // moves on from it and Enter types no line break, which typed notes may not gain.
             Row {
                 spacing: 8
                 FieldLabel { text: "Notes" }
@@ -554,8 +552,6 @@ Screen_Manager {
             width: parent.width
             placeholderText: "Username"
             focus: true
-            KeyNavigation.tab: formPassword
-            KeyNavigation.backtab: formPassword
             nextInput: formPassword
         }
         PasswordInput {
@@ -564,8 +560,6 @@ Screen_Manager {
             y: 102
             width: parent.width
             placeholderText: "Master Password"
-            KeyNavigation.tab: formUser
-            KeyNavigation.backtab: formUser
             submits: true
             onSubmitted: signInForm.submitted()
         }
@@ -709,8 +703,6 @@ Screen_Manager {
                 width: parent.width
                 placeholderText: "Username"
                 focus: true
-                KeyNavigation.tab: passwordInput
-                KeyNavigation.backtab: passwordInput
                 nextInput: passwordInput
             }
             PasswordInput {
@@ -718,8 +710,6 @@ Screen_Manager {
                 objectName: "p"
                 width: parent.width
                 placeholderText: "Master Password"
-                KeyNavigation.tab: usernameInput
-                KeyNavigation.backtab: usernameInput
                 submits: true
                 onSubmitted: login.signIn()
             }
@@ -1109,8 +1099,6 @@ Screen_Manager {
                     width: parent.width
                     placeholderText: "Username"
                     focus: true
-                    KeyNavigation.tab: signUpP1
-                    KeyNavigation.backtab: signUpP2
                     nextInput: signUpP1
                 }
                 PasswordInput {
@@ -1118,8 +1106,6 @@ Screen_Manager {
                     objectName: "p1"
                     width: parent.width
                     placeholderText: "Master Password"
-                    KeyNavigation.tab: signUpP2
-                    KeyNavigation.backtab: signUpUser
                     nextInput: signUpP2
                 }
                 PasswordInput {
@@ -1127,8 +1113,6 @@ Screen_Manager {
                     objectName: "p2"
                     width: parent.width
                     placeholderText: "Confirm Master Passwords"
-                    KeyNavigation.tab: signUpUser
-                    KeyNavigation.backtab: signUpP1
                     submits: true
                     onSubmitted: signUpSubmit.clicked()
                 }
@@ -1628,8 +1612,6 @@ Screen_Manager {
                     width: parent.width
                     placeholderText: "Recipients' usernames"
                     focus: true
-                    KeyNavigation.tab: shareTitles
-                    KeyNavigation.backtab: shareCommon
                     nextInput: shareTitles
                 }
                 Input {
@@ -1637,8 +1619,6 @@ Screen_Manager {
                     objectName: "ChosenEntries"
                     width: parent.width
                     placeholderText: "Titles of the entries to share"
-                    KeyNavigation.tab: shareCommon
-                    KeyNavigation.backtab: shareTo
                     nextInput: shareCommon
                 }
                 PasswordInput {
@@ -1646,8 +1626,6 @@ Screen_Manager {
                     objectName: "commonpassw"
                     width: parent.width
                     placeholderText: "Common Password"
-                    KeyNavigation.tab: shareTo
-                    KeyNavigation.backtab: shareTitles
                     submits: true
                     onSubmitted: shareChosen.clicked()
                 }

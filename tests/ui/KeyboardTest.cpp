@@ -194,9 +194,7 @@ private slots:
         typeHere(ui, QStringLiteral("7"));
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.topIs("Entry Error!"));
-        key(ui, Qt::Key_Escape); // this one stays: Escape does what a click outside does
-        QVERIFY(ui.topIs("Entry Error!"));
-        key(ui, Qt::Key_Space);
+        key(ui, Qt::Key_Escape); // only its button closes it: Escape presses that
         QTRY_VERIFY(ui.top() == nullptr);
         QCOMPARE(focusedName(ui), QStringLiteral("n"));
     }

@@ -1,0 +1,263 @@
+#include "ui/frame/Keyboard.h"
+
+#include "ui/frame/Content.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Screen.h"
+#include "ui/frame/Screen_Manager.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+namespace tollivar::ui {
+
+namespace {
+
+bool inherits(const QObject* object, const char* className) {
+    return object != nullptr && object->inherits(className);
+}
+
+bool isButton(const QQuickItem* item) {
+    return inherits(item, "QQuickAbstractButton");
+}
+
+bool isMultiLine(const QQuickItem* item) {
+    return inherits(item, "QQuickTextEdit");
+}
+
+// A list or grid view makes only the rows in sight; the rows' order is the model's, whatever
+// order their items were made in.
+bool isItemView(const QQuickItem* item) {
+    return inherits(item, "QQuickItemView");
+}
+
+QQuickItem* rowAt(QQuickItem* view, int index) {
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                              Q_ARG(int, index));
+    return row;
+}
+
+void collect(QQuickItem* item, QList<QQuickItem*>& stops);
+
+// The rows of a view, in the model's order; a row not made yet is made by scrolling to it.
+void collectRows(QQuickItem* view, QList<QQuickItem*>& stops) {
+    QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
+    const int count = view->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        if (QQuickItem* row = rowAt(view, i)) {
+            collect(row, stops);
+        }
+    }
+    // Whatever else the view holds (headers, footers, scroll bars) comes after its rows.
+    for (QQuickItem* child : view->childItems()) {
+        if (child != content) {
+            collect(child, stops);
+        }
+    }
+}
+
+void collect(QQuickItem* item, QList<QQuickItem*>& stops) {
+    if (!item->isVisible() || !item->isEnabled()) {
+        return;
+    }
+    if (item->activeFocusOnTab()) {
+        stops.append(item);
+        // A control is one stop, whatever items it is made of.
+        return;
+    }
+    if (isItemView(item)) {
+        collectRows(item, stops);
+        return;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        collect(child, stops);
+    }
+}
+
+// The view the item is a row of, and the row's index; null when it is in none.
+QQuickItem* viewOf(QQuickItem* item, int& index) {
+    for (QQuickItem* at = item; at != nullptr; at = at->parentItem()) {
+        QQuickItem* parent = at->parentItem();
+        QQuickItem* view = parent != nullptr ? parent->parentItem() : nullptr;
+        if (isItemView(view) && view->property("contentItem").value<QQuickItem*>() == parent) {
+            index = at->property("index").toInt();
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Keyboard::Keyboard(Screen_Manager& manager) : QObject(&manager), manager_(manager) {}
+
+void Keyboard::attach(QQuickWindow* window) {
+    if (window == window_) {
+        return;
+    }
+    if (window_) {
+        window_->removeEventFilter(this);
+        window_->disconnect(this);
+    }
+    window_ = window;
+    if (window_) {
+        window_->installEventFilter(this);
+        connect(window_, &QQuickWindow::activeFocusItemChanged, this, &Keyboard::focusChanged);
+    }
+}
+
+QList<QQuickItem*> Keyboard::tabStops(QQuickItem* scope) {
+    QList<QQuickItem*> stops;
+    if (scope != nullptr) {
+        for (QQuickItem* child : scope->childItems()) {
+            collect(child, stops);
+        }
+    }
+    return stops;
+}
+
+Dialog* Keyboard::topDialog() const {
+    const QList<Dialog*> open = manager_.openDialogs();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (!(*it)->isClosing()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* Keyboard::scope() const {
+    if (Dialog* top = topDialog()) {
+        return top->popupItem();
+    }
+    return manager_.currentScreen();
+}
+
+void Keyboard::moveFocus(bool forward) {
+    QQuickItem* within = scope();
+    const QList<QQuickItem*> stops = tabStops(within);
+    if (stops.isEmpty()) {
+        return;
+    }
+    QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (stops[i] == focused || stops[i]->isAncestorOf(focused)) {
+            at = i;
+            break;
+        }
+    }
+    QQuickItem* next = nullptr;
+    int row = 0;
+    // A row next to the focused one that the view has not made yet is brought into sight.
+    if (QQuickItem* view = at >= 0 ? viewOf(stops[at], row) : nullptr) {
+        const int wanted = row + (forward ? 1 : -1);
+        const bool lastOfItsRow = forward
+                                      ? at + 1 >= stops.size() || viewOf(stops[at + 1], row) != view
+                                      : at == 0 || viewOf(stops[at - 1], row) != view;
+        if (lastOfItsRow && wanted >= 0 && wanted < view->property("count").toInt() &&
+            rowAt(view, wanted) == nullptr) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, wanted),
+                                      Q_ARG(int, 2 /* ListView.Contain */));
+            if (QQuickItem* made = rowAt(view, wanted)) {
+                const QList<QQuickItem*> inside = tabStops(made);
+                next = made->activeFocusOnTab() ? made
+                       : inside.isEmpty()       ? nullptr
+                       : forward                ? inside.front()
+                                                : inside.back();
+            }
+        }
+    }
+    if (next == nullptr) {
+        const qsizetype count = stops.size();
+        const qsizetype index =
+            at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+        next = stops[index];
+    }
+    if (QQuickItem* view = viewOf(next, row)) {
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row),
+                                  Q_ARG(int, 2 /* ListView.Contain */));
+    }
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void Keyboard::focusChanged() {
+    if (guarding_ || !window_) {
+        return;
+    }
+    Dialog* top = topDialog();
+    if (top == nullptr) {
+        return;
+    }
+    QQuickItem* focused = window_->activeFocusItem();
+    if (top->holds(focused)) {
+        top->focusedInside(focused);
+        return;
+    }
+    // Nothing beneath the newest dialog takes the keyboard while it is open.
+    guarding_ = true;
+    top->takeFocus();
+    guarding_ = false;
+}
+
+void Keyboard::pressAsSpace() {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(window_, &space);
+    }
+}
+
+bool Keyboard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    Dialog* top = topDialog();
+    if (top != nullptr && !top->holds(window_->activeFocusItem())) {
+        top->takeFocus();
+    }
+    QQuickItem* focused = window_->activeFocusItem();
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (isButton(focused)) {
+            if (!key->isAutoRepeat()) {
+                pressAsSpace();
+            }
+            return true;
+        }
+        if (isMultiLine(focused)) {
+            // Typed notes gain no line break; Enter does what it does elsewhere in the dialog.
+            if (top != nullptr) {
+                QMetaObject::invokeMethod(top->frame(), "pressDefault");
+            }
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (top == nullptr) {
+            return false;
+        }
+        if (top->look().autoDismiss) {
+            top->dismiss();
+        } else if (QQuickItem* close = top->content()->property("close").value<QQuickItem*>();
+                   close != nullptr && close->isVisible() && close->isEnabled()) {
+            // Only its close button closes this dialog: Escape presses it, so that whatever
+            // hangs on it runs as for a click.
+            QMetaObject::invokeMethod(close, "clicked");
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace tollivar::ui
