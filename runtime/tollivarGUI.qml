@@ -561,7 +561,7 @@ Screen_Manager {
             width: parent.width
             placeholderText: "Master Password"
             submits: true
-            onSubmitted: signInForm.submitted()
+            onSubmitted: formContinue.clicked()
         }
         PlainLabel {
             id: formStatus
@@ -655,14 +655,6 @@ Screen_Manager {
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
-            LinkButton {
-                objectName: "welcome"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 24
-                text: "About Tollivar"
-                onClicked: login.welcome_screen1()
-            }
         }
 
         LinkButton {
@@ -750,6 +742,15 @@ Screen_Manager {
                     onClicked: login.signup_check()
                 }
             }
+        }
+        // Laid out after the form so that Tab reaches it after the form, as it is read.
+        LinkButton {
+            objectName: "welcome"
+            anchors.horizontalCenter: brand.horizontalCenter
+            anchors.bottom: brand.bottom
+            anchors.bottomMargin: 24
+            text: "About Tollivar"
+            onClicked: login.welcome_screen1()
         }
     }
 

@@ -81,11 +81,37 @@ QQuickItem* viewOf(QQuickItem* item, int& index) {
         QQuickItem* parent = at->parentItem();
         QQuickItem* view = parent != nullptr ? parent->parentItem() : nullptr;
         if (isItemView(view) && view->property("contentItem").value<QQuickItem*>() == parent) {
-            index = at->property("index").toInt();
-            return view;
+            // Not every row names its index: the view says which row lies where.
+            int found = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, found),
+                                      Q_ARG(qreal, at->x() + at->width() / 2),
+                                      Q_ARG(qreal, at->y() + at->height() / 2));
+            index = found;
+            return found >= 0 ? view : nullptr;
         }
     }
     return nullptr;
+}
+
+void positionAt(QQuickItem* view, int index) {
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index),
+                              Q_ARG(int, 2 /* ListView.Contain */));
+}
+
+// The first (or last) stop of a row of the view, made and brought into sight for it.
+QQuickItem* stopInRow(QQuickItem* view, int index, bool first) {
+    if (rowAt(view, index) == nullptr) {
+        positionAt(view, index);
+    }
+    QQuickItem* row = rowAt(view, index);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    if (row->activeFocusOnTab()) {
+        return row;
+    }
+    const QList<QQuickItem*> inside = Keyboard::tabStops(row);
+    return inside.isEmpty() ? nullptr : first ? inside.front() : inside.back();
 }
 
 } // namespace
@@ -150,23 +176,16 @@ void Keyboard::moveFocus(bool forward) {
     }
     QQuickItem* next = nullptr;
     int row = 0;
-    // A row next to the focused one that the view has not made yet is brought into sight.
-    if (QQuickItem* view = at >= 0 ? viewOf(stops[at], row) : nullptr) {
+    QQuickItem* fromView = at >= 0 ? viewOf(stops[at], row) : nullptr;
+    // Within a view Tab goes to the row next to the focused one, made and brought into sight.
+    if (fromView != nullptr) {
         const int wanted = row + (forward ? 1 : -1);
-        const bool lastOfItsRow = forward
-                                      ? at + 1 >= stops.size() || viewOf(stops[at + 1], row) != view
-                                      : at == 0 || viewOf(stops[at - 1], row) != view;
-        if (lastOfItsRow && wanted >= 0 && wanted < view->property("count").toInt() &&
-            rowAt(view, wanted) == nullptr) {
-            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, wanted),
-                                      Q_ARG(int, 2 /* ListView.Contain */));
-            if (QQuickItem* made = rowAt(view, wanted)) {
-                const QList<QQuickItem*> inside = tabStops(made);
-                next = made->activeFocusOnTab() ? made
-                       : inside.isEmpty()       ? nullptr
-                       : forward                ? inside.front()
-                                                : inside.back();
-            }
+        int beside = 0;
+        const qsizetype besideAt = forward ? at + 1 : at - 1;
+        const bool lastMade =
+            besideAt < 0 || besideAt >= stops.size() || viewOf(stops[besideAt], beside) != fromView;
+        if (lastMade && wanted >= 0 && wanted < fromView->property("count").toInt()) {
+            next = stopInRow(fromView, wanted, forward);
         }
     }
     if (next == nullptr) {
@@ -174,10 +193,18 @@ void Keyboard::moveFocus(bool forward) {
         const qsizetype index =
             at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
         next = stops[index];
+        // A view entered from outside starts at its first row, or its last going back.
+        if (QQuickItem* view = viewOf(next, row); view != nullptr && view != fromView) {
+            const int first = forward ? 0 : view->property("count").toInt() - 1;
+            if (row != first) {
+                if (QQuickItem* start = stopInRow(view, first, forward)) {
+                    next = start;
+                }
+            }
+        }
     }
     if (QQuickItem* view = viewOf(next, row)) {
-        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row),
-                                  Q_ARG(int, 2 /* ListView.Contain */));
+        positionAt(view, row);
     }
     next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
