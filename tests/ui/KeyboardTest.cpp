@@ -62,6 +62,12 @@ void tab(UiSession& ui, bool forward = true) {
     QTest::keyClick(&ui.window(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
 }
 
+// Whether item lies in the dialog's frame.
+bool inside(ui::Dialog* dialog, const QQuickItem* item) {
+    QQuickItem* popup = testing::popupItem(dialog);
+    return item != nullptr && (item == popup || popup->isAncestorOf(item));
+}
+
 // The controls of a dialog a user can reach, found in the item tree as laid out at opening.
 QList<QQuickItem*> reachable(QQuickItem* item) {
     QList<QQuickItem*> found;
@@ -270,7 +276,7 @@ private slots:
             QQuickItem* first =
                 content->firstInput() ? content->firstInput() : content->defaultButton();
             QVERIFY2(first == nullptr || focused(ui) == first, why);
-            QVERIFY2(dialog->holds(focused(ui)), why);
+            QVERIFY2(inside(dialog, focused(ui)), why);
 
             // Rows of a view are made and dropped as it scrolls: a control is known by its
             // name, and a row by its index too.
@@ -292,7 +298,7 @@ private slots:
             QStringList forward{where(focused(ui))};
             for (int i = 0; i < 60; ++i) {
                 tab(ui);
-                QVERIFY2(dialog->holds(focused(ui)), why);
+                QVERIFY2(inside(dialog, focused(ui)), why);
                 if (where(focused(ui)) == forward.front()) {
                     break;
                 }
@@ -402,18 +408,18 @@ private slots:
         ui.list->poppassword(0);
         QTRY_VERIFY(ui.topIs("Entry Information"));
         QVERIFY(tabTo(ui, "edittoggle"));
-        key(ui, Qt::Key_Return);
+        key(ui, Qt::Key_Space);
         QCOMPARE(focusedName(ui), QStringLiteral("title"));
         focused(ui)->setProperty("text", QStringLiteral("Caf\u00e9"));
         key(ui, Qt::Key_Return); // Save
         QTRY_VERIFY(ui.topIs("Edit Confirmation"));
         key(ui, Qt::Key_Return); // Yes
         QTRY_VERIFY(ui.topIs("Entry Not Stored"));
-        QVERIFY(ui.top()->holds(focused(ui)));
+        QVERIFY(inside(ui.top(), focused(ui)));
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.topIs("Entry Information"));
         QCOMPARE(ui.root->openDialogs().size(), 1);
-        QVERIFY(ui.top()->holds(focused(ui)));
+        QVERIFY(inside(ui.top(), focused(ui)));
         QCOMPARE(SignedIn::stored().at(0).at(0), std::string("Bank"));
     }
 
