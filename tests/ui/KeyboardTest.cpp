@@ -262,83 +262,90 @@ private slots:
     // first input or default button; Tab reaches every control once and wraps without ever
     // leaving it, Shift+Tab walks back the same way; Escape closes it, through its close
     // button where only that closes it; Enter where no control takes it presses the default.
+    void everyDialogWithTheKeyboardAlone_data() {
+        QTest::addColumn<int>("row");
+        const auto& all = ui::looks::all();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            QTest::newRow(qPrintable(testing::nameOf(all[i]))) << static_cast<int>(i);
+        }
+    }
     void everyDialogWithTheKeyboardAlone() {
+        QFETCH(int, row);
+        const ui::looks::Entry& entry = ui::looks::all().at(static_cast<std::size_t>(row));
         SignedIn ui;
         QVERIFY(ui.showMain());
         QQuickItem* beneath = widget(ui.main, "description");
-        for (const ui::looks::Entry& entry : ui::looks::all()) {
-            const QString what = testing::nameOf(entry);
-            const QByteArray why = what.toUtf8();
-            beneath->forceActiveFocus();
-            ui::Dialog* dialog = testing::openFilled(ui, entry);
-            ui::Content* content = dialog->content();
-            QQuickItem* popup = testing::popupItem(dialog);
-            QQuickItem* first =
-                content->firstInput() ? content->firstInput() : content->defaultButton();
-            QVERIFY2(first == nullptr || focused(ui) == first, why);
-            QVERIFY2(inside(dialog, focused(ui)), why);
+        const QString what = testing::nameOf(entry);
+        const QByteArray why = what.toUtf8();
+        beneath->forceActiveFocus();
+        ui::Dialog* dialog = testing::openFilled(ui, entry);
+        ui::Content* content = dialog->content();
+        QQuickItem* popup = testing::popupItem(dialog);
+        QQuickItem* first =
+            content->firstInput() ? content->firstInput() : content->defaultButton();
+        QVERIFY2(first == nullptr || focused(ui) == first, why);
+        QVERIFY2(inside(dialog, focused(ui)), why);
 
-            // Rows of a view are made and dropped as it scrolls: a control is known by its
-            // name, and a row by its index too.
-            const auto where = [](QQuickItem* item) {
-                QString name = QStringLiteral("<unnamed>");
-                for (QQuickItem* at = item; at != nullptr; at = at->parentItem()) {
-                    if (!at->objectName().isEmpty()) {
-                        name = at->objectName();
-                        break;
-                    }
-                }
-                const QVariant index = item->property("index");
-                return index.isValid() ? name + QLatin1Char('#') + index.toString() : name;
-            };
-            QStringList controls;
-            for (QQuickItem* control : reachable(popup)) {
-                controls << where(control);
-            }
-            QStringList forward{where(focused(ui))};
-            for (int i = 0; i < 60; ++i) {
-                tab(ui);
-                QVERIFY2(inside(dialog, focused(ui)), why);
-                if (where(focused(ui)) == forward.front()) {
+        // Rows of a view are made and dropped as it scrolls: a control is known by its
+        // name, and a row by its index too.
+        const auto where = [](QQuickItem* item) {
+            QString name = QStringLiteral("<unnamed>");
+            for (QQuickItem* at = item; at != nullptr; at = at->parentItem()) {
+                if (!at->objectName().isEmpty()) {
+                    name = at->objectName();
                     break;
                 }
-                QVERIFY2(!forward.contains(where(focused(ui))), why); // once a round
-                forward << where(focused(ui));
             }
-            QCOMPARE(where(focused(ui)), forward.front());
-            for (const QString& control : controls) {
-                QVERIFY2(forward.contains(control), qPrintable(what + ": " + control));
-            }
-            for (qsizetype i = forward.size() - 1; i >= 0; --i) {
-                tab(ui, false);
-                QCOMPARE(where(focused(ui)), forward.at(i));
-            }
-
-            // Escape, as the openers connect the close button.
-            auto* close = content->property("close").value<QQuickItem*>();
-            std::unique_ptr<QSignalSpy> pressed;
-            if (close != nullptr) {
-                dialog->connectClose();
-                pressed = std::make_unique<QSignalSpy>(close, SIGNAL(clicked()));
-            }
-            const bool autoDismiss = dialog->look().autoDismiss;
-            QSignalSpy dismissed(dialog, &ui::Dialog::dismissed);
-            key(ui, Qt::Key_Escape);
-            QTRY_VERIFY2(dismissed.count() == 1, why);
-            QVERIFY2(autoDismiss || pressed->count() == 1, why);
-            QTRY_VERIFY2(ui.top() == nullptr, why);
-            QVERIFY2(focused(ui) == beneath, why);
-
-            ui::Dialog* again = testing::openFilled(ui, entry);
-            if (QQuickItem* byDefault = again->content()->defaultButton()) {
-                QSignalSpy defaultPressed(byDefault, SIGNAL(clicked()));
-                again->frame()->property("contentItem").value<QQuickItem*>()->forceActiveFocus();
-                key(ui, Qt::Key_Return);
-                QVERIFY2(defaultPressed.count() == 1, why);
-            }
-            testing::closeEveryDialog(ui);
-            QTRY_VERIFY2(ui.top() == nullptr, why);
+            const QVariant index = item->property("index");
+            return index.isValid() ? name + QLatin1Char('#') + index.toString() : name;
+        };
+        QStringList controls;
+        for (QQuickItem* control : reachable(popup)) {
+            controls << where(control);
         }
+        QStringList forward{where(focused(ui))};
+        for (int i = 0; i < 60; ++i) {
+            tab(ui);
+            QVERIFY2(inside(dialog, focused(ui)), why);
+            if (where(focused(ui)) == forward.front()) {
+                break;
+            }
+            QVERIFY2(!forward.contains(where(focused(ui))), why); // once a round
+            forward << where(focused(ui));
+        }
+        QCOMPARE(where(focused(ui)), forward.front());
+        for (const QString& control : controls) {
+            QVERIFY2(forward.contains(control), qPrintable(what + ": " + control));
+        }
+        for (qsizetype i = forward.size() - 1; i >= 0; --i) {
+            tab(ui, false);
+            QCOMPARE(where(focused(ui)), forward.at(i));
+        }
+
+        // Escape, as the openers connect the close button.
+        auto* close = content->property("close").value<QQuickItem*>();
+        std::unique_ptr<QSignalSpy> pressed;
+        if (close != nullptr) {
+            dialog->connectClose();
+            pressed = std::make_unique<QSignalSpy>(close, SIGNAL(clicked()));
+        }
+        const bool autoDismiss = dialog->look().autoDismiss;
+        QSignalSpy dismissed(dialog, &ui::Dialog::dismissed);
+        key(ui, Qt::Key_Escape);
+        QTRY_VERIFY2(dismissed.count() == 1, why);
+        QVERIFY2(autoDismiss || pressed->count() == 1, why);
+        QTRY_VERIFY2(ui.top() == nullptr, why);
+        QVERIFY2(focused(ui) == beneath, why);
+
+        ui::Dialog* again = testing::openFilled(ui, entry);
+        if (QQuickItem* byDefault = again->content()->defaultButton()) {
+            QSignalSpy defaultPressed(byDefault, SIGNAL(clicked()));
+            again->frame()->property("contentItem").value<QQuickItem*>()->forceActiveFocus();
+            key(ui, Qt::Key_Return);
+            QVERIFY2(defaultPressed.count() == 1, why);
+        }
+        testing::closeEveryDialog(ui);
+        QTRY_VERIFY2(ui.top() == nullptr, why);
     }
 
     // Enter on a focused button presses it as Space does: the Edit toggle toggles.

@@ -2,7 +2,7 @@
 
 #include "ui/frame/Content.h"
 #include "ui/frame/Guard.h"
-#include "ui/frame/Keyboard.h"
+#include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QQmlComponent>
@@ -121,7 +121,7 @@ void Dialog::takeFocus(QQuickItem* preferred) {
         }
     }
     if (target == nullptr) {
-        const QList<QQuickItem*> stops = Keyboard::tabStops(popupItem());
+        const QList<QQuickItem*> stops = tabStops(popupItem());
         target =
             !stops.isEmpty() ? stops.front() : frame_->property("contentItem").value<QQuickItem*>();
     }

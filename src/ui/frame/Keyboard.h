@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QQuickItem>
 
+#include <functional>
+
 class QQuickWindow;
-class Screen_Manager;
 
 namespace tollivar::ui {
 
 class Dialog;
+class DialogStack;
 
 // The keyboard of the whole window, in one place rather than dialog by dialog. It sees every
 // key before the focused item does:
@@ -25,13 +27,13 @@ class Dialog;
 class Keyboard : public QObject {
     Q_OBJECT
 public:
-    explicit Keyboard(Screen_Manager& manager);
+    // dialogs are the window's dialogs; screen gives the current screen, which Tab walks when
+    // no dialog is open.
+    Keyboard(QObject* parent, DialogStack& dialogs, std::function<QQuickItem*()> screen);
 
     // Listens to the window the manager now lies in; null stops listening.
     void attach(QQuickWindow* window);
 
-    // The controls Tab stops at inside scope, in the order Tab visits them.
-    static QList<QQuickItem*> tabStops(QQuickItem* scope);
     // Moves the keyboard to the next (or previous) control of the newest dialog or the screen.
     void moveFocus(bool forward);
 
@@ -47,7 +49,8 @@ private:
     // Sends a Space press and release to the focused button, which reacts to them alone.
     void pressAsSpace();
 
-    Screen_Manager& manager_;
+    DialogStack& dialogs_;
+    std::function<QQuickItem*()> screen_;
     QPointer<QQuickWindow> window_;
     bool guarding_ = false;
 };

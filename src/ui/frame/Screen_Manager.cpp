@@ -45,7 +45,7 @@ Screen_Manager::Screen_Manager(QQuickItem* parent)
                                            focusUnlessDialog(current_);
                                        }
                                    }),
-      keyboard_(new tollivar::ui::Keyboard(*this)) {}
+      keyboard_(new tollivar::ui::Keyboard(this, dialogs_, [this] { return currentScreen(); })) {}
 
 Screen_Manager::~Screen_Manager() {
     keyboard_->attach(nullptr);
