@@ -201,6 +201,39 @@ private slots:
         QTRY_VERIFY(ui.top() == nullptr);
     }
 
+    // A list longer than its view: Tab reaches every row in order, each brought into sight,
+    // and Shift+Tab walks back from Close to the last row.
+    void tabReachesEveryRowOfALongListInSight() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        constexpr int Rows = 40;
+        for (int i = 0; i < Rows; ++i) {
+            SignedIn::store({"Entry " + std::to_string(i), "otter", "shared", ""});
+        }
+        ui.main->refresh();
+        ui.root->setCurrent(QStringLiteral("PassDisp"));
+        ui.list->Password_Health();
+        QTRY_VERIFY(ui.topIs("Password Health"));
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        QQuickItem* view = widget(ui.top()->content(), "healthlist");
+        QCOMPARE(view->property("count").toInt(), Rows);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        key(ui, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(ui)->property("index").toInt(), Rows - 1);
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        for (int i = 0; i < Rows; ++i) {
+            key(ui, Qt::Key_Tab);
+            QQuickItem* row = focused(ui);
+            QCOMPARE(row->property("index").toInt(), i);
+            const QPointF top = row->mapToItem(view, QPointF(0, 0));
+            QVERIFY2(top.y() >= 0 && top.y() + row->height() <= view->height() + 0.5,
+                     qPrintable(QString::number(i)));
+        }
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+    }
+
     // Enter in the user name goes on to the password, so an empty password never signs in;
     // an error dialog gives the keyboard back to the input at fault.
     void enterMovesOnAndTheKeyboardReturnsToTheInputAtFault() {
@@ -314,6 +347,15 @@ private slots:
             forward << where(focused(ui));
         }
         QCOMPARE(where(focused(ui)), forward.front());
+        // Every row of a list, also those out of sight at first.
+        for (QQuickItem* view : popup->findChildren<QQuickItem*>()) {
+            if (view->inherits("QQuickItemView") && view->isVisible()) {
+                for (int i = 0; i < view->property("count").toInt(); ++i) {
+                    controls << view->objectName() + QLatin1Char('#') + QString::number(i);
+                }
+            }
+        }
+        controls.removeDuplicates();
         for (const QString& control : controls) {
             QVERIFY2(forward.contains(control), qPrintable(what + ": " + control));
         }
