@@ -55,6 +55,7 @@ public:
     bool isClosing() const { return closing_; }
     // The item the frame draws in; every control of the dialog lies inside it.
     QQuickItem* popupItem() const;
+    // Whether item lies in the dialog's frame.
     bool holds(const QQuickItem* item) const;
     // Gives the keyboard to the dialog: to preferred when it lies inside, else to what last had
     // it there, else to the first input or the default button, else to the first control.

@@ -4,8 +4,9 @@ import QtQuick.Templates as T
 import Tollivar
 
 // The frame of every dialog: fixed size, title, accent line, stretched background, modal.
-// Enter presses the default button wherever no input or button takes it. Where the keyboard
-// goes, Tab, Escape and Enter on a button are the window's keyboard's (ui/frame/Keyboard.h).
+// Enter presses the default button wherever no input or button takes it. The dialog takes the
+// keyboard when it opens (ui/frame/Dialog.h); Tab, Escape and Enter on a button are handled
+// for the whole window in one place (ui/frame/Keyboard.h).
 Popup {
     id: frame
 
