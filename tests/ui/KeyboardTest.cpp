@@ -1,6 +1,8 @@
 // The desktop program with the keyboard alone, through the real layout file: every screen
-// and dialog gives the keyboard to its first input, Enter moves through a form and then does
-// what its main button does, and secrets shown once are hidden again.
+// and dialog gives the keyboard to its first input, Tab reaches every control in reading order
+// and never leaves the newest dialog, which keeps the keyboard until it closes, Escape closes
+// it, Enter moves through a form and then does what its main button does or presses the
+// focused button, and secrets shown once are hidden again.
 #include "DialogWalk.h"
 #include "SignedIn.h"
 

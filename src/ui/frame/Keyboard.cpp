@@ -71,6 +71,10 @@ void Keyboard::focusChanged() {
         return;
     }
     QQuickItem* focused = window_->activeFocusItem();
+    // None at all: the window itself lost the keyboard, and gets it back where it was.
+    if (focused == nullptr) {
+        return;
+    }
     if (top->holds(focused)) {
         top->focusedInside(focused);
         return;
