@@ -176,7 +176,8 @@ Screen_Manager {
         font.pixelSize: 14
     }
 
-    // Space, Enter and Return press a focused button alike.
+    // Space, Enter and Return press a focused button alike (the window's keyboard turns
+    // Enter on a button into Space), so a checkable one toggles on each.
     component ActionButton: Button {
         id: action
 
@@ -185,8 +186,6 @@ Screen_Manager {
         implicitWidth: 140
         implicitHeight: 42
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: action.clicked()
-        Keys.onEnterPressed: action.clicked()
         Accessible.role: Accessible.Button
         Accessible.name: text
         font.family: Qt.application.font.family
@@ -215,8 +214,6 @@ Screen_Manager {
         id: link
 
         focusPolicy: Qt.TabFocus
-        Keys.onReturnPressed: link.clicked()
-        Keys.onEnterPressed: link.clicked()
         Accessible.role: Accessible.Button
         Accessible.name: text
         font.family: Qt.application.font.family
@@ -418,7 +415,8 @@ Screen_Manager {
                     onClicked: form.popup.copytoclip2()
                 }
             }
-            // Notes may hold line breaks (an import brings them): a text area that scrolls.
+            // Notes may hold line breaks (an import brings them): a text area that scrolls. Tab
+            // moves on from it and Enter types no line break, which typed notes may not gain.
             Row {
                 spacing: 8
                 FieldLabel { text: "Notes" }
@@ -579,8 +577,6 @@ Screen_Manager {
             width: parent.width
             placeholderText: "Username"
             focus: true
-            KeyNavigation.tab: formPassword
-            KeyNavigation.backtab: formPassword
             nextInput: formPassword
         }
         PasswordInput {
@@ -589,10 +585,8 @@ Screen_Manager {
             y: formUser.y + 54
             width: parent.width
             placeholderText: "Master Password"
-            KeyNavigation.tab: formUser
-            KeyNavigation.backtab: formUser
             submits: true
-            onSubmitted: signInForm.submitted()
+            onSubmitted: formContinue.clicked()
         }
         PlainLabel {
             id: formStatus
@@ -687,14 +681,6 @@ Screen_Manager {
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
-            LinkButton {
-                objectName: "welcome"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 24
-                text: "About Tollivar"
-                onClicked: login.welcome_screen1()
-            }
         }
 
         LinkButton {
@@ -745,8 +731,6 @@ Screen_Manager {
                 width: parent.width
                 placeholderText: "Username"
                 focus: true
-                KeyNavigation.tab: passwordInput
-                KeyNavigation.backtab: passwordInput
                 nextInput: passwordInput
             }
             PasswordInput {
@@ -754,8 +738,6 @@ Screen_Manager {
                 objectName: "p"
                 width: parent.width
                 placeholderText: "Master Password"
-                KeyNavigation.tab: usernameInput
-                KeyNavigation.backtab: usernameInput
                 submits: true
                 onSubmitted: login.signIn()
             }
@@ -796,6 +778,15 @@ Screen_Manager {
                     onClicked: login.signup_check()
                 }
             }
+        }
+        // Laid out after the form so that Tab reaches it after the form, as it is read.
+        LinkButton {
+            objectName: "welcome"
+            anchors.horizontalCenter: brand.horizontalCenter
+            anchors.bottom: brand.bottom
+            anchors.bottomMargin: 24
+            text: "About Tollivar"
+            onClicked: login.welcome_screen1()
         }
     }
 
@@ -1184,8 +1175,6 @@ Screen_Manager {
                     width: parent.width
                     placeholderText: "Username"
                     focus: true
-                    KeyNavigation.tab: signUpP1
-                    KeyNavigation.backtab: signUpP2
                     nextInput: signUpP1
                 }
                 PasswordInput {
@@ -1193,8 +1182,6 @@ Screen_Manager {
                     objectName: "p1"
                     width: parent.width
                     placeholderText: "Master Password"
-                    KeyNavigation.tab: signUpP2
-                    KeyNavigation.backtab: signUpUser
                     nextInput: signUpP2
                 }
                 PasswordInput {
@@ -1202,8 +1189,6 @@ Screen_Manager {
                     objectName: "p2"
                     width: parent.width
                     placeholderText: "Confirm Master Passwords"
-                    KeyNavigation.tab: signUpUser
-                    KeyNavigation.backtab: signUpP1
                     submits: true
                     onSubmitted: signUpSubmit.clicked()
                 }
@@ -1761,8 +1746,6 @@ Screen_Manager {
                     width: parent.width
                     placeholderText: "Recipients' usernames"
                     focus: true
-                    KeyNavigation.tab: shareTitles
-                    KeyNavigation.backtab: shareCommon
                     nextInput: shareTitles
                 }
                 Input {
@@ -1770,8 +1753,6 @@ Screen_Manager {
                     objectName: "ChosenEntries"
                     width: parent.width
                     placeholderText: "Titles of the entries to share"
-                    KeyNavigation.tab: shareCommon
-                    KeyNavigation.backtab: shareTo
                     nextInput: shareCommon
                 }
                 PasswordInput {
@@ -1779,8 +1760,6 @@ Screen_Manager {
                     objectName: "commonpassw"
                     width: parent.width
                     placeholderText: "Common Password"
-                    KeyNavigation.tab: shareTo
-                    KeyNavigation.backtab: shareTitles
                     submits: true
                     onSubmitted: shareChosen.clicked()
                 }

@@ -66,16 +66,35 @@ inline void fillWithLongTexts(ui::Content* content) {
     }
 }
 
+// What names a dialog of the catalogue in a test's message: its title and its content class.
+inline QString nameOf(const ui::looks::Entry& entry) {
+    return entry.look->title + QStringLiteral(" / ") +
+           QString::fromLatin1(entry.content->className());
+}
+
+// Opens one dialog of the catalogue, filled with the longest texts, and lets it lay out.
+inline ui::Dialog* openFilled(UiSession& ui, const ui::looks::Entry& entry) {
+    ui::Content* content = ui.root->createContent(*entry.content);
+    fillWithLongTexts(content);
+    ui::Dialog* dialog = ui::Dialog::open(content, *entry.look);
+    QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+    return dialog;
+}
+
+// Closes every dialog still open, the newest first.
+inline void closeEveryDialog(UiSession& ui) {
+    for (int i = 0; i < 20 && ui.top() != nullptr; ++i) {
+        ui.top()->dismiss();
+        QTest::qWait(ui::Clock::FrameMilliseconds);
+    }
+}
+
 // Opens every dialog of the catalogue in turn, filled, and hands each to visit while open.
 inline void walkEveryDialog(UiSession& ui,
                             const std::function<void(const QString& what, ui::Dialog*)>& visit) {
     for (const ui::looks::Entry& entry : ui::looks::all()) {
-        const QString what = entry.look->title + QStringLiteral(" / ") +
-                             QString::fromLatin1(entry.content->className());
-        ui::Content* content = ui.root->createContent(*entry.content);
-        fillWithLongTexts(content);
-        ui::Dialog* dialog = ui::Dialog::open(content, *entry.look);
-        QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        const QString what = nameOf(entry);
+        ui::Dialog* dialog = openFilled(ui, entry);
         visit(what, dialog);
         dialog->dismiss();
         QTRY_VERIFY(ui.top() == nullptr);

@@ -1,6 +1,9 @@
 // The desktop program with the keyboard alone, through the real layout file: every screen
-// and dialog gives the keyboard to its first input, Enter moves through a form and then does
-// what its main button does, and secrets shown once are hidden again.
+// and dialog gives the keyboard to its first input, Tab reaches every control in reading order
+// and never leaves the newest dialog, which keeps the keyboard until it closes, Escape closes
+// it, Enter moves through a form and then does what its main button does or presses the
+// focused button, and secrets shown once are hidden again.
+#include "DialogWalk.h"
 #include "SignedIn.h"
 
 #include "ui/dialogs/EntryPopup.h"
@@ -9,6 +12,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 using namespace tollivar;
 using tollivar::testing::setText;
@@ -53,6 +57,32 @@ bool tabTo(UiSession& ui, const char* name) {
         key(ui, Qt::Key_Tab);
     }
     return false;
+}
+
+// Tab once, without waiting for a frame: nothing moves on a plain Tab but the focus.
+void tab(UiSession& ui, bool forward = true) {
+    QTest::keyClick(&ui.window(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+}
+
+// Whether item lies in the dialog's frame.
+bool inside(ui::Dialog* dialog, const QQuickItem* item) {
+    QQuickItem* popup = testing::popupItem(dialog);
+    return item != nullptr && (item == popup || popup->isAncestorOf(item));
+}
+
+// The controls of a dialog a user can reach, found in the item tree as laid out at opening.
+QList<QQuickItem*> reachable(QQuickItem* item) {
+    QList<QQuickItem*> found;
+    if (!item->isVisible() || !item->isEnabled()) {
+        return found;
+    }
+    if (item->activeFocusOnTab()) {
+        return {item};
+    }
+    for (QQuickItem* child : item->childItems()) {
+        found += reachable(child);
+    }
+    return found;
 }
 
 constexpr const char* User = "river otter";
@@ -114,6 +144,7 @@ private slots:
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.top() == nullptr);
         QCOMPARE(text(widget(main, "description")), QString());
+        QCOMPARE(focusedName(ui), QStringLiteral("description"));
 
         QVERIFY(tabTo(ui, "entries"));
         key(ui, Qt::Key_Return);
@@ -172,6 +203,39 @@ private slots:
         QTRY_VERIFY(ui.top() == nullptr);
     }
 
+    // A list longer than its view: Tab reaches every row in order, each brought into sight,
+    // and Shift+Tab walks back from Close to the last row.
+    void tabReachesEveryRowOfALongListInSight() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        constexpr int Rows = 40;
+        for (int i = 0; i < Rows; ++i) {
+            SignedIn::store({"Entry " + std::to_string(i), "otter", "shared", ""});
+        }
+        ui.main->refresh();
+        ui.root->setCurrent(QStringLiteral("PassDisp"));
+        ui.list->Password_Health();
+        QTRY_VERIFY(ui.topIs("Password Health"));
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        QQuickItem* view = widget(ui.top()->content(), "healthlist");
+        QCOMPARE(view->property("count").toInt(), Rows);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        key(ui, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(ui)->property("index").toInt(), Rows - 1);
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        for (int i = 0; i < Rows; ++i) {
+            key(ui, Qt::Key_Tab);
+            QQuickItem* row = focused(ui);
+            QCOMPARE(row->property("index").toInt(), i);
+            const QPointF top = row->mapToItem(view, QPointF(0, 0));
+            QVERIFY2(top.y() >= 0 && top.y() + row->height() <= view->height() + 0.5,
+                     qPrintable(QString::number(i)));
+        }
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+    }
+
     // Enter in the user name goes on to the password, so an empty password never signs in;
     // an error dialog gives the keyboard back to the input at fault.
     void enterMovesOnAndTheKeyboardReturnsToTheInputAtFault() {
@@ -194,11 +258,247 @@ private slots:
         typeHere(ui, QStringLiteral("7"));
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.topIs("Entry Error!"));
-        key(ui, Qt::Key_Escape); // this one stays: Escape does what a click outside does
-        QVERIFY(ui.topIs("Entry Error!"));
-        key(ui, Qt::Key_Space);
+        key(ui, Qt::Key_Escape); // only its button closes it: Escape presses that
         QTRY_VERIFY(ui.top() == nullptr);
         QCOMPARE(focusedName(ui), QStringLiteral("n"));
+    }
+
+    // Each screen from its first input: Tab visits every control in reading order and wraps,
+    // Shift+Tab walks the same way back. A screen is one more row.
+    void tabWalksEveryScreenInReadingOrder_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("sign-in") << "login" << QStringList{"username", "p",       "signin",
+                                                           "signup",   "welcome", "help"};
+        QTest::newRow("main") << "Main"
+                              << QStringList{"description", "username", "passw",    "notes",
+                                             "add",         "n",        "generate", "passwgen",
+                                             "use",         "copy",     "clear",    "share",
+                                             "import",      "entries",  "signout"};
+    }
+    void tabWalksEveryScreenInReadingOrder() {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, order);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        ui.root->setCurrent(screen);
+        QTRY_COMPARE(focusedName(ui), order.front());
+        for (qsizetype i = 1; i <= order.size(); ++i) {
+            tab(ui);
+            QCOMPARE(focusedName(ui), order.at(i % order.size()));
+        }
+        for (qsizetype i = order.size() - 1; i >= 0; --i) {
+            tab(ui, false);
+            QCOMPARE(focusedName(ui), order.at(i));
+        }
+    }
+
+    // Every dialog of the catalogue with the keyboard alone: it takes the keyboard at its
+    // first input or default button; Tab reaches every control once and wraps without ever
+    // leaving it, Shift+Tab walks back the same way; Escape closes it, through its close
+    // button where only that closes it; Enter where no control takes it presses the default.
+    void everyDialogWithTheKeyboardAlone_data() {
+        QTest::addColumn<int>("row");
+        const auto& all = ui::looks::all();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            QTest::newRow(qPrintable(testing::nameOf(all[i]))) << static_cast<int>(i);
+        }
+    }
+    void everyDialogWithTheKeyboardAlone() {
+        QFETCH(int, row);
+        const ui::looks::Entry& entry = ui::looks::all().at(static_cast<std::size_t>(row));
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        QQuickItem* beneath = widget(ui.main, "description");
+        const QString what = testing::nameOf(entry);
+        const QByteArray why = what.toUtf8();
+        beneath->forceActiveFocus();
+        ui::Dialog* dialog = testing::openFilled(ui, entry);
+        ui::Content* content = dialog->content();
+        QQuickItem* popup = testing::popupItem(dialog);
+        QQuickItem* first =
+            content->firstInput() ? content->firstInput() : content->defaultButton();
+        QVERIFY2(first == nullptr || focused(ui) == first, why);
+        QVERIFY2(inside(dialog, focused(ui)), why);
+
+        // Rows of a view are made and dropped as it scrolls: a control is known by its
+        // name, and a row by its index too.
+        const auto where = [](QQuickItem* item) {
+            QString name = QStringLiteral("<unnamed>");
+            for (QQuickItem* at = item; at != nullptr; at = at->parentItem()) {
+                if (!at->objectName().isEmpty()) {
+                    name = at->objectName();
+                    break;
+                }
+            }
+            const QVariant index = item->property("index");
+            return index.isValid() ? name + QLatin1Char('#') + index.toString() : name;
+        };
+        QStringList controls;
+        for (QQuickItem* control : reachable(popup)) {
+            controls << where(control);
+        }
+        QStringList forward{where(focused(ui))};
+        for (int i = 0; i < 60; ++i) {
+            tab(ui);
+            QVERIFY2(inside(dialog, focused(ui)), why);
+            if (where(focused(ui)) == forward.front()) {
+                break;
+            }
+            QVERIFY2(!forward.contains(where(focused(ui))), why); // once a round
+            forward << where(focused(ui));
+        }
+        QCOMPARE(where(focused(ui)), forward.front());
+        // Every row of a list, also those out of sight at first.
+        for (QQuickItem* view : popup->findChildren<QQuickItem*>()) {
+            if (view->inherits("QQuickItemView") && view->isVisible()) {
+                for (int i = 0; i < view->property("count").toInt(); ++i) {
+                    controls << view->objectName() + QLatin1Char('#') + QString::number(i);
+                }
+            }
+        }
+        controls.removeDuplicates();
+        for (const QString& control : controls) {
+            QVERIFY2(forward.contains(control), qPrintable(what + ": " + control));
+        }
+        for (qsizetype i = forward.size() - 1; i >= 0; --i) {
+            tab(ui, false);
+            QCOMPARE(where(focused(ui)), forward.at(i));
+        }
+
+        // Escape, as the openers connect the close button.
+        auto* close = content->property("close").value<QQuickItem*>();
+        std::unique_ptr<QSignalSpy> pressed;
+        if (close != nullptr) {
+            dialog->connectClose();
+            pressed = std::make_unique<QSignalSpy>(close, SIGNAL(clicked()));
+        }
+        const bool autoDismiss = dialog->look().autoDismiss;
+        QSignalSpy dismissed(dialog, &ui::Dialog::dismissed);
+        key(ui, Qt::Key_Escape);
+        QTRY_VERIFY2(dismissed.count() == 1, why);
+        QVERIFY2(autoDismiss || pressed->count() == 1, why);
+        QTRY_VERIFY2(ui.top() == nullptr, why);
+        QVERIFY2(focused(ui) == beneath, why);
+
+        ui::Dialog* again = testing::openFilled(ui, entry);
+        if (QQuickItem* byDefault = again->content()->defaultButton()) {
+            QSignalSpy defaultPressed(byDefault, SIGNAL(clicked()));
+            again->frame()->property("contentItem").value<QQuickItem*>()->forceActiveFocus();
+            key(ui, Qt::Key_Return);
+            QVERIFY2(defaultPressed.count() == 1, why);
+        }
+        testing::closeEveryDialog(ui);
+        QTRY_VERIFY2(ui.top() == nullptr, why);
+    }
+
+    // Enter on a focused button presses it as Space does: the Edit toggle toggles.
+    void enterPressesTheFocusedButtonAsSpaceDoes_data() {
+        QTest::addColumn<int>("press");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void enterPressesTheFocusedButtonAsSpaceDoes() {
+        QFETCH(int, press);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "otter", "sunshine", ""});
+        ui.main->refresh();
+        ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QVERIFY(tabTo(ui, "edittoggle"));
+        QQuickItem* toggle = focused(ui);
+        key(ui, static_cast<Qt::Key>(press));
+        QVERIFY(toggle->property("checked").toBool());
+        QCOMPARE(focusedName(ui), QStringLiteral("title"));
+        QVERIFY(tabTo(ui, "edittoggle"));
+        key(ui, static_cast<Qt::Key>(press));
+        QVERIFY(!toggle->property("checked").toBool());
+        QVERIFY(ui.topIs("Entry Information"));
+    }
+
+    // The notes of an entry take neither a tab nor a line break from the keyboard: Tab moves
+    // on and back, Enter saves as it does in the other inputs.
+    void theNotesTakeNoTabNorLineBreak() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "otter", "sunshine", "one"});
+        ui.main->refresh();
+        ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QVERIFY(tabTo(ui, "edittoggle"));
+        key(ui, Qt::Key_Space);
+        QVERIFY(tabTo(ui, "notes"));
+        QQuickItem* notes = focused(ui);
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("edittoggle"));
+        key(ui, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(ui), notes);
+        key(ui, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focusedName(ui), QStringLiteral("copypassword"));
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(text(notes), QStringLiteral("one"));
+        key(ui, Qt::Key_End);
+        typeHere(ui, QStringLiteral(" two"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Edit Confirmation"));
+        QCOMPARE(text(notes), QStringLiteral("one two"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QCOMPARE(SignedIn::stored().at(0).at(3), std::string("one two"));
+    }
+
+    // A dialog opened while the one beneath closes keeps the keyboard: Enter on "Entry Not
+    // Stored" closes it and never reaches Save of the entry dialog.
+    void aDialogOpenedAsAnotherClosesKeepsTheKeyboard() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "otter", "sunshine", ""});
+        ui.main->refresh();
+        ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QVERIFY(tabTo(ui, "edittoggle"));
+        key(ui, Qt::Key_Space);
+        QCOMPARE(focusedName(ui), QStringLiteral("title"));
+        focused(ui)->setProperty("text", QStringLiteral("Caf\u00e9"));
+        key(ui, Qt::Key_Return); // Save
+        QTRY_VERIFY(ui.topIs("Edit Confirmation"));
+        key(ui, Qt::Key_Return); // Yes
+        QTRY_VERIFY(ui.topIs("Entry Not Stored"));
+        QVERIFY(inside(ui.top(), focused(ui)));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QCOMPARE(ui.root->openDialogs().size(), 1);
+        QVERIFY(inside(ui.top(), focused(ui)));
+        QCOMPARE(SignedIn::stored().at(0).at(0), std::string("Bank"));
+    }
+
+    // After an add the next entry starts at its title, however the add was made.
+    void afterAnAddTheTitleHasTheKeyboard_data() {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Enter in the last input") << false;
+        QTest::newRow("the Add button") << true;
+    }
+    void afterAnAddTheTitleHasTheKeyboard() {
+        QFETCH(bool, byButton);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        for (const char* title : {"First", "Second"}) { // the first opens a dialog
+            widget(ui.main, "description")->forceActiveFocus();
+            typeHere(ui, QString::fromLatin1(title));
+            QVERIFY(tabTo(ui, "passw"));
+            typeHere(ui, QStringLiteral("pebble77"));
+            QVERIFY(tabTo(ui, byButton ? "add" : "notes"));
+            key(ui, Qt::Key_Return);
+            ui.runTimers();
+            if (ui.topIs("New Entry Added!")) {
+                key(ui, Qt::Key_Escape);
+                QTRY_VERIFY(ui.top() == nullptr);
+            }
+            QCOMPARE(focusedName(ui), QStringLiteral("description"));
+        }
+        QCOMPARE(SignedIn::stored().size(), std::size_t{2});
     }
 
     void theUserNameAloneNeverSignsIn() {

@@ -292,10 +292,14 @@ private slots:
         ui.click(widget(p, "reveal"));
         QCOMPARE(p->property("echoMode").toInt(), 2);
 
+        // Tab goes on past the password to the button, and Shift+Tab comes back.
         username->forceActiveFocus();
         QTest::keyClick(&ui.window(), Qt::Key_Tab);
         QVERIFY(p->hasActiveFocus());
         QTest::keyClick(&ui.window(), Qt::Key_Tab);
+        QVERIFY(widget(ui.login, "signin")->hasActiveFocus());
+        QTest::keyClick(&ui.window(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(&ui.window(), Qt::Key_Tab, Qt::ShiftModifier);
         QVERIFY(username->hasActiveFocus());
 
         // The sign-up form is offered only where no vault files are.
@@ -304,7 +308,7 @@ private slots:
         auto* form = ui.topContent<SignUp_Pop>();
         QVERIFY(form != nullptr);
         widget(form, "user")->forceActiveFocus();
-        for (const char* next : {"p1", "p2", "user"}) {
+        for (const char* next : {"p1", "p2", "cancel", "signup", "user"}) {
             QTest::keyClick(&ui.window(), Qt::Key_Tab);
             QVERIFY2(widget(form, next)->hasActiveFocus(), next);
         }

@@ -2,6 +2,7 @@
 
 #include "ui/frame/Content.h"
 #include "ui/frame/Guard.h"
+#include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QQmlComponent>
@@ -73,6 +74,8 @@ void Dialog::build() {
     // Newer dialogs stack above older ones.
     frame_->setProperty("z", static_cast<double>(stack_.open().size() + 1));
     component.completeCreate();
+    connect(frame_, SIGNAL(opened()), this, SLOT(frameOpened()));
+    connect(frame_, SIGNAL(aboutToHide()), this, SLOT(frameClosing()));
     connect(frame_, SIGNAL(closed()), this, SLOT(frameClosed()));
     open_ = true;
 }
@@ -94,13 +97,70 @@ void Dialog::dismiss() {
     }
 }
 
+QQuickItem* Dialog::popupItem() const {
+    auto* content =
+        frame_ != nullptr ? frame_->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content != nullptr ? content->parentItem() : nullptr;
+}
+
+bool Dialog::holds(const QQuickItem* item) const {
+    QQuickItem* popup = popupItem();
+    return item != nullptr && popup != nullptr && (item == popup || popup->isAncestorOf(item));
+}
+
+void Dialog::takeFocus(QQuickItem* preferred) {
+    const auto usable = [this](QQuickItem* item) {
+        return item != nullptr && holds(item) && item->isVisible() && item->isEnabled();
+    };
+    QQuickItem* target = nullptr;
+    for (QQuickItem* candidate :
+         {preferred, lastFocus_.data(), content_->firstInput(), content_->defaultButton()}) {
+        if (usable(candidate)) {
+            target = candidate;
+            break;
+        }
+    }
+    if (target == nullptr) {
+        const QList<QQuickItem*> stops = tabStops(popupItem());
+        target =
+            !stops.isEmpty() ? stops.front() : frame_->property("contentItem").value<QQuickItem*>();
+    }
+    if (target != nullptr) {
+        target->forceActiveFocus(Qt::PopupFocusReason);
+    }
+}
+
+void Dialog::focusedInside(QQuickItem* item) {
+    // The frame itself holds the keyboard only until a control takes it.
+    if (item != popupItem() && item != frame_->property("contentItem").value<QQuickItem*>()) {
+        lastFocus_ = item;
+    }
+}
+
+void Dialog::frameOpened() {
+    // A dialog opened from inside another's closing still comes out on top and keeps the
+    // keyboard: what had it is not given it back (see frameClosed).
+    if (open_ && !closing_ && stack_.takingInput() == this) {
+        takeFocus();
+    }
+}
+
+void Dialog::frameClosing() {
+    closing_ = true;
+}
+
 void Dialog::frameClosed() {
     if (!open_) {
         return;
     }
     open_ = false;
+    closing_ = true;
     stack_.dialogs_.removeAll(this);
-    if (returnFocus_ && returnFocus_->isVisible()) {
+    // The keyboard goes back only to the dialog that is now on top: a dialog that opened
+    // while this one closed keeps it.
+    if (Dialog* top = stack_.takingInput()) {
+        top->takeFocus(returnFocus_);
+    } else if (returnFocus_ && returnFocus_->isVisible() && stack_.top() == nullptr) {
         returnFocus_->forceActiveFocus(Qt::PopupFocusReason);
     } else if (stack_.refocus_) {
         stack_.refocus_();
@@ -127,6 +187,16 @@ QList<Dialog*> DialogStack::open() const {
 Dialog* DialogStack::top() const {
     const QList<Dialog*> all = open();
     return all.isEmpty() ? nullptr : all.back();
+}
+
+Dialog* DialogStack::takingInput() const {
+    const QList<Dialog*> all = open();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isClosing()) {
+            return *it;
+        }
+    }
+    return nullptr;
 }
 
 QQmlComponent& DialogStack::frame() {

@@ -51,6 +51,17 @@ public:
     void returnFocusTo(QQuickItem* item) { returnFocus_ = item; }
 
     bool isOpen() const { return open_; }
+    // Closing: it no longer takes input, though its closing has not finished.
+    bool isClosing() const { return closing_; }
+    // The item the frame draws in; every control of the dialog lies inside it.
+    QQuickItem* popupItem() const;
+    // Whether item lies in the dialog's frame.
+    bool holds(const QQuickItem* item) const;
+    // Gives the keyboard to the dialog: to preferred when it lies inside, else to what last had
+    // it there, else to the first input or the default button, else to the first control.
+    void takeFocus(QQuickItem* preferred = nullptr);
+    // Remembers the control of the dialog that has the keyboard, for when it comes back.
+    void focusedInside(QQuickItem* item);
     const DialogLook& look() const { return look_; }
     Content* content() const { return content_; }
     QObject* frame() const { return frame_; }
@@ -59,6 +70,8 @@ signals:
     void dismissed();
 
 private slots:
+    void frameOpened();
+    void frameClosing();
     void frameClosed();
 
 private:
@@ -70,7 +83,9 @@ private:
     DialogLook look_;
     QObject* frame_ = nullptr;
     bool open_ = false;
+    bool closing_ = false;
     QPointer<QQuickItem> returnFocus_;
+    QPointer<QQuickItem> lastFocus_;
 };
 
 // The dialogs open over one item, the screen manager, which owns them: the newest last, and
@@ -86,6 +101,8 @@ public:
     QQuickItem& host() const { return host_; }
     QList<Dialog*> open() const;
     Dialog* top() const;
+    // The newest dialog that is not closing: the one that takes input.
+    Dialog* takingInput() const;
 
 private:
     friend class Dialog;

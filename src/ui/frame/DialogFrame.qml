@@ -4,9 +4,9 @@ import QtQuick.Templates as T
 import Tollivar
 
 // The frame of every dialog: fixed size, title, accent line, stretched background, modal.
-// It takes the keyboard when it opens, for its content's first input or default button;
-// Enter presses the default button wherever no input or button takes it, and Escape closes
-// the dialogs that a click outside closes.
+// Enter presses the default button wherever no input or button takes it. The dialog takes the
+// keyboard when it opens (ui/frame/Dialog.h); Tab, Escape and Enter on a button are handled
+// for the whole window in one place (ui/frame/Keyboard.h).
 Popup {
     id: frame
 
@@ -21,7 +21,7 @@ Popup {
     modal: true
     focus: true
     padding: 12
-    closePolicy: autoDismiss ? Popup.CloseOnPressOutside | Popup.CloseOnEscape : Popup.NoAutoClose
+    closePolicy: autoDismiss ? Popup.CloseOnPressOutside : Popup.NoAutoClose
 
     background: Image {
         source: frame.backgroundSource
@@ -74,14 +74,6 @@ Popup {
         const button = frame.body ? frame.body.defaultButton : null;
         if (button && button.visible && button.enabled)
             button.clicked();
-    }
-
-    onOpened: {
-        const first = body.firstInput ? body.firstInput : body.defaultButton;
-        if (first)
-            first.forceActiveFocus(Qt.PopupFocusReason);
-        else
-            frame.contentItem.forceActiveFocus(Qt.PopupFocusReason);
     }
 
     Component.onCompleted: {

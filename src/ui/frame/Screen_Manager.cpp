@@ -39,13 +39,16 @@ Screen_Manager* managerOf(const QObject* where) {
 } // namespace tollivar::ui
 
 Screen_Manager::Screen_Manager(QQuickItem* parent)
-    : QQuickItem(parent), dialogs_(*this, [this] {
-          if (current_) {
-              focusUnlessDialog(current_);
-          }
-      }) {}
+    : QQuickItem(parent), dialogs_(*this,
+                                   [this] {
+                                       if (current_) {
+                                           focusUnlessDialog(current_);
+                                       }
+                                   }),
+      keyboard_(new tollivar::ui::Keyboard(this, dialogs_, [this] { return currentScreen(); })) {}
 
 Screen_Manager::~Screen_Manager() {
+    keyboard_->attach(nullptr);
     // Dialogs still open go first: as the items die they would close, and reach back into a
     // manager that is half gone.
     for (Dialog* dialog : findChildren<Dialog*>(Qt::FindDirectChildrenOnly)) {
@@ -166,6 +169,10 @@ void Screen_Manager::geometryChange(const QRectF& newGeometry, const QRectF& old
 
 void Screen_Manager::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        keyboard_->attach(value.window);
+        return;
+    }
     if (change != ItemChildAddedChange && change != ItemChildRemovedChange) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ui/frame/Clock.h"
 #include "ui/frame/Dialog.h"
+#include "ui/frame/Keyboard.h"
 
 #include <QList>
 #include <QPointer>
@@ -67,7 +68,8 @@ signals:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-    // Tells each screen when it becomes a page of this manager, and when it stops.
+    // Tells each screen when it becomes a page of this manager, and when it stops; takes the
+    // keyboard of the window it is shown in.
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
@@ -80,4 +82,5 @@ private:
     QPointer<QObject> transition_;
     tollivar::ui::Clock clock_;
     tollivar::ui::DialogStack dialogs_;
+    tollivar::ui::Keyboard* keyboard_; // a child: Tab, Enter and Escape for every screen and dialog
 };

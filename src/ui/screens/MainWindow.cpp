@@ -120,6 +120,8 @@ void MainWindow::Add_New_Password() {
             colorChange(passw, true, QStringLiteral("Invalid Add"));
             return;
         }
+        // The next entry starts at its title, also once the dialog below closes.
+        description.forceActiveFocus(Qt::OtherFocusReason);
         // Told only now that the entry is on disk.
         if (result.first) {
             Dialog::open(requireManager().create<Password_Added>(), looks::EntryAdded)
