@@ -275,12 +275,17 @@ private slots:
                                              "add",         "n",        "generate", "passwgen",
                                              "use",         "copy",     "clear",    "share",
                                              "import",      "entries",  "signout"};
+        QTest::newRow("entry list")
+            << "PassDisp" << QStringList{"searchbar", "share",  "import", "backup",
+                                         "health",    "goback", "filter", "entrylist"};
     }
     void tabWalksEveryScreenInReadingOrder() {
         QFETCH(QString, screen);
         QFETCH(QStringList, order);
         SignedIn ui;
         QVERIFY(ui.showMain());
+        SignedIn::store({"Bank", "otter", "sunshine", ""});
+        ui.main->refresh(); // the entry list's rows
         ui.root->setCurrent(screen);
         QTRY_COMPARE(focusedName(ui), order.front());
         for (qsizetype i = 1; i <= order.size(); ++i) {

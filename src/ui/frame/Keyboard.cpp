@@ -26,8 +26,9 @@ bool isMultiLine(const QQuickItem* item) {
 
 } // namespace
 
-Keyboard::Keyboard(QObject* parent, DialogStack& dialogs, std::function<QQuickItem*()> screen)
-    : QObject(parent), dialogs_(dialogs), screen_(std::move(screen)) {}
+Keyboard::Keyboard(QObject* parent, DialogStack& dialogs,
+                   std::function<QList<QQuickItem*>()> screenStops)
+    : QObject(parent), dialogs_(dialogs), screenStops_(std::move(screenStops)) {}
 
 void Keyboard::attach(QQuickWindow* window) {
     if (window == window_) {
@@ -48,16 +49,16 @@ Dialog* Keyboard::topDialog() const {
     return dialogs_.takingInput();
 }
 
-QQuickItem* Keyboard::scope() const {
+QList<QQuickItem*> Keyboard::stops() const {
     if (Dialog* top = topDialog()) {
-        return top->popupItem();
+        return tabStops(top->popupItem());
     }
-    return screen_();
+    return screenStops_();
 }
 
 void Keyboard::moveFocus(bool forward) {
     QQuickItem* focused = window_ ? window_->activeFocusItem() : nullptr;
-    if (QQuickItem* next = nextTabStop(scope(), focused, forward)) {
+    if (QQuickItem* next = nextTabStop(stops(), focused, forward)) {
         next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     }
 }

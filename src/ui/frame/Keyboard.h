@@ -27,9 +27,10 @@ class DialogStack;
 class Keyboard : public QObject {
     Q_OBJECT
 public:
-    // dialogs are the window's dialogs; screen gives the current screen, which Tab walks when
-    // no dialog is open.
-    Keyboard(QObject* parent, DialogStack& dialogs, std::function<QQuickItem*()> screen);
+    // dialogs are the window's dialogs; screenStops gives the controls of the current screen,
+    // in the order Tab walks them when no dialog is open.
+    Keyboard(QObject* parent, DialogStack& dialogs,
+             std::function<QList<QQuickItem*>()> screenStops);
 
     // Listens to the window the manager now lies in; null stops listening.
     void attach(QQuickWindow* window);
@@ -43,14 +44,14 @@ protected:
 private:
     // The dialog that takes input: the newest one that is not closing.
     Dialog* topDialog() const;
-    // The item Tab walks inside.
-    QQuickItem* scope() const;
+    // The controls Tab walks: the newest dialog's, or the screen's.
+    QList<QQuickItem*> stops() const;
     void focusChanged();
     // Sends a Space press and release to the focused button, which reacts to them alone.
     void pressAsSpace();
 
     DialogStack& dialogs_;
-    std::function<QQuickItem*()> screen_;
+    std::function<QList<QQuickItem*>()> screenStops_;
     QPointer<QQuickWindow> window_;
     bool guarding_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/frame/Screen.h"
 
+#include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
 
 namespace tollivar::ui {
@@ -30,6 +31,10 @@ Screen_Manager& Screen::requireManager() const {
                           "\" is not inside the screen manager.");
     }
     return *found;
+}
+
+QList<QQuickItem*> Screen::tabStops() const {
+    return tollivar::ui::tabStops(const_cast<Screen*>(this));
 }
 
 void Screen::focusFirstInput() {

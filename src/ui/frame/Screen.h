@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -31,6 +32,9 @@ public:
 
     // Gives the keyboard to the first input. The manager calls it when no dialog has it.
     void focusFirstInput();
+    // The controls Tab visits, in reading order: by default the order the layout file gives
+    // them.
+    virtual QList<QQuickItem*> tabStops() const;
     void setFirstInput(QQuickItem* input) { firstInput_ = input; }
 
 signals:

@@ -45,7 +45,9 @@ Screen_Manager::Screen_Manager(QQuickItem* parent)
                                            focusUnlessDialog(current_);
                                        }
                                    }),
-      keyboard_(new tollivar::ui::Keyboard(this, dialogs_, [this] { return currentScreen(); })) {}
+      keyboard_(new tollivar::ui::Keyboard(this, dialogs_, [this] {
+          return current_ ? current_->tabStops() : QList<QQuickItem*>();
+      })) {}
 
 Screen_Manager::~Screen_Manager() {
     keyboard_->attach(nullptr);

@@ -109,8 +109,13 @@ QList<QQuickItem*> tabStops(QQuickItem* scope) {
     return stops;
 }
 
-QQuickItem* nextTabStop(QQuickItem* scope, QQuickItem* focused, bool forward) {
-    const QList<QQuickItem*> stops = tabStops(scope);
+void appendTabStops(QQuickItem* item, QList<QQuickItem*>& stops) {
+    if (item != nullptr) {
+        collect(item, stops);
+    }
+}
+
+QQuickItem* nextTabStop(const QList<QQuickItem*>& stops, QQuickItem* focused, bool forward) {
     if (stops.isEmpty()) {
         return nullptr;
     }

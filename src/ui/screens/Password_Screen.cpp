@@ -15,6 +15,7 @@
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
+#include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
 
 #include <QQmlContext>
@@ -64,6 +65,31 @@ QUrl Password_Screen::imageBase() const {
 
 QQuickItem* Password_Screen::searchbar() const {
     return mainlayout_ ? mainlayout_->findChild<QQuickItem*>(QStringLiteral("searchbar")) : nullptr;
+}
+
+QList<QQuickItem*> Password_Screen::tabStops() const {
+    if (!mainlayout_) {
+        return SignedInScreen::tabStops();
+    }
+    QQuickItem* back = mainlayout_->findChild<QQuickItem*>(QStringLiteral("goback"));
+    QList<QQuickItem*> column;
+    tollivar::ui::appendTabStops(mainlayout_->findChild<QQuickItem*>(QStringLiteral("leftcolumn")),
+                                 column);
+    QList<QQuickItem*> stops;
+    for (QQuickItem* stop : column) {
+        if (stop != back) {
+            stops.append(stop);
+        }
+    }
+    // The layout file's own widgets lie beneath the search bar, above "Go Back".
+    for (QQuickItem* child : childItems()) {
+        if (child != mainlayout_) {
+            tollivar::ui::appendTabStops(child, stops);
+        }
+    }
+    tollivar::ui::appendTabStops(back, stops);
+    tollivar::ui::appendTabStops(panel_, stops);
+    return stops;
 }
 
 void Password_Screen::showlist(const QVariant&) {

@@ -67,6 +67,10 @@ public:
     QQuickItem* listView() const;
     const tollivar::ui::EntryListModel& entries() const { return model_; }
 
+    // The left column top to bottom (the search bar, the layout's buttons, "Go Back"), then
+    // the list: the order they are read in, not the order they are made in.
+    QList<QQuickItem*> tabStops() const override;
+
 protected:
     void componentComplete() override;
 
