@@ -10,14 +10,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$ROOT/scripts/packages.sh"
-if [ -n "${SKIP_SETUP:-}" ]; then
-    BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-else
-    source "$ROOT/scripts/setup.sh"
-    mapfile -t bench_packages < <(listed_packages bench)
-    install_missing_packages "${bench_packages[@]}"
-fi
+SETUP_KINDS="build run test bench"
+source "$ROOT/scripts/setup.sh"
 ROUNDS="${ROUNDS:-6}"
 TOLLIVAR="$BUILD_DIR/src/ui/tollivar"
 PYTHON=/usr/bin/python3 # Debian's, which has python3-xlib

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Tollivar and builds it: installs every missing package
 # (as root, or through sudo), then configures and builds into build/.
-# Sourced by run.sh, test.sh, bench.sh and package.sh; BUILD_DIR, BUILD_TYPE and
-# SETUP_KINDS (the kinds of scripts/packages.list to install) may be set first.
+# Sourced by run.sh, test.sh, bench.sh, package.sh and the benchmark scripts under bench/;
+# BUILD_DIR, BUILD_TYPE and SETUP_KINDS (the kinds of scripts/packages.list to install) may
+# be set first. With SKIP_SETUP=1 it installs and builds nothing: the build in BUILD_DIR is
+# taken as it is.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 BUILD_TYPE="${BUILD_TYPE:-Release}"
+if [ -n "${SKIP_SETUP:-}" ]; then
+    return 0
+fi
 
 source "$ROOT/scripts/packages.sh"
 read -r -a kinds <<<"${SETUP_KINDS:-build run test}"

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 
 using namespace tollivar;
+using tollivar::testing::focusedName;
+using tollivar::testing::key;
 using tollivar::testing::rowTexts;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
@@ -24,21 +26,6 @@ const FieldList Dropbox{"Dropbox", "otter", "fish123", "files"};
 const FieldList Bank{"Bank", "drop.zone", "pebble", "river"};
 const FieldList Mail{"Mail", "otter@river.example", "stone", ""};
 const FieldList BankUpper{"BANK", "seal", "dropfish", "drop notes"};
-
-QString focusedName(SignedIn& ui) {
-    for (QQuickItem* item = ui.window().activeFocusItem(); item != nullptr;
-         item = item->parentItem()) {
-        if (!item->objectName().isEmpty()) {
-            return item->objectName();
-        }
-    }
-    return QStringLiteral("<nothing>");
-}
-
-void key(SignedIn& ui, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&ui.window(), k, modifiers);
-    QTest::qWait(2 * ui::Clock::FrameMilliseconds);
-}
 
 QQuickItem* view(SignedIn& ui) {
     return ui.list->listView();

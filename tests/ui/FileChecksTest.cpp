@@ -16,6 +16,8 @@
 
 using namespace tollivar;
 using tollivar::testing::filesUnder;
+using tollivar::testing::focusedName;
+using tollivar::testing::key;
 using tollivar::testing::setText;
 using tollivar::testing::SignedInPassword;
 using tollivar::testing::SignedInUser;
@@ -99,21 +101,6 @@ public:
         return true;
     }
 };
-
-QString focusedName(UiSession& ui) {
-    for (QQuickItem* item = ui.window().activeFocusItem(); item != nullptr;
-         item = item->parentItem()) {
-        if (!item->objectName().isEmpty()) {
-            return item->objectName();
-        }
-    }
-    return QStringLiteral("<nothing>");
-}
-
-void key(UiSession& ui, Qt::Key k) {
-    QTest::keyClick(&ui.window(), k);
-    QTest::qWait(2 * ui::Clock::FrameMilliseconds);
-}
 
 QString infoOf(ui::Dialog* dialog) {
     auto* content = qobject_cast<Files_Changed*>(dialog->content());

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 
 using namespace tollivar;
+using tollivar::testing::focusedName;
+using tollivar::testing::key;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
@@ -25,21 +27,6 @@ namespace {
 
 QQuickItem* focused(UiSession& ui) {
     return ui.window().activeFocusItem();
-}
-
-QString focusedName(UiSession& ui) {
-    // Inputs and buttons may carry inner items; the named one is the control itself.
-    for (QQuickItem* item = focused(ui); item != nullptr; item = item->parentItem()) {
-        if (!item->objectName().isEmpty()) {
-            return item->objectName();
-        }
-    }
-    return QStringLiteral("<nothing>");
-}
-
-void key(UiSession& ui, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(&ui.window(), k, modifiers);
-    QTest::qWait(2 * ui::Clock::FrameMilliseconds);
 }
 
 void typeHere(UiSession& ui, const QString& typed) {
@@ -57,6 +44,15 @@ bool tabTo(UiSession& ui, const char* name) {
         key(ui, Qt::Key_Tab);
     }
     return false;
+}
+
+// Stores entry, opens it from the list and tabs to its Edit button.
+bool openAtEditButton(SignedIn& ui, const FieldList& entry) {
+    SignedIn::store(entry);
+    ui.main->refresh();
+    ui.list->poppassword(0);
+    return QTest::qWaitFor([&] { return ui.topIs("Entry Information"); }) &&
+           tabTo(ui, "edittoggle");
 }
 
 // Tab once, without waiting for a frame: nothing moves on a plain Tab but the focus.
@@ -408,11 +404,7 @@ private slots:
         QFETCH(int, press);
         SignedIn ui;
         QVERIFY(ui.showMain());
-        SignedIn::store({"Bank", "otter", "sunshine", ""});
-        ui.main->refresh();
-        ui.list->poppassword(0);
-        QTRY_VERIFY(ui.topIs("Entry Information"));
-        QVERIFY(tabTo(ui, "edittoggle"));
+        QVERIFY(openAtEditButton(ui, {"Bank", "otter", "sunshine", ""}));
         QQuickItem* toggle = focused(ui);
         key(ui, static_cast<Qt::Key>(press));
         QVERIFY(toggle->property("checked").toBool());
@@ -428,11 +420,7 @@ private slots:
     void theNotesTakeNoTabNorLineBreak() {
         SignedIn ui;
         QVERIFY(ui.showMain());
-        SignedIn::store({"Bank", "otter", "sunshine", "one"});
-        ui.main->refresh();
-        ui.list->poppassword(0);
-        QTRY_VERIFY(ui.topIs("Entry Information"));
-        QVERIFY(tabTo(ui, "edittoggle"));
+        QVERIFY(openAtEditButton(ui, {"Bank", "otter", "sunshine", "one"}));
         key(ui, Qt::Key_Space);
         QVERIFY(tabTo(ui, "notes"));
         QQuickItem* notes = focused(ui);
@@ -459,11 +447,7 @@ private slots:
     void aDialogOpenedAsAnotherClosesKeepsTheKeyboard() {
         SignedIn ui;
         QVERIFY(ui.showMain());
-        SignedIn::store({"Bank", "otter", "sunshine", ""});
-        ui.main->refresh();
-        ui.list->poppassword(0);
-        QTRY_VERIFY(ui.topIs("Entry Information"));
-        QVERIFY(tabTo(ui, "edittoggle"));
+        QVERIFY(openAtEditButton(ui, {"Bank", "otter", "sunshine", ""}));
         key(ui, Qt::Key_Space);
         QCOMPARE(focusedName(ui), QStringLiteral("title"));
         focused(ui)->setProperty("text", QStringLiteral("Caf\u00e9"));

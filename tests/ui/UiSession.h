@@ -105,6 +105,24 @@ inline void setText(QObject* scope, const char* objectName, const QString& value
     widget(scope, objectName)->setProperty("text", value);
 }
 
+// The control that has the keyboard, by name: inputs and buttons may carry inner items, and
+// the named one is the control itself.
+inline QString focusedName(UiSession& ui) {
+    for (QQuickItem* item = ui.window().activeFocusItem(); item != nullptr;
+         item = item->parentItem()) {
+        if (!item->objectName().isEmpty()) {
+            return item->objectName();
+        }
+    }
+    return QStringLiteral("<nothing>");
+}
+
+// One key pressed and let go, then two frames for what it set off.
+inline void key(UiSession& ui, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&ui.window(), k, modifiers);
+    QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+}
+
 // Colours compare as the widgets hold them, eight bits a channel.
 inline QString colour(const QObject* widget, const char* property) {
     return widget->property(property).value<QColor>().name(QColor::HexArgb);
