@@ -9,6 +9,7 @@
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/frame/MasterPassword.h"
+#include "vault/VaultPaths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,8 +91,8 @@ class KeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Sign-up, sign-in, an entry with a generated password, the list, a search, an edit and
-    // the sign-out, without a click.
+    // Sign-up, sign-in, an entry with a generated password, the list, a search, an edit, a
+    // backup and the sign-out, without a click.
     void theWholeRoundWithTheKeyboardAlone() {
         UiSession ui;
         QVERIFY(ui.show());
@@ -162,6 +163,20 @@ private slots:
         QCOMPARE(SignedIn::stored().at(0).at(0), std::string("River Bank Two"));
         key(ui, Qt::Key_Escape); // a dialog a click outside closes
         QTRY_VERIFY(ui.top() == nullptr);
+
+        QVERIFY(tabTo(ui, "backup"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Backup Your Data"));
+        QCOMPARE(focusedName(ui), QStringLiteral("backup")); // Create Backup, the default
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Backup Created!"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Backup Your Data"));
+        key(ui, Qt::Key_Escape);
+        QTRY_VERIFY(ui.top() == nullptr);
+        for (const std::string& file : VaultPaths::current().backupFiles()) {
+            QVERIFY(QFile::exists(QString::fromStdString(file)));
+        }
 
         QVERIFY(tabTo(ui, "goback"));
         key(ui, Qt::Key_Return);
