@@ -184,6 +184,10 @@ std::string message(const Verdict& verdict) {
                "be stored.";
     case Reason::VaultFilesExist:
         return verdict.detail;
+    case Reason::WrongMasterPassword:
+        return "Wrong credentials were entered.";
+    case Reason::MasterPasswordUnchanged:
+        return "The new master password is the one you have now; choose another.";
     }
     return {};
 }

@@ -41,6 +41,9 @@ enum class Reason {
     HoldsFieldSeparator,
     // sign-up over what an earlier account left
     VaultFilesExist,
+    // a change of master password
+    WrongMasterPassword,
+    MasterPasswordUnchanged,
 };
 
 // What a rule answered. subject names what the sentence is about where it needs one: the

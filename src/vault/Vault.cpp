@@ -85,6 +85,8 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     }
     vault.settle(checks, CheckedFile::Credentials, seen.credentials, Use::Reading);
     vault.settle(checks, CheckedFile::KeyList, seen.keyList, Use::Reading);
+    const std::string_view userWords[] = {user};
+    vault.masterScore_ = strength::estimate(password, userWords).score;
     return {SignInResult::SignedIn, std::move(vault)};
 }
 

@@ -3,6 +3,7 @@
 #include "cipher/Key.h"
 #include "entries/Entry.h"
 #include "entries/Rules.h"
+#include "entries/Strength.h"
 #include "formats/CsvEntries.h"
 #include "formats/RecordFile.h"
 #include "formats/UserKeyList.h"
@@ -159,6 +160,20 @@ public:
     void backup() const;
     void restore();
 
+    // Seals the vault anew under a new master password, typed twice (next, again) after the
+    // current one: a fresh key list, every entry under it with a fresh setting, the
+    // credentials with the new password, and fresh check values, as one all-or-nothing set
+    // under the exclusive lock. The sign-up rules judge the new password, which must differ
+    // from the current one; a refusal writes nothing and says why. A fresh key list, not the
+    // old one sealed again: the old key list's plain text, known to whoever knows the old
+    // password, would give away the new key stream. Once done, the handle holds the new key.
+    rules::Verdict changeMasterPassword(std::string_view current, std::string_view next,
+                                        std::string_view again);
+
+    // How strong the master password is, judged when it was typed to sign in or chosen in a
+    // change; none for a handle made from a key alone. The password itself is not kept.
+    std::optional<strength::Score> masterPasswordScore() const noexcept { return masterScore_; }
+
     // Checks every file of the vault and of the backup set against its check file.
     VerifyReport verify() const;
     // Checks the entries file against its check value without opening a record, and tells
@@ -243,6 +258,7 @@ private:
     // under it is damaged: it is named as such rather than blamed on the password.
     bool verified_ = false;
     CheckNotice notice_;
+    std::optional<strength::Score> masterScore_;
     // What was told already, shared by the handle's copies.
     std::shared_ptr<std::set<std::string>> told_ = std::make_shared<std::set<std::string>>();
 };
