@@ -24,6 +24,13 @@ namespace tollivar {
 
 enum class SignInResult { NoAccount, Refused, SignedIn };
 
+// A restore refused because the backup set is sealed under another master password than the
+// one it was given: that password restores it. Nothing was restored.
+class BackupOfAnotherPassword : public VaultError {
+public:
+    using VaultError::VaultError;
+};
+
 // What an edit did: the new title is another entry's (nothing written), the entry was
 // replaced, or the entry was no longer stored (nothing written).
 enum class EditOutcome { Clash, Edited, NotFound };
@@ -156,9 +163,13 @@ public:
 
     // Copies the three vault files to the backup files, and back; each set changes whole. A
     // backup refuses a vault that fails its check, a restore a backup set that does or that is
-    // not this account's with this master password, whole.
+    // not this account's with its master password, whole. The backup's master password is the
+    // current one unless backupPassword says otherwise (a backup made before a change of
+    // master password): then the vault comes back with that master password, and the handle
+    // holds its key. A set sealed under another master password than the one it is given
+    // throws BackupOfAnotherPassword.
     void backup() const;
-    void restore();
+    void restore(std::optional<std::string_view> backupPassword = std::nullopt);
 
     // Seals the vault anew under a new master password, typed twice (next, again) after the
     // current one: a fresh key list, every entry under it with a fresh setting, the

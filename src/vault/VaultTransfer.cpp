@@ -230,26 +230,32 @@ void Vault::backup() const {
     writeBackupSet(paths_, std::move(set), !checked);
 }
 
-void Vault::restore() {
+void Vault::restore(std::optional<std::string_view> backupPassword) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     requireOwnFolder(paths_.backupFolder(), "Backup");
     constexpr std::string_view otherwise = "Nothing was restored; the vault is as it was.";
-    SetChecks checks(paths_, CheckedSet::Backup, key());
+    const Key backupKey = backupPassword ? DeriveKey(*backupPassword) : key();
+    SetChecks checks(paths_, CheckedSet::Backup, backupKey);
     // A check file of another key: the backup's files tell whether they are another master
     // password's, or this account's beside a damaged check file (which checkedSet names).
     if (checks.own() == SetChecks::Own::OtherKey &&
-        !opensAsOurs(paths_.backupFiles(), key(), user_)) {
-        throw VaultError("The backup in " + paths_.backupFolder() +
-                         " was made under another master password (by another account, or "
-                         "before a change of master password): only that password can restore "
-                         "it. " +
-                         std::string(otherwise));
+        !opensAsOurs(paths_.backupFiles(), backupKey, user_)) {
+        throw BackupOfAnotherPassword(
+            "The backup in " + paths_.backupFolder() + " was made under another master password " +
+            (backupPassword ? "than the one given for it"
+                            : "(by another account, or before a change of master password)") +
+            ": only that password can restore it. " + std::string(otherwise));
     }
     SetBytes set = checkedSet(checks, otherwise);
-    // The backup's credentials must be this account's with this master password, whole: a
-    // damaged password part would lock the user out once in place.
-    requireWhole(paths_.backupFiles(), key(), user_, "The backup", otherwise);
+    // The backup's credentials must be this account's with the backup's master password,
+    // whole: a damaged password part would lock the user out once in place.
+    requireWhole(paths_.backupFiles(), backupKey, user_, "The backup", otherwise);
     writeVaultSet(paths_, std::move(set));
+    if (backupPassword && !(backupKey == masterKey_)) {
+        masterKey_ = backupKey;
+        const std::string_view userWords[] = {user_};
+        masterScore_ = strength::estimate(*backupPassword, userWords).score;
+    }
 }
 
 VerifyReport Vault::verify() const {

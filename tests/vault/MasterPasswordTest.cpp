@@ -81,3 +81,25 @@ TEST_F(MasterPassword, TheSignInKeepsHowStrongTheMasterPasswordIsAndTheChangeJud
     EXPECT_GE(*vault.masterPasswordScore(), strength::Enough);
     EXPECT_FALSE(Vault::forKey(vault.key()).masterPasswordScore().has_value());
 }
+
+TEST_F(MasterPassword, ABackupFromBeforeTheChangeIsRestoredWithItsOwnMasterPassword) {
+    add({"Bank", "otter", "fish123", "river"});
+    Vault vault = signedIn(User, Password);
+    vault.backup();
+    const auto atBackup = vaultBytes();
+    ASSERT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+    const auto changed = vaultBytes();
+
+    for (const std::optional<std::string_view> given :
+         {std::optional<std::string_view>(), std::optional<std::string_view>("not that one")}) {
+        EXPECT_THROW(vault.restore(given), BackupOfAnotherPassword);
+        EXPECT_EQ(vaultBytes(), changed);
+        EXPECT_EQ(vault.key(), DeriveKey(NewPassword));
+    }
+
+    vault.restore(std::string_view(Password));
+    EXPECT_EQ(vaultBytes(), atBackup);
+    EXPECT_EQ(vault.key(), DeriveKey(Password));
+    EXPECT_EQ(Vault::signIn(User, NewPassword).result, SignInResult::Refused);
+    EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
+}
