@@ -405,6 +405,21 @@ private slots:
         key(ui, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("drop"));
     }
+
+    // The list's shortcuts leave an open dialog's keys alone: Ctrl+C in one of its inputs
+    // copies what is selected there.
+    void ctrlCInADialogOverTheListCopiesItsSelection() {
+        SignedIn ui;
+        SignedIn::store(Bank);
+        QVERIFY(openList(ui));
+        ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QQuickItem* user = widget(ui.top()->content(), "username");
+        user->forceActiveFocus();
+        QMetaObject::invokeMethod(user, "selectAll");
+        key(ui, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(Bank[1]));
+    }
 };
 
 QTEST_MAIN(EntryListKeysTest)
