@@ -211,6 +211,10 @@ int main(int argc, char* argv[]) {
         shoot("entry", top("Entry Information"));
         press(widget(root->topDialog()->content(), "copypassword"));
         shoot("entry-copied", top("Entry Information"));
+        // The notice stays its few seconds; the next shots show their dialogs alone.
+        if (QQuickItem* notice = widget(app.window().contentItem(), "copynotice")) {
+            notice->parentItem()->setVisible(false);
+        }
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));
         root->topDialog()->dismiss();
