@@ -315,7 +315,11 @@ int main(int argc, char* argv[]) {
         dismissAll();
 
         app.autoLock()->lockFor(tollivar::ui::AutoLock::Reason::Idle);
-        shoot("signin-signed-out", [root] { return root->topDialog() == nullptr; });
+        // Once the fade to the sign-in screen is over.
+        shoot("signin-signed-out", [root] {
+            return root->topDialog() == nullptr &&
+                   !root->get_screen(QStringLiteral("PassDisp"))->isVisible();
+        });
 
         // Vault files without the credentials file: no sign-up is offered over them.
         QFile::remove(QString::fromStdString(FileHandling::HomeDir("Data1.dat")));
