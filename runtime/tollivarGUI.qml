@@ -1119,12 +1119,8 @@ Screen_Manager {
                     horizontalAlignment: Text.AlignHCenter
                     color: Theme.softer
                     text: welcome.about
-                          ? "A password manager for one user on this computer. Tollivar keeps "
-                            + "your entries (title, user name, password and notes) in a vault "
-                            + "sealed with a key made from your master password.\n\nIt makes "
-                            + "strong passwords, tells you which "
-                            + "ones need attention, shares entries with other Tollivar users "
-                            + "through a sealed file, and backs your vault up.\n\nVersion "
+                          ? "A password manager for one user on this computer: your entries, "
+                            + "sealed twice in a vault under your master password.\n\nVersion "
                             + welcome.version
                           : "Tollivar keeps your passwords in a vault on this computer, sealed "
                             + "with a master password that only you know.\n\nOn your first "
