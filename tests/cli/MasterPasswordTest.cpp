@@ -111,6 +111,22 @@ TEST(CliPasswd, ARefusalSaysItsRuleAndChangesNothing) {
     EXPECT_EQ(home.signedIn({"ls"}).out, "Bank\n");
 }
 
+// A damaged entries file is not carried over under the new key: the change fails, and the
+// old master password still signs in.
+TEST(CliPasswd, ADamagedVaultIsAFailureAndKeepsTheOldMasterPassword) {
+    CliHome home;
+    ASSERT_EQ(home.signedIn({"add", "Bank"}, {"pw of bank"}).status, 0);
+    const std::string entries = home.path() + "/AppData/Roaming/Tollivar/Data3.dat";
+    tollivar::writeFileAtomically(entries, "\xff\xfe not a sealed file");
+    const auto before = filesUnder(home.path());
+
+    const CliRun run = passwd(home, P, Next, Next);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
+    EXPECT_EQ(as(home, Next, {"ls"}).err, "Wrong credentials were entered.\n");
+}
+
 // A backup made before the change stays under the old master password: a plain restore says
 // what it needs and restores nothing; given that password, the vault comes back with it.
 TEST(CliRestore, ABackupFromBeforeAChangeTakesItsOwnMasterPassword) {
