@@ -7,7 +7,44 @@
 #include "account/Account.h"
 #include "vault/Vault.h"
 
+#include <filesystem>
+
 namespace tollivar::cli {
+
+namespace {
+
+// A new master password and its repetition. At a terminal its strength is told before the
+// repetition is asked for, so that a mistyped repetition can still turn a weak one down;
+// from a script it is told once the password is taken, so that a refusal stays one sentence.
+struct NewMasterPassword {
+    Secret password;
+    Secret again;
+    bool told = false;
+};
+
+NewMasterPassword readNewMasterPassword(Input& input, std::string_view what,
+                                        std::string_view user) {
+    Secret password = input.secret(what);
+    const bool told = input.terminal();
+    if (told) {
+        tellMasterStrength(password.view(), user);
+    }
+    Secret again = input.secret(std::string(what) + " again");
+    return {std::move(password), std::move(again), told};
+}
+
+void tellOnceTaken(const NewMasterPassword& chosen, std::string_view user) {
+    if (!chosen.told) {
+        tellMasterStrength(chosen.password.view(), user);
+    }
+}
+
+bool backupMade(const Vault& vault) {
+    std::error_code error;
+    return std::filesystem::exists(vault.paths().backupFiles()[0], error);
+}
+
+} // namespace
 
 int signupCommand(const Arguments&, Input& input) {
     if (LoginScreenResponse::CheckUser()) {
@@ -15,10 +52,28 @@ int signupCommand(const Arguments&, Input& input) {
     }
     require(account::signUpPossible());
     const std::string user = input.line("user name");
-    const Secret p1 = input.secret("master password");
-    const Secret p2 = input.secret("master password again");
-    require(account::signUp(user, p1.view(), p2.view()));
+    const NewMasterPassword chosen = readNewMasterPassword(input, "master password", user);
+    require(account::signUp(user, chosen.password.view(), chosen.again.view()));
     say("Created the account of \"" + user + "\" with an empty vault.");
+    tellOnceTaken(chosen, user);
+    return Success;
+}
+
+int passwdCommand(const Arguments&, Input& input) {
+    Session session = signIn(input, "current master password");
+    const NewMasterPassword chosen =
+        readNewMasterPassword(input, "new master password", session.user());
+    require(session.vault.changeMasterPassword(session.password.view(), chosen.password.view(),
+                                               chosen.again.view()));
+    std::string done = "Changed the master password of \"" + session.user() +
+                       "\": sign in with the new one from now on.";
+    if (backupMade(session.vault)) {
+        done += " The backup in \"" + session.vault.paths().backupFolder() +
+                "\" stays sealed under the old one: a restore of it asks for that password "
+                "(tollivar-cli restore --backup-password), and a new backup replaces it.";
+    }
+    say(done);
+    tellOnceTaken(chosen, session.user());
     return Success;
 }
 
@@ -29,10 +84,30 @@ int backupCommand(const Arguments&, Input& input) {
     return Success;
 }
 
-int restoreCommand(const Arguments&, Input& input) {
+int restoreCommand(const Arguments& args, Input& input) {
     Session session = signIn(input);
-    session.vault.restore();
-    say("Restored the vault from \"" + session.vault.paths().backupFolder() + "\".");
+    const std::string from = session.vault.paths().backupFolder();
+    if (!args.flag("--backup-password")) {
+        try {
+            session.vault.restore();
+        } catch (const BackupOfAnotherPassword&) {
+            throw Refusal("The backup in \"" + from +
+                          "\" was made under another master password, before a change of "
+                          "master password or by another account: its own master password is "
+                          "needed to restore it, and tollivar-cli restore --backup-password asks "
+                          "for it. Nothing was restored; the vault is as it was.");
+        }
+        say("Restored the vault from \"" + from + "\".");
+        return Success;
+    }
+    const Secret backupPassword = input.secret("master password of the backup");
+    try {
+        session.vault.restore(backupPassword.view());
+    } catch (const BackupOfAnotherPassword& refused) {
+        throw Refusal(refused.what());
+    }
+    say("Restored the vault from \"" + from +
+        "\" as it was backed up: sign in with the master password the backup was made with.");
     return Success;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace tollivar::cli {
 
@@ -27,6 +28,20 @@ void tellStrength(std::string_view password, std::span<const std::string_view> u
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void tellMasterStrength(std::string_view password, std::string_view user) {
+    // Judged with the user name as a word an attacker tries first, as the sign-in judges it.
+    const std::string_view userWords[] = {user};
+    const strength::Estimate estimate = strength::estimate(password, userWords);
+    std::string line = "Master password strength: " + std::string(strength::word(estimate.score)) +
+                       " (" + aboutGuesses(estimate) +
+                       "). The master password is all that stands between a stolen copy of the "
+                       "vault or its backup and your entries";
+    line += estimate.enough() ? ".\n"
+                              : ", and this one could be guessed: a longer one, such as a few "
+                                "unrelated words, is far safer; tollivar-cli passwd changes it.\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int auditCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const audit::Report report = audit::audit(session.vault);
@@ -35,6 +50,14 @@ int auditCommand(const Arguments& args, Input& input) {
     // One line an entry: its title, its strength and why it needs attention. Titles, never
     // passwords: a password shows only where it is the entry's own title.
     std::string out;
+    // The master password first: it guards every entry at once. Judged at sign-in.
+    const std::optional<strength::Score> master = session.vault.masterPasswordScore();
+    const bool weakMaster = master && *master < strength::Enough;
+    if (weakMaster) {
+        out += "The master password is too easy to guess (" + std::string(strength::word(*master)) +
+               "): it alone guards the vault's files and their backup; change it with "
+               "tollivar-cli passwd.\n";
+    }
     for (const audit::Finding& finding : report.findings) {
         if (!all && !finding.needsAttention()) {
             continue;
@@ -46,7 +69,7 @@ int auditCommand(const Arguments& args, Input& input) {
     out += "Entries needing attention: " + std::to_string(attention) + " of " +
            std::to_string(report.findings.size()) + ".\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return attention > 0 ? NeedsAttention : Success;
+    return attention > 0 || weakMaster ? NeedsAttention : Success;
 }
 
 } // namespace tollivar::cli

@@ -14,6 +14,7 @@ constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", fa
 constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
 constexpr KnownOption AuditOptions[] = {{"--all", false}};
 constexpr KnownOption VerifyOptions[] = {{"--accept", false}};
+constexpr KnownOption RestoreOptions[] = {{"--backup-password", false}};
 
 constexpr std::span<const KnownOption> none;
 
@@ -22,9 +23,21 @@ constexpr std::array Commands{
             "Asks for a user name ({user name length} characters, no comma), a master\n"
             "password ({master password minimum} characters or more, not the user name)\n"
             "and the master password again.\n"
-            "Refused when an account exists already.\n\n"
+            "Refused when an account exists already. How strong the master password is goes\n"
+            "to standard error; a weak one is taken all the same.\n\n"
             "Input: user name, master password, master password again.\n",
             none, 0, &signupCommand},
+    Command{"passwd", "", "change the master password",
+            "Seals the vault anew under a new master password: every entry, under a fresh\n"
+            "key list, in one write, so that the vault opens under the old password or the\n"
+            "new one, never neither. The new one keeps the rules of signup and must differ\n"
+            "from the current one; how strong it is goes to standard error, and a weak one\n"
+            "is taken all the same.\n"
+            "The backup set stays sealed under the old master password: restore it with\n"
+            "restore --backup-password and that password, or make a new backup.\n\n"
+            "Input: user name, current master password, new master password, new master\n"
+            "password again.\n",
+            none, 0, &passwdCommand},
     Command{"ls", "", "list the titles of all entries",
             "Prints the title of every entry, one a line, in stored order.\n\n"
             "Input: user name, master password.\n",
@@ -87,11 +100,15 @@ constexpr std::array Commands{
             "backup made before.\n\n"
             "Input: user name, master password.\n",
             none, 0, &backupCommand},
-    Command{"restore", "", "copy the backup files back over the vault",
+    Command{"restore", "[--backup-password]", "copy the backup files back over the vault",
             "Replaces the three vault files by the backup in Desktop/Tollivar Files/Backup.\n"
             "Whatever was added since that backup is lost.\n\n"
-            "Input: user name, master password.\n",
-            none, 0, &restoreCommand},
+            "  --backup-password   the backup was made before a change of master password:\n"
+            "                      read its master password too; the vault comes back with\n"
+            "                      it, and you sign in with it from then on\n\n"
+            "Input: user name, master password, then the backup's master password with\n"
+            "--backup-password.\n",
+            RestoreOptions, 0, &restoreCommand},
     Command{"verify", "[--accept]",
             "check that the vault and backup files are as Tollivar wrote them",
             "Checks every file of the vault and of the backup set against its check file\n"
@@ -139,9 +156,13 @@ constexpr std::array Commands{
             "the zxcvbn estimator judges it) and the reasons: also used by the entries\n"
             "named, empty, the same as the entry's user name or title or holding it\n"
             "(ignoring letter case), or too easy to guess (fewer than {strong guesses} guesses,\n"
-            "below strong). A last line counts them. No password is printed.\n\n"
+            "below strong). A last line counts them. No password is printed.\n"
+            "A master password too easy to guess, as judged when it was typed, comes before\n"
+            "them all, with the advice to change it with passwd: it alone guards the vault's\n"
+            "files and their backup.\n\n"
             "  --all   list every entry, those that need no attention last\n\n"
-            "Exit status 3 when some entry needs attention, 0 when none does.\n\n"
+            "Exit status 3 when the master password or some entry needs attention, 0 when\n"
+            "none does.\n\n"
             "Input: user name, master password.\n",
             AuditOptions, 0, &auditCommand},
 };

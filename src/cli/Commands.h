@@ -24,6 +24,7 @@ struct Command {
 std::span<const Command> commands();
 
 int signupCommand(const Arguments& args, Input& input);
+int passwdCommand(const Arguments& args, Input& input);
 int lsCommand(const Arguments& args, Input& input);
 int showCommand(const Arguments& args, Input& input);
 int addCommand(const Arguments& args, Input& input);
@@ -48,5 +49,9 @@ void warn(std::string_view line);
 // Says on standard error how strong a password just generated is, so that standard output
 // holds the password alone. userWords: the entry's title and user name, if any.
 void tellStrength(std::string_view password, std::span<const std::string_view> userWords = {});
+
+// Says on standard error how strong a master password being chosen is, and why it matters:
+// it alone guards the vault's files and their backup. A weak one is taken all the same.
+void tellMasterStrength(std::string_view password, std::string_view user);
 
 } // namespace tollivar::cli

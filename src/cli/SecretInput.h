@@ -44,6 +44,9 @@ public:
     std::string line(std::string_view what);
     Secret secret(std::string_view what);
 
+    // Whether a person types the lines at a terminal, rather than a script feeding them.
+    bool terminal() const noexcept { return terminal_; }
+
 private:
     Secret read(std::string_view what, bool echo);
     // One line into text, without its line break; false at the end of input.

@@ -16,9 +16,9 @@ constexpr std::string_view AcceptHow =
 
 } // namespace
 
-Session signIn(Input& input) {
+Session signIn(Input& input, std::string_view passwordWhat) {
     const std::string user = input.line("user name");
-    Secret password = input.secret("master password");
+    Secret password = input.secret(passwordWhat);
     // A file that fails its check is said on standard error; reads go on.
     SignInAttempt attempt = Vault::signIn(user, password.view(), [](const std::string& sentence) {
         warn(sentence);

@@ -16,7 +16,8 @@ struct Session {
 };
 
 // Reads the user name and the master password and checks them as the sign-in screen does.
-// Throws Refusal when there is no account or the credentials do not match it.
-Session signIn(Input& input);
+// Throws Refusal when there is no account or the credentials do not match it. passwordWhat
+// names the master password in its prompt.
+Session signIn(Input& input, std::string_view passwordWhat = "master password");
 
 } // namespace tollivar::cli

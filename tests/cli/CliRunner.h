@@ -136,7 +136,8 @@ inline std::string lines(std::initializer_list<std::string> texts) {
 class CliHome {
 public:
     static constexpr const char* User = "alice user";
-    static constexpr const char* Password = "master pass 1";
+    // Strong, so that the audit has nothing to say of it unless a test makes it so.
+    static constexpr const char* Password = "otter lantern 42 quiet harbour";
 
     explicit CliHome(bool signUp = true, std::string user = User) : user_(std::move(user)) {
         if (signUp) {

@@ -145,3 +145,30 @@ TEST(CliTerminal, EchoComesBackWhenTheProgramIsEndedAtAPrompt) {
         EXPECT_TRUE(terminal.echoOn());
     }
 }
+
+// At a terminal the new master password's strength comes before its repetition is asked
+// for, while a mistyped repetition can still turn it down.
+TEST(CliTerminal, PasswdSaysTheNewPasswordsStrengthBeforeAskingForItAgain) {
+    CliHome home;
+    Terminal terminal(home, {"passwd"});
+    ASSERT_TRUE(terminal.waitFor("User name: ")) << terminal.seen();
+    terminal.type(std::string(CliHome::User) + "\n");
+    ASSERT_TRUE(terminal.waitFor("Current master password: ")) << terminal.seen();
+    terminal.type(std::string(CliHome::Password) + "\n");
+    ASSERT_TRUE(terminal.waitFor("New master password: ")) << terminal.seen();
+    EXPECT_FALSE(terminal.echoOn());
+    terminal.type("master pass 1\n");
+    ASSERT_TRUE(terminal.waitFor("New master password again: ")) << terminal.seen();
+    const std::string beforeAgain = terminal.seen();
+    EXPECT_NE(beforeAgain.find("Master password strength: weak"), std::string::npos) << beforeAgain;
+    terminal.type("master pass 1\n");
+    EXPECT_EQ(terminal.finish(), 0) << terminal.seen();
+
+    // Told once, not again when the change is done.
+    const std::string& seen = terminal.seen();
+    const std::size_t told = seen.find("Master password strength");
+    EXPECT_EQ(seen.find("Master password strength", told + 1), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Changed the master password"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("master pass 1"), std::string::npos);
+    EXPECT_EQ(seen.find(CliHome::Password), std::string::npos);
+}
