@@ -298,6 +298,34 @@ Screen_Manager {
         }
     }
 
+    // The strength hint under a master password being chosen, with why it matters: the key
+    // is made from it alone, so it is all that guards a copy of the vault's files. A weak one
+    // is not refused.
+    component MasterStrength: Column {
+        property alias password: masterHint.password
+        property alias userWords: masterHint.userWords
+        // Off where the form's rules say why already, for want of room.
+        property alias explains: masterWhy.visible
+
+        spacing: 4
+
+        StrengthHint {
+            id: masterHint
+            objectName: "strength"
+            width: parent.width
+            label: "Strength"
+        }
+        PlainLabel {
+            id: masterWhy
+            objectName: "strengthwhy"
+            width: parent.width
+            color: Theme.muted
+            font.pixelSize: 12
+            text: "Make it strong: should your vault files or their backup ever be copied, it "
+                  + "is all that stands between the copy and your entries."
+        }
+    }
+
     // Parts of the entry dialogs.
     component FieldLabel: Text {
         width: 78
@@ -1077,6 +1105,12 @@ Screen_Manager {
                 onClicked: passDisp.Backup()
             }
             ActionButton {
+                objectName: "changemaster"
+                width: parent.width
+                text: "Change Master Password"
+                onClicked: passDisp.Change_Master_Password()
+            }
+            ActionButton {
                 objectName: "health"
                 width: parent.width
                 text: "Password Health"
@@ -1158,7 +1192,7 @@ Screen_Manager {
             Column {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                spacing: 14
+                spacing: 10
 
                 PlainLabel {
                     width: parent.width
@@ -1180,6 +1214,13 @@ Screen_Manager {
                     placeholderText: "Master Password"
                     nextInput: signUpP2
                 }
+                MasterStrength {
+                    objectName: "p1strength"
+                    width: parent.width
+                    explains: false
+                    password: signUpP1.text
+                    userWords: [signUpUser.text]
+                }
                 PasswordInput {
                     id: signUpP2
                     objectName: "p2"
@@ -1198,6 +1239,8 @@ Screen_Manager {
                           + " characters, no commas.\nMaster password: at least "
                           + Rules.masterPasswordMinimum
                           + " characters, not the same as the user name. It cannot be recovered."
+                          + " Make it strong: should your vault files or their backup ever be "
+                          + "copied, it is all that stands between the copy and your entries."
                 }
             }
             Row {
@@ -1553,10 +1596,74 @@ Screen_Manager {
                       : health.count + " of " + health.audited + " entries need attention, "
                         + "worst first. Choose one to open it."
             }
+            // A weak master password, first: it guards every entry at once.
+            Button {
+                id: masterRow
+                objectName: "masterrow"
+                anchors.top: healthSummary.bottom
+                anchors.topMargin: visible ? 12 : 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                visible: health.masterScore >= 0
+                height: visible ? topPadding + bottomPadding + masterVerdict.y
+                                  + masterVerdict.implicitHeight : 0
+                focusPolicy: Qt.TabFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: "Master password, " + health.masterVerdict
+                Keys.onReturnPressed: masterRow.clicked()
+                Keys.onEnterPressed: masterRow.clicked()
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 8
+                bottomPadding: 6
+                contentItem: Item {
+                    Text {
+                        objectName: "healthtitle"
+                        anchors.left: parent.left
+                        anchors.right: masterBar.left
+                        anchors.rightMargin: 10
+                        height: 20
+                        text: "Master password"
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        font.pixelSize: 14
+                        font.bold: true
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    StrengthBar {
+                        id: masterBar
+                        anchors.right: parent.right
+                        y: 7
+                        width: 60
+                        height: 6
+                        score: health.masterScore
+                    }
+                    Text {
+                        id: masterVerdict
+                        objectName: "healthverdict"
+                        y: 22
+                        width: parent.width
+                        text: health.masterVerdict
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Theme.soft
+                        font.pixelSize: 12
+                    }
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: masterRow.down ? Theme.buttonPressed
+                                          : masterRow.hovered ? Theme.buttonHovered : Theme.input
+                    border.width: masterRow.visualFocus ? 2 : 1
+                    border.color: masterRow.visualFocus ? Theme.text : Theme.error
+                }
+                onClicked: health.change_master_password()
+            }
             ListView {
                 id: healthList
                 objectName: "healthlist"
-                anchors.top: healthSummary.bottom
+                anchors.top: masterRow.bottom
                 anchors.topMargin: 12
                 anchors.bottom: healthClose.top
                 anchors.bottomMargin: 12
@@ -1912,6 +2019,166 @@ Screen_Manager {
                       + " replaced by the backup's: whatever was added or changed since the "
                       + "backup was made is lost."
                 Component.onCompleted: label.objectName = "question"
+            }
+        }
+    }
+
+    // The sign-up's inputs and rules, the current master password first. Only its buttons
+    // close it; a refusal is said above the rules and the dialog stays open.
+    ContentLayout {
+        name: "Change_Master_Password"
+
+        Change_Master_Password {
+            id: changeMaster
+
+            current: changeCurrent
+            p1: changeP1
+            p2: changeP2
+            close: changeCancel
+            firstInput: changeCurrent
+            defaultButton: changeSubmit
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 12
+
+                PlainLabel {
+                    width: parent.width
+                    color: Theme.soft
+                    text: "Type your current master password, then the new one twice."
+                }
+                PasswordInput {
+                    id: changeCurrent
+                    objectName: "current"
+                    width: parent.width
+                    placeholderText: "Current Master Password"
+                    focus: true
+                    nextInput: changeP1
+                }
+                PasswordInput {
+                    id: changeP1
+                    objectName: "p1"
+                    width: parent.width
+                    placeholderText: "New Master Password"
+                    nextInput: changeP2
+                }
+                MasterStrength {
+                    objectName: "p1strength"
+                    width: parent.width
+                    password: changeP1.text
+                    userWords: [changeMaster.user]
+                }
+                PasswordInput {
+                    id: changeP2
+                    objectName: "p2"
+                    width: parent.width
+                    placeholderText: "Confirm New Master Password"
+                    submits: true
+                    onSubmitted: changeSubmit.clicked()
+                }
+                PlainLabel {
+                    objectName: "reason"
+                    width: parent.width
+                    visible: changeMaster.reason !== ""
+                    color: Theme.error
+                    font.pixelSize: 13
+                    text: changeMaster.reason
+                }
+                PlainLabel {
+                    objectName: "rules"
+                    width: parent.width
+                    color: Theme.muted
+                    font.pixelSize: 12
+                    text: "At least " + Rules.masterPasswordMinimum + " characters, not the "
+                          + "same as the user name nor the current one. It cannot be recovered."
+                }
+            }
+            Row {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                ActionButton {
+                    id: changeCancel
+                    objectName: "close"
+                    width: 170
+                    text: "Cancel"
+                }
+                ActionButton {
+                    id: changeSubmit
+                    objectName: "change"
+                    width: 170
+                    primary: true
+                    text: "Change"
+                    onClicked: changeMaster.change()
+                }
+            }
+        }
+    }
+
+    // A restore of a backup made under an earlier master password asks for that one.
+    ContentLayout {
+        name: "Backup_Password"
+
+        Backup_Password {
+            id: backupPassword
+
+            p: backupPasswordInput
+            close: backupPasswordCancel
+            firstInput: backupPasswordInput
+            defaultButton: backupPasswordRestore
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 14
+
+                PlainLabel {
+                    objectName: "explanation"
+                    width: parent.width
+                    color: Theme.soft
+                    text: "This backup was made under an earlier master password, and only "
+                          + "that password opens it. Type it to restore the backup: your vault "
+                          + "then comes back as it was, with that master password."
+                }
+                PasswordInput {
+                    id: backupPasswordInput
+                    objectName: "p"
+                    width: parent.width
+                    placeholderText: "The Backup's Master Password"
+                    focus: true
+                    submits: true
+                    onSubmitted: backupPasswordRestore.clicked()
+                }
+                PlainLabel {
+                    objectName: "reason"
+                    width: parent.width
+                    visible: backupPassword.reason !== ""
+                    color: Theme.error
+                    font.pixelSize: 13
+                    text: backupPassword.reason
+                }
+            }
+            Row {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                ActionButton {
+                    id: backupPasswordCancel
+                    objectName: "close"
+                    width: 170
+                    text: "Cancel"
+                }
+                ActionButton {
+                    id: backupPasswordRestore
+                    objectName: "restore"
+                    width: 170
+                    primary: true
+                    text: "Restore"
+                    onClicked: backupPassword.restore()
+                }
             }
         }
     }

@@ -217,7 +217,8 @@ private slots:
     // A list longer than its view: Tab reaches every row in order, each brought into sight,
     // and Shift+Tab walks back from Close to the last row.
     void tabReachesEveryRowOfALongListInSight() {
-        SignedIn ui;
+        // A strong master password: a weak one would be listed before the rows.
+        SignedIn ui(tollivar::testing::SignedInUser, "Xk9#mP2!vQ7@zL4$ river");
         QVERIFY(ui.showMain());
         constexpr int Rows = 40;
         for (int i = 0; i < Rows; ++i) {
@@ -287,8 +288,9 @@ private slots:
                                              "use",         "copy",     "clear",    "share",
                                              "import",      "entries",  "signout"};
         QTest::newRow("entry list")
-            << "PassDisp" << QStringList{"searchbar", "share",  "import", "backup",
-                                         "health",    "goback", "filter", "entrylist"};
+            << "PassDisp"
+            << QStringList{"searchbar", "share",  "import", "backup",   "changemaster",
+                           "health",    "goback", "filter", "entrylist"};
     }
     void tabWalksEveryScreenInReadingOrder() {
         QFETCH(QString, screen);

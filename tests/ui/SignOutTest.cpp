@@ -33,11 +33,12 @@ const FieldList Bank{"Bank", "kingfisher", "fish123", "river mouth"};
 const FieldList Mail{"Mail", "heron@lake.example", "fish123", "pebble beach"};
 const QString Common = QStringLiteral("twelve chars");
 const QString Typed = QStringLiteral("kettle-drum-9");
+const QString NewMaster = QStringLiteral("a new master password");
 
 // The texts that no widget may hold after the sign-out; titles are left out, as the health
 // dialog's rows may name them until Qt deletes the closed dialog.
 QStringList secrets() {
-    QStringList all{QString::fromLatin1(SignedInPassword), Common, Typed};
+    QStringList all{QString::fromLatin1(SignedInPassword), Common, Typed, NewMaster};
     for (const FieldList& entry : {Bank, Mail}) {
         for (std::size_t field = 1; field < entry.size(); ++field) {
             all << QString::fromStdString(entry[field]);
@@ -117,6 +118,13 @@ private slots:
         QVERIFY(chooser != nullptr);
         setText(chooser, "commonpassw", Common);
 
+        // A change of master password, typed but not yet made.
+        ui.list->Change_Master_Password();
+        QVERIFY(ui.topIs("Change Master Password"));
+        setText(ui.top()->content(), "current", QString::fromLatin1(SignedInPassword));
+        setText(ui.top()->content(), "p1", NewMaster);
+        setText(ui.top()->content(), "p2", NewMaster);
+
         // Password Health over the list, and an entry it opens, whose password is copied.
         ui.list->Password_Health();
         QPointer<Password_Health> health = ui.topContent<Password_Health>();
@@ -128,7 +136,7 @@ private slots:
         QCOMPARE(entry->stored().at(2), std::string("fish123"));
         ui.press(widget(entry, "copypassword"));
         const QString shownBefore = widgetsHoldingSecrets(ui.root).join('\n');
-        for (const QString& secret : {Common, Typed, QStringLiteral("fish123")}) {
+        for (const QString& secret : {Common, Typed, NewMaster, QStringLiteral("fish123")}) {
             QVERIFY2(shownBefore.contains(secret), qPrintable(secret + " is not shown before"));
         }
 

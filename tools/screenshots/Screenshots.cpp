@@ -119,6 +119,7 @@ int main(int argc, char* argv[]) {
 
         type(widget(form, "user"), "river otter");
         type(widget(form, "p1"), "correct horse battery");
+        shoot("signup-strength", top("Sign-Up Screen"));
         type(widget(form, "p2"), "correct horse battery");
         press(widget(form, "signup"));
         shoot("success", top("Success!"));
@@ -202,6 +203,7 @@ int main(int argc, char* argv[]) {
         press(widget(list, "health"));
         shoot("health", top("Password Health"));
         root->topDialog()->dismiss();
+        waitFor([root] { return root->topDialog() == nullptr; });
 
         list->poppassword(0);
         // Notes as an import brings them, over several lines.
@@ -283,6 +285,35 @@ int main(int argc, char* argv[]) {
         shoot("restore-confirmation", top("Restore Confirmation"));
         press(widget(root->topDialog()->content(), "yes"));
         shoot("restore-done", top("Imported Successfully"));
+        dismissAll();
+
+        // A change of master password, refused then done; the backup made before it then asks
+        // for the old one.
+        press(widget(list, "changemaster"));
+        shoot("change-master", top("Change Master Password"));
+        QObject* change = root->topDialog()->content();
+        type(widget(change, "current"), "correct horse battery");
+        type(widget(change, "p1"), "otter2027");
+        type(widget(change, "p2"), "otter2028");
+        press(widget(change, "change"));
+        shoot("change-master-refused", top("Change Master Password"));
+        type(widget(change, "p1"), "slow river under a winter moon");
+        type(widget(change, "p2"), "slow river under a winter moon");
+        shoot("change-master-strength", top("Change Master Password"));
+        press(widget(change, "change"));
+        shoot("change-master-done", top("Master Password Changed"));
+        dismissAll();
+        press(widget(list, "backup"));
+        backup = root->topDialog()->content();
+        press(widget(backup, "import_backup"));
+        press(widget(root->topDialog()->content(), "yes"));
+        shoot("restore-backup-password", top("Backup Password"));
+        type(widget(root->topDialog()->content(), "p"), "slow river under a winter moon");
+        press(widget(root->topDialog()->content(), "restore"));
+        shoot("restore-backup-password-wrong", top("Backup Password"));
+        type(widget(root->topDialog()->content(), "p"), "correct horse battery");
+        press(widget(root->topDialog()->content(), "restore"));
+        shoot("restore-backup-password-done", top("Imported Successfully"));
         root->topDialog()->dismiss();
         QFile::remove(QString::fromStdString(tollivar::backupPath("Data2_backup.dat")));
         press(widget(backup, "import_backup"));

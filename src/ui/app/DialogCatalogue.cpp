@@ -6,6 +6,7 @@
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
+#include "ui/dialogs/MasterPasswordContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/ShareContents.h"
 #include "ui/dialogs/SignInContents.h"
@@ -30,6 +31,8 @@ const std::vector<Entry>& all() {
         {&DeleteConfirmation, &Delete_Confirmation::staticMetaObject},
         {&NothingDeleted, &resultpop::staticMetaObject},
         {&PasswordHealth, &Password_Health::staticMetaObject},
+        {&ChangeMasterPassword, &Change_Master_Password::staticMetaObject},
+        {&MasterPasswordChanged, &resultpop::staticMetaObject},
         {&AuthenticationPrompt, &Login_Popup_export::staticMetaObject},
         {&AuthenticationPrompt, &Login_Popup_import::staticMetaObject},
         {&ChooseEntries, &Choose_Export::staticMetaObject},
@@ -44,6 +47,8 @@ const std::vector<Entry>& all() {
         {&BackupFailed, &resultpop::staticMetaObject},
         {&RestoreDone, &resultpop::staticMetaObject},
         {&RestoreFailed, &resultpop::staticMetaObject},
+        {&BackupPassword, &Backup_Password::staticMetaObject},
+        {&RestoredWithItsPassword, &resultpop::staticMetaObject},
         {&FilesChanged, &Files_Changed::staticMetaObject},
         {&FilesAccepted, &resultpop::staticMetaObject},
         {&SomethingWentWrong, &resultpop::staticMetaObject},

@@ -5,6 +5,7 @@
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
+#include "ui/dialogs/MasterPasswordContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/ShareContents.h"
 #include "ui/dialogs/SignInContents.h"
@@ -96,6 +97,8 @@ void registerQmlTypes() {
         registerClass<Common_Password_Required>();
         registerClass<Backup>();
         registerClass<Restore_Confirmation>();
+        registerClass<Change_Master_Password>();
+        registerClass<Backup_Password>();
     });
 }
 

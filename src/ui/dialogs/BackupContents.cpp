@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/MasterPasswordContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Dialog.h"
@@ -74,6 +75,10 @@ void Backup::import_backup() {
     guarded(this, [this] {
         try {
             vault().restore();
+        } catch (const tollivar::BackupOfAnotherPassword&) {
+            // Made before a change of master password: that password opens it.
+            Backup_Password::open(requireManager());
+            return;
         } catch (const std::exception& failure) {
             openFailureDialog(requireManager(), looks::RestoreFailed,
                               RestoreFailed + QStringLiteral("\n"), failure);

@@ -90,6 +90,20 @@ const DialogLook PasswordHealth{.title = "Password Health",
                                 .background = "UI/popup400x450.png",
                                 .autoDismiss = true};
 
+// The sign-up's look, taller for the strength hint and the refusal said in place. Only its
+// buttons close it: a click outside would drop three typed passwords.
+const DialogLook ChangeMasterPassword{.title = "Change Master Password",
+                                      .align = TitleAlign::Centre,
+                                      .size = {400, 530},
+                                      .background = "UI/popup400x450.png",
+                                      .autoDismiss = false};
+// Room for what the change means for the backup set.
+const DialogLook MasterPasswordChanged{.title = "Master Password Changed",
+                                       .align = TitleAlign::Centre,
+                                       .size = {400, 250},
+                                       .background = "UI/popup400x250.png",
+                                       .autoDismiss = false};
+
 const DialogLook AuthenticationPrompt{.title = "Authentication Prompt",
                                       .align = TitleAlign::Left,
                                       .size = {400, 450},
@@ -119,6 +133,16 @@ const DialogLook BackupMade = result("Backup Created!", false);
 const DialogLook BackupFailed = result("Backup Failed!", false);
 const DialogLook RestoreDone = result("Imported Successfully", false);
 const DialogLook RestoreFailed = result("Backup Not Restored!", false);
+const DialogLook BackupPassword{.title = "Backup Password",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 360},
+                                .background = "UI/popup400x400.png",
+                                .autoDismiss = false};
+const DialogLook RestoredWithItsPassword{.title = "Imported Successfully",
+                                         .align = TitleAlign::Centre,
+                                         .size = {400, 250},
+                                         .background = "UI/popup400x250.png",
+                                         .autoDismiss = false};
 
 // Room for the longest sentence, with two folders in it, over the buttons. Escape and a click
 // outside close it as Close does: nothing is changed.

@@ -26,6 +26,8 @@ extern const DialogLook EditConfirmation;
 extern const DialogLook DeleteConfirmation;
 extern const DialogLook NothingDeleted;
 extern const DialogLook PasswordHealth;
+extern const DialogLook ChangeMasterPassword;
+extern const DialogLook MasterPasswordChanged;
 
 // Sharing, import and backup.
 extern const DialogLook AuthenticationPrompt;
@@ -41,6 +43,8 @@ extern const DialogLook BackupMade;
 extern const DialogLook BackupFailed;
 extern const DialogLook RestoreDone;
 extern const DialogLook RestoreFailed;
+extern const DialogLook BackupPassword;
+extern const DialogLook RestoredWithItsPassword;
 
 // The vault's files against their check values.
 extern const DialogLook FilesChanged;

@@ -129,3 +129,24 @@ void Password_Health::open_entry(int row) {
         }
     });
 }
+
+void Password_Health::setMasterPasswordScore(std::optional<tollivar::strength::Score> score) {
+    const int weak = score && *score < tollivar::strength::Enough ? static_cast<int>(*score) : -1;
+    if (weak != masterScore_) {
+        masterScore_ = weak;
+        emit masterChanged();
+    }
+}
+
+QString Password_Health::masterVerdict() const {
+    if (masterScore_ < 0) {
+        return {};
+    }
+    // The audit's own entry for the master password says this in its words once it has one.
+    const std::string_view said =
+        tollivar::strength::word(static_cast<tollivar::strength::Score>(masterScore_));
+    QString word = QString::fromUtf8(said.data(), static_cast<qsizetype>(said.size()));
+    word[0] = word[0].toUpper();
+    return word + QStringLiteral(": it alone keeps your entries safe if the vault's files or "
+                                 "their backup are taken. Change it to a strong one.");
+}

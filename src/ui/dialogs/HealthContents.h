@@ -1,10 +1,12 @@
 #pragma once
 
 #include "entries/Audit.h"
+#include "entries/Strength.h"
 #include "ui/frame/Content.h"
 
 #include <QAbstractListModel>
 
+#include <optional>
 #include <vector>
 
 namespace tollivar::ui {
@@ -61,6 +63,10 @@ class Password_Health : public tollivar::ui::Content {
     // The entries that need attention, and all the entries audited.
     Q_PROPERTY(int count READ count NOTIFY reportChanged)
     Q_PROPERTY(int audited READ audited NOTIFY reportChanged)
+    // A weak master password, listed before the entries; its score is -1 when it is strong
+    // enough or unknown (a handle made from a key alone), and then it is not listed.
+    Q_PROPERTY(int masterScore READ masterScore NOTIFY masterChanged)
+    Q_PROPERTY(QString masterVerdict READ masterVerdict NOTIFY masterChanged)
 public:
     using Content::Content;
 
@@ -72,7 +78,14 @@ public:
     // The stored position of the entry in a row.
     int position(int row) const { return rows_.position(row); }
 
+    // The master password as judged at sign-in, or in a change since.
+    void setMasterPasswordScore(std::optional<tollivar::strength::Score> score);
+    int masterScore() const { return masterScore_; }
+    QString masterVerdict() const;
+
     Q_INVOKABLE void open_entry(int row);
+    // The master password's row was chosen.
+    Q_INVOKABLE void change_master_password() { emit masterPasswordChosen(); }
     // A row's verdict with every entry that shares its password named, however many: asked for
     // row by row, as thousands may share one.
     Q_INVOKABLE QString whole_verdict(int row) const { return rows_.wholeVerdict(row); }
@@ -84,8 +97,11 @@ signals:
     void reportChanged();
     // The entry at this position in stored order was chosen.
     void chosen(int position);
+    void masterChanged();
+    void masterPasswordChosen();
 
 private:
     tollivar::ui::HealthModel rows_;
     int audited_ = 0;
+    int masterScore_ = -1;
 };

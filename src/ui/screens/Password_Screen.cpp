@@ -8,6 +8,7 @@
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
+#include "ui/dialogs/MasterPasswordContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Clipboard.h"
@@ -252,6 +253,10 @@ void Password_Screen::Backup() {
     });
 }
 
+void Password_Screen::Change_Master_Password() {
+    tollivar::ui::guarded(this, [this] { ::Change_Master_Password::open(requireManager()); });
+}
+
 void Password_Screen::searchresult(QQuickItem*) {
     using namespace tollivar::ui;
     guarded(this, [this] {
@@ -303,9 +308,12 @@ void Password_Screen::Password_Health() {
         }
         auto* content = requireManager().create<::Password_Health>();
         content->setReport(tollivar::audit::auditRecords(model_.records()));
+        content->setMasterPasswordScore(vault().masterPasswordScore());
         Dialog::open(content, looks::PasswordHealth)->connectClose();
         connect(content, &::Password_Health::chosen, this,
                 [this](int position) { poppassword(position); });
+        connect(content, &::Password_Health::masterPasswordChosen, this,
+                [this] { Change_Master_Password(); });
         // A confirmed edit or delete rebuilds the list; the dialog follows it, so that its
         // rows keep naming the list's rows.
         connect(&model_, &QAbstractItemModel::modelReset, content, [this, content] {

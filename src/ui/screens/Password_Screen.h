@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void clear();
     // Opens the backup dialog; the list is rebuilt whenever it closes.
     Q_INVOKABLE void Backup();
+    // Opens "Change Master Password"; the user stays signed in, under the new key.
+    Q_INVOKABLE void Change_Master_Password();
     // Opens the entry at a stored position (a narrowed list's row is not one).
     Q_INVOKABLE void poppassword(int row);
     // Narrows the list to the entries whose title or user name holds text.
