@@ -47,6 +47,27 @@ bool opensToCipherSymbols(const std::string& sealed, const Key& key) {
 
 } // namespace
 
+bool sealedUnderAnotherKey(const VaultFileSet& files, const Key& key) {
+    std::size_t bytes = 0;
+    std::size_t symbols = 0;
+    for (const std::string* path : {&files[0], &files[1]}) {
+        std::string opened;
+        try {
+            opened = readWholeFile(*path);
+        } catch (const Error&) {
+            continue;
+        }
+        const crypto::WipeOnExit wipe(opened);
+        SealStream(key).apply(opened.data(), opened.size());
+        bytes += opened.size();
+        for (const char c : opened) {
+            symbols += c == '\n' || alphabetPosition(c) >= 0 ? 1 : 0;
+        }
+    }
+    // Random bytes are cipher symbols about a third of the time.
+    return bytes > 0 && symbols * 4 < bytes * 3;
+}
+
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
                   std::string_view what) {
     const auto fault = [&](const std::string& path, const std::string& reason) {

@@ -22,6 +22,11 @@ using VaultFileSet = std::array<std::string, 3>;
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
                   std::string_view what);
 
+// Whether the set's credentials and key list files are sealed under another key than key: under
+// their own they open to cipher symbols, bar a damaged byte here and there; under another, to
+// bytes mostly outside them. Files that are missing or empty say nothing, and give false.
+bool sealedUnderAnotherKey(const VaultFileSet& files, const Key& key);
+
 // After the credentials refused a sign-in: throws VaultError when it is the files and not
 // the typed credentials that are at fault (a credentials file that opens under the key, with
 // a key list that does not, or a credentials record that cannot be read).

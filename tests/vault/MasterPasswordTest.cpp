@@ -2,6 +2,9 @@
 // and every refusal leaving the files as they were.
 #include "support/TempVault.h"
 #include "vault/Vault.h"
+#include "vault/VaultPaths.h"
+
+#include <filesystem>
 
 using namespace tollivar;
 using tollivar::testing::fileBytes;
@@ -102,4 +105,63 @@ TEST_F(MasterPassword, ABackupFromBeforeTheChangeIsRestoredWithItsOwnMasterPassw
     EXPECT_EQ(vault.key(), DeriveKey(Password));
     EXPECT_EQ(Vault::signIn(User, NewPassword).result, SignInResult::Refused);
     EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
+}
+
+// A set from before check files has nothing but its own bytes to tell another master
+// password from damage: the first is refused as another password's, the second as damaged.
+TEST_F(MasterPassword, ARestoreTellsABackupOfAnotherPasswordFromADamagedOne) {
+    struct Case {
+        const char* what;
+        bool checkFile;       // kept beside the backup set
+        bool changed;         // the master password changed since the backup
+        bool damaged;         // the backup's credentials cut short
+        const char* given;    // the backup password given, or none
+        bool anotherPassword; // BackupOfAnotherPassword, not a plain refusal
+    };
+    for (const Case& c : {
+             Case{"checked, none given", true, true, false, nullptr, true},
+             Case{"checked, a wrong one given", true, true, false, "not that one", true},
+             Case{"unchecked, none given", false, true, false, nullptr, true},
+             Case{"unchecked, a wrong one given", false, true, false, "not that one", true},
+             Case{"unchecked and damaged", false, false, true, nullptr, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        const tollivar::testing::TempHome fresh;
+        ASSERT_TRUE(account::signUp(User, Password, Password));
+        const VaultPaths paths = VaultPaths::current();
+        Vault vault = signedIn(User, Password);
+        ASSERT_TRUE(vault.add({"Bank", "otter", "fish123", "river"}).added());
+        vault.backup();
+        if (!c.checkFile) {
+            std::filesystem::remove(paths.backupCheckFile());
+        }
+        if (c.damaged) {
+            const std::string credentials = fileBytes(paths.backupFiles()[0]);
+            writeFileAtomically(paths.backupFiles()[0],
+                                std::string_view(credentials).substr(0, credentials.size() / 2));
+        }
+        const char* current = Password;
+        if (c.changed) {
+            ASSERT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+            current = NewPassword;
+        }
+        const auto before = vaultBytes();
+        const std::optional<std::string_view> given =
+            c.given ? std::optional<std::string_view>(c.given) : std::nullopt;
+        try {
+            vault.restore(given);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupOfAnotherPassword&) {
+            EXPECT_TRUE(c.anotherPassword) << "a damaged backup taken for another password's";
+        } catch (const VaultError&) {
+            EXPECT_FALSE(c.anotherPassword) << "not told that the backup's password is needed";
+        }
+        EXPECT_EQ(vaultBytes(), before);
+        EXPECT_EQ(vault.key(), DeriveKey(current));
+        if (c.changed) {
+            vault.restore(std::string_view(Password));
+            EXPECT_EQ(vault.key(), DeriveKey(Password));
+            EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
+        }
+    }
 }
