@@ -2,6 +2,7 @@
 // and every refusal leaving the files as they were.
 #include "support/TempVault.h"
 #include "vault/Vault.h"
+#include "vault/VaultAudit.h"
 #include "vault/VaultPaths.h"
 
 #include <filesystem>
@@ -164,4 +165,38 @@ TEST_F(MasterPassword, ARestoreTellsABackupOfAnotherPasswordFromADamagedOne) {
             EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
         }
     }
+}
+
+TEST_F(MasterPassword, TheAuditNamesAWeakMasterPasswordFirstAndNeverThePassword) {
+    add({"Bank", "otter", "fish123", "river"});
+    const char* weakOne = "otterotter1";
+    Vault vault = signedIn(User, Password);
+    ASSERT_TRUE(vault.changeMasterPassword(Password, weakOne, weakOne).ok());
+    const audit::Report weak = audit::audit(vault);
+    ASSERT_TRUE(weak.masterPassword.has_value());
+    EXPECT_EQ(weak.masterPassword->score, *vault.masterPasswordScore());
+    EXPECT_NE(weak.masterPassword->advice.find("change it"), std::string::npos);
+    EXPECT_EQ(weak.masterPassword->advice.find(weakOne), std::string::npos);
+    // The entries' part of the report is as it ever was.
+    EXPECT_EQ(weak.findings.size(), 1U);
+    EXPECT_EQ(weak.needingAttention(), audit::auditRecords(vault.records()).needingAttention());
+
+    struct Case {
+        const char* what;
+        std::optional<strength::Score> score;
+        bool named;
+    };
+    for (const Case& c : {
+             Case{"a handle made from a key alone", std::nullopt, false},
+             Case{"fair, one step short", strength::Score::Fair, true},
+             Case{"strong enough", strength::Enough, false},
+             Case{"very strong", strength::Score::VeryStrong, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(audit::masterPasswordFinding(c.score).has_value(), c.named);
+    }
+    EXPECT_FALSE(audit::audit(Vault::forKey(vault.key())).masterPassword.has_value());
+    const char* strong = "correct horse battery staple lantern quarry";
+    ASSERT_TRUE(vault.changeMasterPassword(weakOne, strong, strong).ok());
+    EXPECT_FALSE(audit::audit(vault).masterPassword.has_value());
 }
