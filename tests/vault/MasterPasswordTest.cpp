@@ -1,5 +1,6 @@
 // A change of master password: the vault sealed anew under the new one, with a fresh key list,
 // and every refusal leaving the files as they were.
+#include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
 #include "vault/VaultAudit.h"
@@ -199,4 +200,58 @@ TEST_F(MasterPassword, TheAuditNamesAWeakMasterPasswordFirstAndNeverThePassword)
     const char* strong = "correct horse battery staple lantern quarry";
     ASSERT_TRUE(vault.changeMasterPassword(weakOne, strong, strong).ok());
     EXPECT_FALSE(audit::audit(vault).masterPassword.has_value());
+}
+
+// The files after a change, opened by the format's own description rather than by the
+// program's readers: the sizes it gives, the key list of fifty settings, the credentials
+// record and every entry under the new key.
+TEST_F(MasterPassword, TheChangedFilesHaveTheirSizesAndOpenByHand) {
+    namespace byHand = tollivar::testing::byHand;
+    struct Case {
+        const char* what;
+        std::vector<FieldList> entries;
+    };
+    for (const Case& c : {
+             Case{"no entries", {}},
+             Case{"three entries",
+                  {{"Bank", "otter", "fish123", "river"},
+                   {"Mail", "", "pebble", ""},
+                   {"Notes", "me", "pw three", "kept"}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const tollivar::testing::TempHome fresh;
+        ASSERT_TRUE(account::signUp(User, Password, Password));
+        Vault vault = signedIn(User, Password);
+        for (const FieldList& entry : c.entries) {
+            ASSERT_TRUE(vault.add(entry).added());
+        }
+        ASSERT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+        const Key newKey = DeriveKey(NewPassword);
+
+        EXPECT_EQ(fileBytes(tollivar::testing::data2()).size(), 32749U);
+        const std::vector<std::string> keys = byHand::keyList(newKey);
+        ASSERT_EQ(keys.size(), 50U);
+        for (const std::string& setting : keys) {
+            EXPECT_EQ(setting.size(), byHand::SettingLength);
+        }
+
+        const std::string credentials = byHand::joinFields({User, NewPassword});
+        EXPECT_EQ(fileBytes(tollivar::testing::data1()).size(), credentials.size() + 655);
+        const auto credentialRecords = byHand::openRecordFile(newKey, tollivar::testing::data1());
+        ASSERT_EQ(credentialRecords.size(), 1U);
+        EXPECT_EQ(credentialRecords[0].text, credentials);
+
+        std::size_t size = c.entries.empty() ? 0 : c.entries.size() - 1;
+        std::vector<std::string> expected;
+        for (const FieldList& entry : c.entries) {
+            expected.push_back(byHand::joinFields(entry));
+            size += expected.back().size() + 655;
+        }
+        EXPECT_EQ(fileBytes(tollivar::testing::data3()).size(), size);
+        std::vector<std::string> opened;
+        for (const auto& record : byHand::openRecordFile(newKey, tollivar::testing::data3())) {
+            opened.push_back(record.text);
+        }
+        EXPECT_EQ(opened, expected);
+    }
 }
