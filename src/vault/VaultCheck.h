@@ -22,9 +22,9 @@ using VaultFileSet = std::array<std::string, 3>;
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
                   std::string_view what);
 
-// Whether the set's credentials and key list files are sealed under another key than key: under
-// their own they open to cipher symbols, bar a damaged byte here and there; under another, to
-// bytes mostly outside them. Files that are missing or empty say nothing, and give false.
+// Whether the set's credentials file is sealed under another key than key: under its own it
+// opens to cipher symbols, bar a damaged byte here and there; under another, to bytes mostly
+// outside them. A file that is missing or empty says nothing, and gives false.
 bool sealedUnderAnotherKey(const VaultFileSet& files, const Key& key);
 
 // After the credentials refused a sign-in: throws VaultError when it is the files and not
