@@ -233,10 +233,11 @@ void Vault::restore(std::optional<std::string_view> backupPassword) {
     if (checks.own() != SetChecks::Own::Whole &&
         sealedUnderAnotherKey(paths_.backupFiles(), backupKey)) {
         throw BackupOfAnotherPassword(
-            "The backup in " + paths_.backupFolder() + " was made under another master password " +
+            "The backup file " + std::string(files::Backup[0]) + " cannot be used: the backup in " +
+            paths_.backupFolder() + " was made under another master password " +
             (backupPassword ? "than the one given for it"
                             : "(by another account, or before a change of master password)") +
-            ": only that password can restore it. " + std::string(otherwise));
+            ", and only that password can restore it. " + std::string(otherwise));
     }
     SetBytes set = checkedSet(checks, otherwise);
     // The backup's credentials must be this account's with the backup's master password,
