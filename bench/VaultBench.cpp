@@ -70,6 +70,27 @@ void BM_DelPassword(benchmark::State& state) {
     }
 }
 
+// Every entry sealed anew under a fresh key list: the vault is put back under the old master
+// password, and signed in to again, between runs.
+void BM_ChangeMasterPassword(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Vault& vault = Vault::of(n);
+    constexpr const char* next = "a new bench master password";
+    for (auto _ : state) {
+        state.PauseTiming();
+        tollivar::Vault signedIn =
+            *tollivar::Vault::signIn(tollivar::bench::User, tollivar::bench::Password).vault;
+        state.ResumeTiming();
+        if (!signedIn.changeMasterPassword(tollivar::bench::Password, next, next).ok()) {
+            state.SkipWithError("the change was refused");
+            break;
+        }
+        state.PauseTiming();
+        vault.reset(true, true);
+        state.ResumeTiming();
+    }
+}
+
 void BM_EditPassword(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Vault& vault = Vault::of(n);
@@ -147,6 +168,7 @@ BENCHMARK(BM_WriteEncryptUnchecked)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeMasterPassword)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDecryptPeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,8 @@ public:
         }
         rewriteRecords(FileHandling::HomeDir("Data3.dat"), records, key_);
         entries_ = readWholeFile(FileHandling::HomeDir("Data3.dat"));
+        credentials_ = readWholeFile(FileHandling::HomeDir("Data1.dat"));
+        keyList_ = readWholeFile(FileHandling::HomeDir("Data2.dat"));
         const std::string check = VaultPaths::current().checkFile();
         if (checks == Checks::None) {
             std::remove(check.c_str());
@@ -94,9 +96,14 @@ public:
         return *vault;
     }
 
-    // Puts the entries file back as it was built, with the check file that goes with it: an
-    // older entries file under a newer check file would be read twice, as one that failed.
-    void reset(bool entries = true) {
+    // Puts the entries file back as it was built (with credentials, the credentials and key
+    // list files too, as after a change of master password), with the check file that goes with it:
+    // an older entries file under a newer check file would be read twice, as one that failed.
+    void reset(bool entries = true, bool credentials = false) {
+        if (credentials) {
+            writeFileAtomically(FileHandling::HomeDir("Data1.dat"), credentials_);
+            writeFileAtomically(FileHandling::HomeDir("Data2.dat"), keyList_);
+        }
         if (entries) {
             writeFileAtomically(FileHandling::HomeDir("Data3.dat"), entries_);
         }
@@ -129,6 +136,8 @@ private:
     tollivar::testing::TempFolder dir_;
     Key key_;
     std::string entries_;
+    std::string credentials_;
+    std::string keyList_;
     std::string check_;
 };
 

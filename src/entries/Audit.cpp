@@ -103,6 +103,18 @@ Report auditRecords(const std::vector<std::string>& records) {
     return report;
 }
 
+std::optional<MasterPasswordFinding> masterPasswordFinding(std::optional<strength::Score> score) {
+    if (!score || *score >= strength::Enough) {
+        return std::nullopt;
+    }
+    return MasterPasswordFinding{
+        *score, "The master password is " + std::string(strength::word(*score)) +
+                    ". It is all that stands between a stolen copy of the vault or of its "
+                    "backup and the entries in it, since the way the key is made from it is "
+                    "fixed by the file format: change it to a longer one that no one could "
+                    "guess."};
+}
+
 std::vector<std::string> reasons(const Report& report, const Finding& finding,
                                  std::size_t mostTitles) {
     std::vector<std::string> said;

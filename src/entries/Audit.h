@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,17 @@ struct Finding {
     bool needsAttention() const noexcept;
 };
 
+// The master password judged weak when it was typed: how strong it is, and the advice to
+// change it. It holds nothing of the password itself.
+struct MasterPasswordFinding {
+    strength::Score score = strength::Score::VeryWeak;
+    std::string advice;
+};
+
 struct Report {
+    // The master password, when it is weak: listed before every entry. Only a report of a
+    // vault (VaultAudit.h) has it; needingAttention() counts the entries alone.
+    std::optional<MasterPasswordFinding> masterPassword;
     // Every entry, worst first: the reused ones, then the rest, each part by strength (the
     // fewest guesses first), ties in stored order.
     std::vector<Finding> findings;
@@ -54,6 +65,10 @@ struct Report {
 // Audits record texts in stored order, as the vault holds them. Wipes every copy it makes of
 // a password; the records are the caller's.
 Report auditRecords(const std::vector<std::string>& records);
+
+// The finding for a master password of this score: none for one strong enough, nor for no
+// score (a vault handle made from a key alone).
+std::optional<MasterPasswordFinding> masterPasswordFinding(std::optional<strength::Score> score);
 
 // Why an entry needs attention, worst first, in words; empty when it does not. Reuse names
 // at most mostTitles other titles, then how many more there are.

@@ -230,8 +230,10 @@ std::string SetChecks::sentence(CheckedFile file, FileState state) const {
             return "The backup file " + name + where + " is missing.";
         }
         return "The " + kindOf(file) + " " + name + where + " is missing. Restore the vault from " +
-               "the backup, or copy " + backupName + " from " + paths_.backupFolder() +
-               " into that folder as " + vaultName + ".";
+               "the backup or, if the backup was made since the last change of master "
+               "password, copy " +
+               backupName + " from " + paths_.backupFolder() + " into that folder as " + vaultName +
+               ".";
     }
     if (state != FileState::Damaged) {
         return {};
@@ -251,7 +253,8 @@ std::string SetChecks::sentence(CheckedFile file, FileState state) const {
     }
     return told + ". Copy " + backupName + " from " + paths_.backupFolder() +
            " into that folder as " + vaultName +
-           " (it is the same file unless the backup is older than your master password), or "
+           " (it is the same file unless the backup was made before the last change of master "
+           "password), or "
            "restore the vault from the backup; if the change was yours, accept the files as "
            "they are.";
 }

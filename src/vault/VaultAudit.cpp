@@ -6,7 +6,13 @@ namespace tollivar::audit {
 
 Report audit(const Vault& vault) {
     const crypto::WipedTexts records{vault.records()};
-    return auditRecords(records.texts);
+    Report report = auditRecords(records.texts);
+    report.masterPassword = masterPasswordFinding(vault);
+    return report;
+}
+
+std::optional<MasterPasswordFinding> masterPasswordFinding(const Vault& vault) {
+    return masterPasswordFinding(vault.masterPasswordScore());
 }
 
 } // namespace tollivar::audit

@@ -10,6 +10,8 @@
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 
+#include <algorithm>
+
 namespace tollivar {
 
 namespace {
@@ -46,6 +48,23 @@ bool opensToCipherSymbols(const std::string& sealed, const Key& key) {
 }
 
 } // namespace
+
+bool sealedUnderAnotherKey(const VaultFileSet& files, const Key& key) {
+    std::string opened;
+    try {
+        opened = readWholeFile(files[0]);
+    } catch (const Error&) {
+        return false;
+    }
+    const crypto::WipeOnExit wipe(opened);
+    SealStream(key).apply(opened.data(), opened.size());
+    const auto symbols =
+        static_cast<std::size_t>(std::count_if(opened.begin(), opened.end(), [](char c) {
+            return c == '\n' || alphabetPosition(c) >= 0;
+        }));
+    // Random bytes are cipher symbols about a third of the time.
+    return !opened.empty() && symbols * 4 < opened.size() * 3;
+}
 
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
                   std::string_view what) {
@@ -110,10 +129,14 @@ void explainRefusedSignIn(const VaultPaths& paths, const Key& key) {
             " is missing or damaged, so the vault does not open, though your master password "
             "opens " +
             std::string(files::Credentials) +
-            ". The key list never changes after "
-            "sign-up: copy " +
-            std::string(files::Backup[1]) + " from " + paths.backupFolder() +
-            " into that folder as " + std::string(files::KeyList) + ", then sign in again.");
+            ". The key list changes only at sign-up and at a change of master password: if "
+            "the backup in " +
+            paths.backupFolder() + " was made since the last change of master password, copy " +
+            std::string(files::Backup[1]) + " from it into that folder as " +
+            std::string(files::KeyList) +
+            ", then sign in again. A backup made before that change holds the earlier key "
+            "list, which does not fit the vault: restore that backup whole instead, with its "
+            "own master password.");
     }
     try {
         std::vector<std::string> records = readRecordTexts(paths.credentials(), key, *keys);

@@ -22,6 +22,11 @@ using VaultFileSet = std::array<std::string, 3>;
 void requireOpens(const VaultFileSet& files, const Key& key, std::string_view user,
                   std::string_view what);
 
+// Whether the set's credentials file is sealed under another key than key: under its own it
+// opens to cipher symbols, bar a damaged byte here and there; under another, to bytes mostly
+// outside them. A file that is missing or empty says nothing, and gives false.
+bool sealedUnderAnotherKey(const VaultFileSet& files, const Key& key);
+
 // After the credentials refused a sign-in: throws VaultError when it is the files and not
 // the typed credentials that are at fault (a credentials file that opens under the key, with
 // a key list that does not, or a credentials record that cannot be read).

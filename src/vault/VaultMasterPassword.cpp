@@ -12,6 +12,8 @@
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
+#include <span>
+
 namespace tollivar {
 
 rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string_view next,
@@ -58,7 +60,24 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
     std::string entriesText;
     const crypto::WipeOnExit wipeEntries(entriesText);
-    appendRecordLines(entriesText, entries.texts, false, newKeys);
+    // Enciphered in batches of about 128 KiB, which stay in the caches while the cores work on
+    // them: one batch of every entry takes half as long again. The draws come in the same
+    // order either way.
+    constexpr std::size_t BatchBytes = 128 * 1024;
+    std::size_t total = 0;
+    for (const std::string& text : entries.texts) {
+        total += text.size() + RecordLineOverhead + 1;
+    }
+    entriesText.reserve(total);
+    const std::span<const std::string> texts(entries.texts);
+    for (std::size_t at = 0; at < texts.size();) {
+        std::size_t end = at;
+        for (std::size_t bytes = 0; end < texts.size() && bytes < BatchBytes; ++end) {
+            bytes += texts[end].size() + RecordLineOverhead + 1;
+        }
+        appendRecordLines(entriesText, texts.subspan(at, end - at), at > 0, newKeys);
+        at = end;
+    }
     entries.clear();
 
     SetBytes vault;

@@ -178,15 +178,6 @@ void requireWhole(const VaultFileSet& files, const Key& key, std::string_view us
     }
 }
 
-bool opensAsOurs(const VaultFileSet& files, const Key& key, std::string_view user) {
-    try {
-        requireOpens(files, key, user, "");
-        return true;
-    } catch (const VaultError&) {
-        return false;
-    }
-}
-
 // A set's three files, read once for their check values and for the copy, each one passing
 // its check; what fails stops the copy, naming the file. The check text is for the copy.
 SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
@@ -236,15 +227,17 @@ void Vault::restore(std::optional<std::string_view> backupPassword) {
     constexpr std::string_view otherwise = "Nothing was restored; the vault is as it was.";
     const Key backupKey = backupPassword ? DeriveKey(*backupPassword) : key();
     SetChecks checks(paths_, CheckedSet::Backup, backupKey);
-    // A check file of another key: the backup's files tell whether they are another master
-    // password's, or this account's beside a damaged check file (which checkedSet names).
-    if (checks.own() == SetChecks::Own::OtherKey &&
-        !opensAsOurs(paths_.backupFiles(), backupKey, user_)) {
+    // Without a check file of the backup's key (another key's, or none in a set from before
+    // check files), the files themselves tell whether they are another master password's, or
+    // this one's beside a damaged check file (which checkedSet names) or a damaged file.
+    if (checks.own() != SetChecks::Own::Whole &&
+        sealedUnderAnotherKey(paths_.backupFiles(), backupKey)) {
         throw BackupOfAnotherPassword(
-            "The backup in " + paths_.backupFolder() + " was made under another master password " +
+            "The backup file " + std::string(files::Backup[0]) + " cannot be used: the backup in " +
+            paths_.backupFolder() + " was made under another master password " +
             (backupPassword ? "than the one given for it"
                             : "(by another account, or before a change of master password)") +
-            ": only that password can restore it. " + std::string(otherwise));
+            ", and only that password can restore it. " + std::string(otherwise));
     }
     SetBytes set = checkedSet(checks, otherwise);
     // The backup's credentials must be this account's with the backup's master password,

@@ -59,6 +59,7 @@ private:
 constexpr const char* User = "fault user";
 constexpr const char* Password = "fault master password";
 constexpr const char* Common = "fault common password";
+constexpr const char* NewPassword = "fault new master password";
 
 // A change to the entries writes the check file first, accepting the old file and the new:
 // a change that failed after it leaves the vault as it was, under a check file that still
@@ -240,6 +241,25 @@ protected:
                  WriteEncrypt(data3(), joinFields(added), key);
              },
              [] { Backup_Data(); }, nullptr},
+            {"ChangeMasterPassword",
+             [=, this] {
+                 signUp();
+                 store(three);
+             },
+             [] {
+                 Vault vault = *Vault::signIn(User, Password).vault;
+                 EXPECT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+             },
+             [=](const Files& before, const Files& now) {
+                 const VaultPaths paths = VaultPaths::current();
+                 const SignInAttempt next = Vault::signIn(User, NewPassword);
+                 return restUnchanged(before, now,
+                                      {paths.credentials(), paths.keyList(), paths.entries(),
+                                       paths.checkFile()}) &&
+                        Vault::signIn(User, Password).result == SignInResult::Refused &&
+                        next.vault && fieldLists(next.vault->records()) == three &&
+                        !next.vault->verify().damaged();
+             }},
             {"Restore",
              [=, this] {
                  signUp();
@@ -305,7 +325,7 @@ TEST_P(WriteFaults, EachFailingStepLeavesTheFilesAsBeforeOrAsAfter) {
 INSTANTIATE_TEST_SUITE_P(EveryWritingOperation, WriteFaults,
                          ::testing::Values("SignUp", "Add", "AddToALargeVault", "Delete",
                                            "DeleteFromALargeVault", "Edit", "Import", "ImportCsv",
-                                           "Export", "Backup", "Restore"),
+                                           "Export", "Backup", "ChangeMasterPassword", "Restore"),
                          [](const ::testing::TestParamInfo<const char*>& operation) {
                              return std::string(operation.param);
                          });

@@ -5,6 +5,8 @@ namespace tollivar::killwalk {
 
 inline constexpr const char* User = "walking user";
 inline constexpr const char* Password = "walking master password";
+// What a change of master password changes it to.
+inline constexpr const char* NewPassword = "walking new master password";
 
 // The helper's exit status when it ended itself at the asked step.
 inline constexpr int Killed = 99;

@@ -1,6 +1,6 @@
-// Sign-up, backup and restore each write several files. A helper process runs one of them
-// and ends itself at every write step in turn; whatever step it died at, the next use of the
-// vault finds the old set of files or the new one, never a mix.
+// Sign-up, backup, restore and a change of master password each write several files. A helper
+// process runs one of them and ends itself at every write step in turn; whatever step it died at,
+// the next use of the vault finds the old set of files or the new one, never a mix.
 #include "reliability/KillWalk.h"
 #include "modules/LoginScreenResponse.h"
 #include "support/FileSnapshot.h"
@@ -171,6 +171,35 @@ TEST(KillWalk, ABackupKilledAtAnyStepLeavesTheOldBackupSetOrTheNewOneWhole) {
         EXPECT_EQ(filesIn(now, paths.dataFolder()), filesIn(start, paths.dataFolder()));
     });
     EXPECT_GT(renewed, 0);
+}
+
+// The key list, the entries and the credentials all change: whatever step the change died at,
+// the vault opens under exactly one of the two passwords, with the same entries, and passes
+// its check.
+TEST(KillWalk, AChangeOfMasterPasswordKilledAtAnyStepLeavesTheVaultUnderOneOfTheTwo) {
+    TempHome home;
+    ASSERT_TRUE(account::signUp(killwalk::User, killwalk::Password, killwalk::Password));
+    const std::vector<std::string> titles{"one", "two", "three"};
+    store(titles);
+    const VaultPaths paths = VaultPaths::current();
+    const Files before = filesIn(filesUnder(home.path()), paths.dataFolder());
+
+    int changed = 0;
+    walk(home.path(), "passwd", [&](const Files& now, int) {
+        SignInAttempt old = Vault::signIn(killwalk::User, killwalk::Password);
+        SignInAttempt next = Vault::signIn(killwalk::User, killwalk::NewPassword);
+        ASSERT_NE(old.result == SignInResult::SignedIn, next.result == SignInResult::SignedIn)
+            << "the vault opens under neither password, or under both";
+        const Vault& vault = old.vault ? *old.vault : *next.vault;
+        EXPECT_EQ(vault.titles(), titles);
+        EXPECT_FALSE(vault.verify().damaged());
+        if (old.vault) {
+            EXPECT_EQ(filesIn(now, paths.dataFolder()), before);
+        } else {
+            ++changed;
+        }
+    });
+    EXPECT_GT(changed, 0) << "no kill came after the change was decided";
 }
 
 // The system lets go of a killed process's lock: the next change goes through at once.

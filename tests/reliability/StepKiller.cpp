@@ -2,7 +2,7 @@
 // step number N (counting from 0 every step the write seam sees); exits 0 when the
 // operation ended before step N.
 //
-//     step_killer HOME OPERATION N      OPERATION: signup, add, backup or restore
+//     step_killer HOME OPERATION N      OPERATION: signup, add, backup, restore or passwd
 #include "reliability/KillWalk.h"
 
 #include "account/Account.h"
@@ -44,6 +44,13 @@ int main(int argc, char** argv) {
         if (operation == "backup") {
             vault.backup();
             return 0;
+        }
+        if (operation == "passwd") {
+            return vault.changeMasterPassword(killwalk::Password, killwalk::NewPassword,
+                                              killwalk::NewPassword)
+                           .ok()
+                       ? 0
+                       : 1;
         }
         if (operation == "restore") {
             vault.restore();

@@ -106,9 +106,10 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
          "Data2_backup.dat cannot be used", "Data2_backup.dat"},
         {"backup's entries file missing", [&] { std::filesystem::remove(backup3); }, true,
          "Data3_backup.dat", "Data3_backup.dat"},
+        // Without a check file, the backup's own bytes tell another master password's.
         {"backup of another account",
          [&] { putInBackup(anotherSignUp("someone else", "other password")); }, true,
-         "Data1_backup.dat cannot be used", "Data1_backup.dat"},
+         "was made under another master password", "Data1_backup.dat"},
         {"backup of another user name under the same master password",
          [&] { putInBackup(anotherSignUp("someone else", Password)); }, true,
          "It is not the account of \"test user\"", "Data1_backup.dat"},

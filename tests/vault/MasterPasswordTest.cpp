@@ -1,7 +1,12 @@
 // A change of master password: the vault sealed anew under the new one, with a fresh key list,
 // and every refusal leaving the files as they were.
+#include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
+#include "vault/VaultAudit.h"
+#include "vault/VaultPaths.h"
+
+#include <filesystem>
 
 using namespace tollivar;
 using tollivar::testing::fileBytes;
@@ -102,4 +107,151 @@ TEST_F(MasterPassword, ABackupFromBeforeTheChangeIsRestoredWithItsOwnMasterPassw
     EXPECT_EQ(vault.key(), DeriveKey(Password));
     EXPECT_EQ(Vault::signIn(User, NewPassword).result, SignInResult::Refused);
     EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
+}
+
+// A set from before check files has nothing but its own bytes to tell another master
+// password from damage: the first is refused as another password's, the second as damaged.
+TEST_F(MasterPassword, ARestoreTellsABackupOfAnotherPasswordFromADamagedOne) {
+    struct Case {
+        const char* what;
+        bool checkFile;       // kept beside the backup set
+        bool changed;         // the master password changed since the backup
+        bool damaged;         // the backup's credentials cut short
+        const char* given;    // the backup password given, or none
+        bool anotherPassword; // BackupOfAnotherPassword, not a plain refusal
+    };
+    for (const Case& c : {
+             Case{"checked, none given", true, true, false, nullptr, true},
+             Case{"checked, a wrong one given", true, true, false, "not that one", true},
+             Case{"unchecked, none given", false, true, false, nullptr, true},
+             Case{"unchecked, a wrong one given", false, true, false, "not that one", true},
+             Case{"unchecked and damaged", false, false, true, nullptr, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        const tollivar::testing::TempHome fresh;
+        ASSERT_TRUE(account::signUp(User, Password, Password));
+        const VaultPaths paths = VaultPaths::current();
+        Vault vault = signedIn(User, Password);
+        ASSERT_TRUE(vault.add({"Bank", "otter", "fish123", "river"}).added());
+        vault.backup();
+        if (!c.checkFile) {
+            std::filesystem::remove(paths.backupCheckFile());
+        }
+        if (c.damaged) {
+            const std::string credentials = fileBytes(paths.backupFiles()[0]);
+            writeFileAtomically(paths.backupFiles()[0],
+                                std::string_view(credentials).substr(0, credentials.size() / 2));
+        }
+        const char* current = Password;
+        if (c.changed) {
+            ASSERT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+            current = NewPassword;
+        }
+        const auto before = vaultBytes();
+        const std::optional<std::string_view> given =
+            c.given ? std::optional<std::string_view>(c.given) : std::nullopt;
+        try {
+            vault.restore(given);
+            ADD_FAILURE() << "restored";
+        } catch (const BackupOfAnotherPassword&) {
+            EXPECT_TRUE(c.anotherPassword) << "a damaged backup taken for another password's";
+        } catch (const VaultError&) {
+            EXPECT_FALSE(c.anotherPassword) << "not told that the backup's password is needed";
+        }
+        EXPECT_EQ(vaultBytes(), before);
+        EXPECT_EQ(vault.key(), DeriveKey(current));
+        if (c.changed) {
+            vault.restore(std::string_view(Password));
+            EXPECT_EQ(vault.key(), DeriveKey(Password));
+            EXPECT_EQ(signedIn(User, Password).records().size(), 1U);
+        }
+    }
+}
+
+TEST_F(MasterPassword, TheAuditNamesAWeakMasterPasswordFirstAndNeverThePassword) {
+    add({"Bank", "otter", "fish123", "river"});
+    const char* weakOne = "otterotter1";
+    Vault vault = signedIn(User, Password);
+    ASSERT_TRUE(vault.changeMasterPassword(Password, weakOne, weakOne).ok());
+    const audit::Report weak = audit::audit(vault);
+    ASSERT_TRUE(weak.masterPassword.has_value());
+    EXPECT_EQ(weak.masterPassword->score, *vault.masterPasswordScore());
+    EXPECT_NE(weak.masterPassword->advice.find("change it"), std::string::npos);
+    EXPECT_EQ(weak.masterPassword->advice.find(weakOne), std::string::npos);
+    // The entries' part of the report is as it ever was.
+    EXPECT_EQ(weak.findings.size(), 1U);
+    EXPECT_EQ(weak.needingAttention(), audit::auditRecords(vault.records()).needingAttention());
+
+    struct Case {
+        const char* what;
+        std::optional<strength::Score> score;
+        bool named;
+    };
+    for (const Case& c : {
+             Case{"a handle made from a key alone", std::nullopt, false},
+             Case{"fair, one step short", strength::Score::Fair, true},
+             Case{"strong enough", strength::Enough, false},
+             Case{"very strong", strength::Score::VeryStrong, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(audit::masterPasswordFinding(c.score).has_value(), c.named);
+    }
+    EXPECT_FALSE(audit::audit(Vault::forKey(vault.key())).masterPassword.has_value());
+    const char* strong = "correct horse battery staple lantern quarry";
+    ASSERT_TRUE(vault.changeMasterPassword(weakOne, strong, strong).ok());
+    EXPECT_FALSE(audit::audit(vault).masterPassword.has_value());
+}
+
+// The files after a change, opened by the format's own description rather than by the
+// program's readers: the sizes it gives, the key list of fifty settings, the credentials
+// record and every entry under the new key.
+TEST_F(MasterPassword, TheChangedFilesHaveTheirSizesAndOpenByHand) {
+    namespace byHand = tollivar::testing::byHand;
+    struct Case {
+        const char* what;
+        std::vector<FieldList> entries;
+    };
+    for (const Case& c : {
+             Case{"no entries", {}},
+             Case{"three entries",
+                  {{"Bank", "otter", "fish123", "river"},
+                   {"Mail", "", "pebble", ""},
+                   {"Notes", "me", "pw three", "kept"}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const tollivar::testing::TempHome fresh;
+        ASSERT_TRUE(account::signUp(User, Password, Password));
+        Vault vault = signedIn(User, Password);
+        for (const FieldList& entry : c.entries) {
+            ASSERT_TRUE(vault.add(entry).added());
+        }
+        ASSERT_TRUE(vault.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+        const Key newKey = DeriveKey(NewPassword);
+
+        EXPECT_EQ(fileBytes(tollivar::testing::data2()).size(), 32749U);
+        const std::vector<std::string> keys = byHand::keyList(newKey);
+        ASSERT_EQ(keys.size(), 50U);
+        for (const std::string& setting : keys) {
+            EXPECT_EQ(setting.size(), byHand::SettingLength);
+        }
+
+        const std::string credentials = byHand::joinFields({User, NewPassword});
+        EXPECT_EQ(fileBytes(tollivar::testing::data1()).size(), credentials.size() + 655);
+        const auto credentialRecords = byHand::openRecordFile(newKey, tollivar::testing::data1());
+        ASSERT_EQ(credentialRecords.size(), 1U);
+        EXPECT_EQ(credentialRecords[0].text, credentials);
+
+        std::size_t size = c.entries.empty() ? 0 : c.entries.size() - 1;
+        std::vector<std::string> expected;
+        for (const FieldList& entry : c.entries) {
+            expected.push_back(byHand::joinFields(entry));
+            size += expected.back().size() + 655;
+        }
+        EXPECT_EQ(fileBytes(tollivar::testing::data3()).size(), size);
+        std::vector<std::string> opened;
+        for (const auto& record : byHand::openRecordFile(newKey, tollivar::testing::data3())) {
+            opened.push_back(record.text);
+        }
+        EXPECT_EQ(opened, expected);
+    }
 }
