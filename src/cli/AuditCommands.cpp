@@ -51,12 +51,9 @@ int auditCommand(const Arguments& args, Input& input) {
     // passwords: a password shows only where it is the entry's own title.
     std::string out;
     // The master password first: it guards every entry at once. Judged at sign-in.
-    const std::optional<strength::Score> master = session.vault.masterPasswordScore();
-    const bool weakMaster = master && *master < strength::Enough;
+    const bool weakMaster = report.masterPassword.has_value();
     if (weakMaster) {
-        out += "The master password is too easy to guess (" + std::string(strength::word(*master)) +
-               "): it alone guards the vault's files and their backup; change it with "
-               "tollivar-cli passwd.\n";
+        out += report.masterPassword->advice + " tollivar-cli passwd changes it.\n";
     }
     for (const audit::Finding& finding : report.findings) {
         if (!all && !finding.needsAttention()) {

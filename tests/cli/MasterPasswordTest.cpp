@@ -2,6 +2,7 @@
 // the command line says of the master password's strength.
 #include "CliRunner.h"
 
+#include "entries/Audit.h"
 #include "entries/Rules.h"
 #include "entries/Strength.h"
 #include "support/FileSnapshot.h"
@@ -11,6 +12,7 @@ using tollivar::testing::CliHome;
 using tollivar::testing::CliRun;
 using tollivar::testing::filesUnder;
 using tollivar::testing::lines;
+namespace audit = tollivar::audit;
 namespace rules = tollivar::rules;
 namespace strength = tollivar::strength;
 
@@ -174,10 +176,8 @@ TEST(CliAudit, AWeakMasterPasswordComesFirstAndAloneMakesTheStatusThree) {
     ASSERT_EQ(home.run({"signup"}, lines({U, Weak, Weak})).status, 0);
     const std::string_view userWords[] = {U};
     const std::string first =
-        "The master password is too easy to guess (" +
-        std::string(strength::word(strength::estimate(Weak, userWords).score)) +
-        "): it alone guards the vault's files and their backup; change it with tollivar-cli "
-        "passwd.\n";
+        audit::masterPasswordFinding(strength::estimate(Weak, userWords).score)->advice +
+        " tollivar-cli passwd changes it.\n";
 
     ASSERT_EQ(as(home, Weak, {"add", "Library"}, {"Xk9#mP2!vQ7@zL4$"}).status, 0);
     const CliRun alone = as(home, Weak, {"audit"});

@@ -175,6 +175,9 @@ private slots:
         QCOMPARE(cli.status, 3);
         QStringList cliLines = cli.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(cliLines.takeLast(), QStringLiteral("Entries needing attention: 8 of 9."));
+        // The fixture's master password is a weak one: both name it first, in the same words.
+        QCOMPARE(cliLines.takeFirst(),
+                 health->masterVerdict() + QStringLiteral(" tollivar-cli passwd changes it."));
         QCOMPARE(rowLines(health), cliLines);
         QCOMPARE(health->count(), 8);
         QCOMPARE(text(widget(health, "summary")),

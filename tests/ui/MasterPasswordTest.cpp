@@ -345,10 +345,10 @@ private slots:
             return;
         }
         const QString verdict = text(widget(row, "healthverdict"));
-        QVERIFY2(verdict.startsWith(
-                     wordFor(password, QString::fromLatin1(SignedInUser)).at(0).toUpper()),
+        QVERIFY2(verdict.contains(QStringLiteral("The master password is ") +
+                                  wordFor(password, QString::fromLatin1(SignedInUser))),
                  qPrintable(verdict));
-        QVERIFY2(verdict.contains("Change it"), qPrintable(verdict));
+        QVERIFY2(verdict.contains("change it"), qPrintable(verdict));
         // First of the rows: Tab from Close reaches it before the entries.
         QCOMPARE(focusedName(ui), QStringLiteral("close"));
         key(ui, Qt::Key_Tab);

@@ -142,11 +142,8 @@ QString Password_Health::masterVerdict() const {
     if (masterScore_ < 0) {
         return {};
     }
-    // The audit's own entry for the master password says this in its words once it has one.
-    const std::string_view said =
-        tollivar::strength::word(static_cast<tollivar::strength::Score>(masterScore_));
-    QString word = QString::fromUtf8(said.data(), static_cast<qsizetype>(said.size()));
-    word[0] = word[0].toUpper();
-    return word + QStringLiteral(": it alone keeps your entries safe if the vault's files or "
-                                 "their backup are taken. Change it to a strong one.");
+    // The audit's own words, as the command line prints them.
+    const auto finding = tollivar::audit::masterPasswordFinding(
+        static_cast<tollivar::strength::Score>(masterScore_));
+    return finding ? QString::fromStdString(finding->advice) : QString();
 }
