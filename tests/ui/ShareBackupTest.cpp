@@ -634,7 +634,12 @@ private slots:
         showList(ui);
         ui.press(widget(ui.list, "backup"));
         restoreConfirmed(ui);
-        QVERIFY(ui.topIs("Backup Not Restored!"));
+        // Sealed under another master password: it may be this user's from before a change,
+        // so its password is asked for; the other account's own opens it, and is refused.
+        QVERIFY(ui.topIs("Backup Password"));
+        ui.type(widget(ui.top()->content(), "p"), QStringLiteral("still water at dawn"));
+        ui.press(widget(ui.top()->content(), "restore"));
+        QTRY_VERIFY(ui.topIs("Backup Not Restored!"));
         QVERIFY2(info(ui).contains(QStringLiteral("Data1_backup.dat cannot be used")),
                  qPrintable(info(ui)));
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
