@@ -20,7 +20,9 @@ using tollivar::testing::focusedName;
 using tollivar::testing::key;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
+using tollivar::testing::tabTo;
 using tollivar::testing::text;
+using tollivar::testing::typeHere;
 using tollivar::testing::UiSession;
 using tollivar::testing::widget;
 
@@ -28,23 +30,6 @@ namespace {
 
 QQuickItem* focused(UiSession& ui) {
     return ui.window().activeFocusItem();
-}
-
-void typeHere(UiSession& ui, const QString& typed) {
-    for (const QChar c : typed) {
-        QTest::keyClick(&ui.window(), static_cast<char>(c.unicode()));
-    }
-}
-
-// Presses Tab until the control named so has the keyboard; false when it never does.
-bool tabTo(UiSession& ui, const char* name) {
-    for (int i = 0; i < 40; ++i) {
-        if (focusedName(ui) == QLatin1String(name)) {
-            return true;
-        }
-        key(ui, Qt::Key_Tab);
-    }
-    return false;
 }
 
 // Stores entry, opens it from the list and tabs to its Edit button.

@@ -22,7 +22,9 @@ using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::SignedInPassword;
 using tollivar::testing::SignedInUser;
+using tollivar::testing::tabTo;
 using tollivar::testing::text;
+using tollivar::testing::typeHere;
 using tollivar::testing::widget;
 
 namespace {
@@ -31,22 +33,6 @@ constexpr const char* NewPassword = "slow river under a winter moon";
 constexpr const char* StrongPassword = "Xk9#mP2!vQ7@zL4$ river";
 const FieldList Bank = {"Bank", "otter", "sunshine", ""};
 const FieldList Mail = {"Mail", "otter", "pebble77", "notes"};
-
-void typeHere(tollivar::testing::UiSession& ui, const QString& typed) {
-    for (const QChar c : typed) {
-        QTest::keyClick(&ui.window(), static_cast<char>(c.unicode()));
-    }
-}
-
-bool tabTo(tollivar::testing::UiSession& ui, const char* name) {
-    for (int i = 0; i < 40; ++i) {
-        if (focusedName(ui) == QLatin1String(name)) {
-            return true;
-        }
-        key(ui, Qt::Key_Tab);
-    }
-    return false;
-}
 
 void showList(SignedIn& ui) {
     ui.main->refresh();

@@ -123,6 +123,24 @@ inline void key(UiSession& ui, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::
     QTest::qWait(2 * ui::Clock::FrameMilliseconds);
 }
 
+// Types ASCII text key by key wherever the keyboard is.
+inline void typeHere(UiSession& ui, const QString& typed) {
+    for (const QChar c : typed) {
+        QTest::keyClick(&ui.window(), static_cast<char>(c.unicode()));
+    }
+}
+
+// Presses Tab until the control named so has the keyboard; false when it never does.
+inline bool tabTo(UiSession& ui, const char* name) {
+    for (int i = 0; i < 40; ++i) {
+        if (focusedName(ui) == QLatin1String(name)) {
+            return true;
+        }
+        key(ui, Qt::Key_Tab);
+    }
+    return false;
+}
+
 // Colours compare as the widgets hold them, eight bits a channel.
 inline QString colour(const QObject* widget, const char* property) {
     return widget->property(property).value<QColor>().name(QColor::HexArgb);
