@@ -139,7 +139,7 @@ TEST(CliTotp, AddAndEditPutTheSecretAtTheNotesEnd) {
         std::vector<std::string> input; // after the master password
         int status;
         std::string notes;    // of the entry titled "Bank" afterwards, as shown
-        std::string password; // of the entry afterwards
+        std::string password; // of the entry afterwards; "*" for a generated one
     };
     const std::string uri = "otpauth://totp/Bank?secret=JBSWY3DPEHPK3PXP&digits=8";
     const Case cases[] = {
@@ -161,6 +161,12 @@ TEST(CliTotp, AddAndEditPutTheSecretAtTheNotesEnd) {
          0,
          "pin\nTOTP: JBSWY3DPEHPK3PXP\n",
          "pw"},
+        {"add one read after the master password, with -g",
+         {"add", "Bank", "-g", "12", "--totp", "-"},
+         {"JBSWY3DPEHPK3PXP"},
+         0,
+         "TOTP: JBSWY3DPEHPK3PXP\n",
+         "*"},
         {"add one that cannot be read", {"add", "Bank", "--totp", "JBSWY3DP1"}, {"pw"}, 1, "", ""},
         {"add one read that cannot be read",
          {"add", "Bank", "--totp", "-"},
@@ -179,6 +185,12 @@ TEST(CliTotp, AddAndEditPutTheSecretAtTheNotesEnd) {
          {},
          0,
          "new\nTOTP: JBSWY3DPEHPK3PXP\n",
+         "pw"},
+        {"edit reads it after the master password",
+         {"edit", "Bank", "--totp", "-"},
+         {"JBSWY3DPEHPK3PXP"},
+         0,
+         "old\nTOTP: JBSWY3DPEHPK3PXP\n",
          "pw"},
         {"edit reads it after the new password",
          {"edit", "Bank", "-p", "--totp", "-"},
@@ -211,7 +223,9 @@ TEST(CliTotp, AddAndEditPutTheSecretAtTheNotesEnd) {
         }
         EXPECT_EQ(shownNotes(home, "bank"), c.notes);
         const CliRun shown = home.signedIn({"show", "bank", "-s"});
-        EXPECT_NE(shown.out.find("Password:  " + c.password + "\n"), std::string::npos);
+        if (c.password != "*") {
+            EXPECT_NE(shown.out.find("Password:  " + c.password + "\n"), std::string::npos);
+        }
         EXPECT_EQ(shown.out.find("User name: me"), std::string::npos) << "a refused edit changed";
     }
 }
