@@ -196,6 +196,22 @@ void checkFiles() {
                        key, crypto::GmacNonce{}));
 }
 
+// TOTP secrets: URIs with their parameters, base32 as people type it, and notes.
+void totpSecrets() {
+    seed("totp_secret", "uri",
+         "otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP&issuer=Bank%20Ltd");
+    seed("totp_secret", "uri-sha256",
+         "otpauth://totp/X?secret=GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ&algorithm=SHA256&digits=8&"
+         "period=60");
+    seed("totp_secret", "uri-sha512", "otpauth://totp/?algorithm=sha512&secret=gezd+gnbv&digits=7");
+    seed("totp_secret", "base32", "jbsw y3dp ehpk 3pxp");
+    seed("totp_secret", "base32-padded", "GEZDGNBV====");
+    seed("totp_secret", "notes",
+         "url: https://example.org\x1FTOTP: JBSWY3DPEHPK3PXP\x1F"
+         "end");
+    seed("totp_secret", "notes-uri", "first\notpauth://totp/a?secret=MZXW6===&period=0\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,5 +229,6 @@ int main(int argc, char** argv) {
     sealedTexts();
     csvFiles();
     checkFiles();
+    totpSecrets();
     return 0;
 }

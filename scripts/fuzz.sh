@@ -16,7 +16,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
-TARGETS=(record_file user_key_list share_text share_file enigma_setting unseal_text csv_file check_file)
+TARGETS=(record_file user_key_list share_text share_file enigma_setting unseal_text csv_file check_file totp_secret)
 
 source "$ROOT/scripts/packages.sh"
 mapfile -t PACKAGES < <(listed_packages build fuzz)

@@ -33,9 +33,10 @@ void printOverview() {
         line.resize(14, ' ');
         text += line + std::string(command.summary) + "\n";
     }
-    text += "\nSecrets are never taken from the command line or the environment. On a terminal\n"
-            "they are asked for without echo; otherwise standard input gives, one a line, the\n"
-            "user name, the master password, then whatever the command needs.\n\n";
+    text += "\nPasswords are never taken from the command line or the environment. On a\n"
+            "terminal they are asked for without echo; otherwise standard input gives, one a\n"
+            "line, the user name, the master password, then whatever the command needs. A TOTP\n"
+            "secret given to --totp as - is read so too, after them.\n\n";
     text += ExitStatuses;
     text += "Run tollivar-cli COMMAND --help for more on one command.\n";
     write(stdout, text);

@@ -7,8 +7,10 @@ namespace tollivar::cli {
 namespace {
 
 constexpr KnownOption ShowOptions[] = {{"-s", false}};
-constexpr KnownOption AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}};
-constexpr KnownOption EditOptions[] = {{"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}};
+constexpr KnownOption TotpOptions[] = {{"--watch", false}};
+constexpr KnownOption AddOptions[] = {{"-u", true}, {"-n", true}, {"-g", true}, {"--totp", true}};
+constexpr KnownOption EditOptions[] = {
+    {"-t", true}, {"-u", true}, {"-n", true}, {"-p", false}, {"--totp", true}};
 constexpr KnownOption ExportOptions[] = {{"--to", true}, {"--titles", true}, {"--all", false}};
 constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
 constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
@@ -44,27 +46,50 @@ constexpr std::array Commands{
             none, 0, &lsCommand},
     Command{"show", "TITLE [-s]", "show an entry",
             "Shows the first entry titled TITLE, ignoring letter case: title, user name,\n"
-            "password and notes.\n\n"
-            "  -s   show the password instead of PROTECTED\n\n"
+            "password and notes. A TOTP secret in the notes is shown as\n"
+            "\"TOTP: (hidden; tollivar-cli totp TITLE)\".\n\n"
+            "  -s   show the password instead of PROTECTED, and the TOTP secret\n\n"
             "Input: user name, master password.\n",
             ShowOptions, 1, &showCommand},
-    Command{"add", "TITLE [-u USER] [-n NOTES] [-g SIZE]", "add an entry",
+    Command{"totp", "TITLE [--watch]", "print an entry's current one-time code",
+            "Prints the current time-based one-time code (RFC 6238) of the first entry titled\n"
+            "TITLE, ignoring letter case, alone on standard output, and how many seconds it\n"
+            "is valid for on standard error. The secret is the notes' line \"TOTP: ...\" (an\n"
+            "otpauth://totp/ URI or a base32 secret, as add --totp, edit --totp or an\n"
+            "import-csv writes it) or a line that is an otpauth://totp/ URI.\n\n"
+            "  --watch   print a new code as each period starts, until interrupted (Ctrl+C)\n\n"
+            "Exit status 1 also when the entry holds no TOTP secret, 2 when its secret\n"
+            "cannot be read.\n\n"
+            "Input: user name, master password.\n",
+            TotpOptions, 1, &totpCommand},
+    Command{"add", "TITLE [-u USER] [-n NOTES] [-g SIZE] [--totp SECRET]", "add an entry",
             "Adds an entry. The title needs {title length} characters that no other entry has\n"
             "as its title, whatever the letter case; the password must not be empty.\n\n"
             "  -u USER    the entry's user name\n"
             "  -n NOTES   the entry's notes\n"
             "  -g SIZE    generate a password of SIZE characters ({size range}), print it\n"
-            "             once and say how strong it is on standard error\n\n"
-            "Input: user name, master password, then the entry's password unless -g.\n",
+            "             once and say how strong it is on standard error\n"
+            "  --totp SECRET  a TOTP secret (an otpauth://totp/ URI or base32) for the totp\n"
+            "             command, put at the end of the notes as a line \"TOTP: SECRET\";\n"
+            "             one that cannot be read is refused and nothing is added. Give - to\n"
+            "             read it as an input line instead, kept out of the shell's history\n\n"
+            "Input: user name, master password, then the entry's password unless -g, then\n"
+            "the TOTP secret with --totp -.\n",
             AddOptions, 1, &addCommand},
-    Command{"edit", "TITLE [-t NEW_TITLE] [-u USER] [-n NOTES] [-p]", "change an entry",
+    Command{"edit", "TITLE [-t NEW_TITLE] [-u USER] [-n NOTES] [-p] [--totp SECRET]",
+            "change an entry",
             "Changes the first entry titled TITLE, ignoring letter case. Refused when\n"
             "another entry has exactly the new title.\n\n"
             "  -t NEW_TITLE   a new title\n"
             "  -u USER        a new user name\n"
             "  -n NOTES       new notes\n"
-            "  -p             a new password, read after the master password\n\n"
-            "Input: user name, master password, then the new password with -p.\n",
+            "  -p             a new password, read after the master password\n"
+            "  --totp SECRET  a TOTP secret (an otpauth://totp/ URI or base32), put at the\n"
+            "                 end of the notes as a line \"TOTP: SECRET\" in place of the\n"
+            "                 secret they held; one that cannot be read is refused and\n"
+            "                 nothing is changed. Give - to read it as an input line\n\n"
+            "Input: user name, master password, then the new password with -p, then the\n"
+            "TOTP secret with --totp -.\n",
             EditOptions, 1, &editCommand},
     Command{"rm", "TITLE", "delete an entry",
             "Deletes the first entry titled TITLE, ignoring letter case.\n\n"

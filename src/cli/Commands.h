@@ -40,6 +40,7 @@ int verifyCommand(const Arguments& args, Input& input);
 int importCsvCommand(const Arguments& args, Input& input);
 int exportCsvCommand(const Arguments& args, Input& input);
 int auditCommand(const Arguments& args, Input& input);
+int totpCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);

@@ -2,11 +2,13 @@
 #include "cli/EntryRules.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "cli/TotpCommands.h"
 
 #include "modules/PassGen.h"
 #include "platform/Crypto.h"
 #include "vault/Vault.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -55,8 +57,11 @@ int showCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const WipedFields found{findEntry(args.positional(0), session.vault)};
     WipedFields entry{fourFields(found.fields)};
-    entry.fields[3] = notesShown(entry.fields[3]);
     const bool reveal = args.flag("-s");
+    std::string shown = notesShown(entry.fields[3]);
+    crypto::wipe(entry.fields[3]);
+    entry.fields[3] = reveal ? shown : notesHidingSecret(shown, entry.fields[0]);
+    crypto::wipe(shown);
     // Built by appending into room made first, so that the password is copied nowhere
     // but into out.
     std::string out;
@@ -82,12 +87,30 @@ int addCommand(const Arguments& args, Input& input) {
     const std::optional<int> size =
         sizeText ? std::optional<int>(generatorSize(*sizeText)) : std::nullopt;
 
+    const std::optional<std::string> totpGiven = args.value("--totp");
+    // A secret given here is checked before the master password is asked for.
+    std::string secretLine =
+        totpGiven && *totpGiven != "-" ? givenSecretLine(*totpGiven, input) : std::string();
+    const crypto::WipeOnExit wipeSecretLine(secretLine);
+
     Session session = signIn(input);
     const Secret password =
         size ? generatedPassword(*size) : input.secret("password for the entry");
+    if (totpGiven && *totpGiven == "-") {
+        secretLine = givenSecretLine(*totpGiven, input);
+    }
     WipedFields entry{{args.positional(0), args.value("-u").value_or(""),
                        std::string(password.view()), args.value("-n").value_or("")}};
+    // Notes that are empty take the line alone; otherwise the vault's add, which takes no
+    // line break, stores the entry first and the line follows it in a change of its own.
+    const bool lineAfter = !secretLine.empty() && !entry.fields[3].empty();
+    if (!secretLine.empty() && !lineAfter) {
+        entry.fields[3] = secretLine;
+    }
     require(session.vault.add(entry.fields).verdict);
+    if (lineAfter) {
+        appendSecretLine(session.vault, entry.fields, secretLine);
+    }
     if (size) {
         say("Added \"" + entry.fields[0] + "\" with this generated password:");
         std::string line = entry.fields[2] + "\n";
@@ -103,11 +126,21 @@ int addCommand(const Arguments& args, Input& input) {
 }
 
 int editCommand(const Arguments& args, Input& input) {
+    const std::optional<std::string> totpGiven = args.value("--totp");
+    std::string secretLine =
+        totpGiven && *totpGiven != "-" ? givenSecretLine(*totpGiven, input) : std::string();
+    const crypto::WipeOnExit wipeSecretLine(secretLine);
+
     Session session = signIn(input);
     std::optional<Secret> newPassword;
     if (args.flag("-p")) {
         newPassword.emplace(input.secret("new password for the entry"));
     }
+    if (totpGiven && *totpGiven == "-") {
+        secretLine = givenSecretLine(*totpGiven, input);
+    }
+    WipedFields after;
+    bool lineAfter = false;
     const std::string& title = args.positional(0);
     WipedFields found;
     std::string newTitle;
@@ -136,7 +169,23 @@ int editCommand(const Arguments& args, Input& input) {
                 crypto::wipe(edited);
                 require(verdict);
             }
+            if (!secretLine.empty()) {
+                // The old secret line goes; the new one goes at the end, in place of a line
+                // break when the notes have one to spare, else in a change of its own.
+                std::string notes = withoutSecretLine(edited[3]);
+                crypto::wipe(edited[3]);
+                const auto breaks = [](std::string_view text) {
+                    return std::count(text.begin(), text.end(), StoredLineBreak);
+                };
+                lineAfter =
+                    !notes.empty() &&
+                    breaks(notes) + 1 > breaks(stored.size() > 3 ? stored[3] : std::string());
+                edited[3] = lineAfter ? notes : withSecretLine(notes, secretLine);
+                crypto::wipe(notes);
+            }
             newTitle = edited[0];
+            crypto::wipe(after.fields);
+            after.fields = edited;
             return edited;
         },
         found.fields);
@@ -149,6 +198,9 @@ int editCommand(const Arguments& args, Input& input) {
         throw Refusal("There is no entry titled \"" + title + "\".");
     case EditOutcome::Edited:
         break;
+    }
+    if (lineAfter) {
+        appendSecretLine(session.vault, after.fields, secretLine);
     }
     say("Edited \"" + newTitle + "\".");
     return Success;
