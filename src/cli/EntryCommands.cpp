@@ -101,16 +101,16 @@ int addCommand(const Arguments& args, Input& input) {
     }
     WipedFields entry{{args.positional(0), args.value("-u").value_or(""),
                        std::string(password.view()), args.value("-n").value_or("")}};
-    // Notes that are empty take the line alone; otherwise the vault's add, which takes no
-    // line break, stores the entry first and the line follows it in a change of its own.
-    const bool lineAfter = !secretLine.empty() && !entry.fields[3].empty();
-    if (!secretLine.empty() && !lineAfter) {
-        entry.fields[3] = secretLine;
+    // The secret's line goes at the end of the notes, after the one line break a command
+    // may put there itself.
+    std::size_t programBreaks = 0;
+    if (!secretLine.empty()) {
+        programBreaks = entry.fields[3].empty() ? 0 : 1;
+        std::string notes = withSecretLine(entry.fields[3], secretLine);
+        crypto::wipe(entry.fields[3]);
+        entry.fields[3] = std::move(notes);
     }
-    require(session.vault.add(entry.fields).verdict);
-    if (lineAfter) {
-        appendSecretLine(session.vault, entry.fields, secretLine);
-    }
+    require(session.vault.add(entry.fields, programBreaks).verdict);
     if (size) {
         say("Added \"" + entry.fields[0] + "\" with this generated password:");
         std::string line = entry.fields[2] + "\n";
@@ -140,7 +140,6 @@ int editCommand(const Arguments& args, Input& input) {
         secretLine = givenSecretLine(*totpGiven, input);
     }
     WipedFields after;
-    bool lineAfter = false;
     const std::string& title = args.positional(0);
     WipedFields found;
     std::string newTitle;
@@ -170,17 +169,11 @@ int editCommand(const Arguments& args, Input& input) {
                 require(verdict);
             }
             if (!secretLine.empty()) {
-                // The old secret line goes; the new one goes at the end, in place of a line
-                // break when the notes have one to spare, else in a change of its own.
+                // The old secret line goes; the new one goes at the end, after the one line
+                // break a command may add.
                 std::string notes = withoutSecretLine(edited[3]);
                 crypto::wipe(edited[3]);
-                const auto breaks = [](std::string_view text) {
-                    return std::count(text.begin(), text.end(), StoredLineBreak);
-                };
-                lineAfter =
-                    !notes.empty() &&
-                    breaks(notes) + 1 > breaks(stored.size() > 3 ? stored[3] : std::string());
-                edited[3] = lineAfter ? notes : withSecretLine(notes, secretLine);
+                edited[3] = withSecretLine(notes, secretLine);
                 crypto::wipe(notes);
             }
             newTitle = edited[0];
@@ -188,7 +181,7 @@ int editCommand(const Arguments& args, Input& input) {
             after.fields = edited;
             return edited;
         },
-        found.fields);
+        found.fields, secretLine.empty() ? 0 : 1);
 
     switch (outcome) {
     case EditOutcome::Clash:
@@ -198,9 +191,6 @@ int editCommand(const Arguments& args, Input& input) {
         throw Refusal("There is no entry titled \"" + title + "\".");
     case EditOutcome::Edited:
         break;
-    }
-    if (lineAfter) {
-        appendSecretLine(session.vault, after.fields, secretLine);
     }
     say("Edited \"" + newTitle + "\".");
     return Success;

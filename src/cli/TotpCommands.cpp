@@ -165,27 +165,6 @@ std::string withSecretLine(std::string_view notes, std::string_view line) {
     return out;
 }
 
-void appendSecretLine(Vault& vault, const FieldList& stored, std::string_view line) {
-    bool done = false;
-    vault.changeEntries(
-        [&](std::string& record) {
-            if (!done && recordEquals(record, stored)) {
-                FieldList fields = splitFields(record);
-                fields[3] = withSecretLine(fields[3], line);
-                crypto::wipe(record);
-                record = joinFields(fields);
-                crypto::wipe(fields);
-                done = true;
-            }
-            return true;
-        },
-        [&] { return done; });
-    if (!done) {
-        throw Refusal("The entry \"" + stored[0] +
-                      "\" was changed meanwhile, so its TOTP secret was not added.");
-    }
-}
-
 std::string notesHidingSecret(std::string_view shownNotes, std::string_view title) {
     if (!totp::holdsSecret(shownNotes)) {
         return std::string(shownNotes);

@@ -23,11 +23,6 @@ std::string withoutSecretLine(std::string_view notes);
 // after one more stored line break.
 std::string withSecretLine(std::string_view notes, std::string_view line);
 
-// Puts the secret line into the notes of the first entry whose fields are exactly stored, as
-// notes with one more line break, which the vault's add and edit refuse to anything typed.
-// Throws Refusal when no entry is so any longer.
-void appendSecretLine(Vault& vault, const FieldList& stored, std::string_view line);
-
 // Notes as shown with their secret line replaced by a pointer to the totp command.
 std::string notesHidingSecret(std::string_view shownNotes, std::string_view title);
 

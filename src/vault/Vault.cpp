@@ -341,13 +341,15 @@ rules::Verdict Vault::titleRule(std::string_view title) const {
     return {};
 }
 
-AddResult Vault::add(const FieldList& entry) {
+AddResult Vault::add(const FieldList& entry, std::size_t programBreaks) {
     if (entry.size() != 4) {
         throw Error("An entry has four fields.");
     }
+    const crypto::WipedTexts allowed{
+        {std::string(), std::string(), std::string(), std::string(programBreaks, StoredLineBreak)}};
     for (const rules::Verdict& verdict :
          {rules::titleLengthRule(entry[0]), rules::passwordPresentRule(entry[2]),
-          rules::storableEntryRule(entry)}) {
+          rules::storableEntryRule(entry, programBreaks > 0 ? &allowed.texts : nullptr)}) {
         if (!verdict.ok()) {
             return {verdict, false};
         }
@@ -509,7 +511,7 @@ void Vault::appendRecordsAsTheyAre(const std::vector<std::string>& records) {
 }
 
 template <class Match, class Edited>
-EditOutcome Vault::editFound(Match match, Edited edited) {
+EditOutcome Vault::editFound(Match match, Edited edited, std::size_t programBreaks) {
     bool found = false;
     bool clash = false;
     rules::Verdict refusal;
@@ -534,8 +536,12 @@ EditOutcome Vault::editFound(Match match, Edited edited) {
             const std::vector<std::string>& titles = titlesBefore.texts;
             clash = std::find(titles.begin(), titles.end(), newTitle) != titles.end();
             titlesBefore.clear(); // the entries after it are checked as they come
-            // What the program stored itself may stay as it is.
-            refusal = rules::storableEntryRule(after.texts, &stored);
+            // What the program stored itself may stay as it is, and what it adds now.
+            crypto::WipedTexts allowed{stored};
+            if (allowed.texts.size() > 3) {
+                allowed.texts[3].append(programBreaks, StoredLineBreak);
+            }
+            refusal = rules::storableEntryRule(after.texts, &allowed.texts);
             if (!clash && refusal.ok()) {
                 crypto::wipe(record);
                 record = joinFields(after.texts);
@@ -559,11 +565,15 @@ EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
     return editFound(equalTo(before), [&](const FieldList&) { return after; });
 }
 
-EditOutcome Vault::editTitled(std::string_view title, const Editor& edited, FieldList& before) {
-    return editFound(titledIgnoringCase(title), [&](const FieldList& stored) {
-        before = stored;
-        return edited(stored);
-    });
+EditOutcome Vault::editTitled(std::string_view title, const Editor& edited, FieldList& before,
+                              std::size_t programBreaks) {
+    return editFound(
+        titledIgnoringCase(title),
+        [&](const FieldList& stored) {
+            before = stored;
+            return edited(stored);
+        },
+        programBreaks);
 }
 
 template <class Match>

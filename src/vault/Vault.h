@@ -130,15 +130,19 @@ public:
     rules::Verdict titleRule(std::string_view title) const;
 
     // Adds an entry of four fields, after the rules for a new entry (title, a password, texts
-    // the cipher can store) and reading the vault once.
-    AddResult add(const FieldList& entry);
+    // the cipher can store) and reading the vault once. programBreaks: how many line breaks
+    // (U+001F) the program itself put in the notes, which nothing typed may hold.
+    AddResult add(const FieldList& entry, std::size_t programBreaks = 0);
     // Replaces the first entry equal to before, unless another has exactly the new title.
     EditOutcome edit(const FieldList& before, const FieldList& after);
     // The same for the first entry titled title, ignoring letter case, found and changed under
     // one lock and one reading of the vault: before gets its fields, and edited(them) gives
     // the new ones. NotFound when no entry is titled so.
+    // The new notes may hold programBreaks line breaks more than the stored ones, which the
+    // program itself put there.
     using Editor = std::function<FieldList(const FieldList& stored)>;
-    EditOutcome editTitled(std::string_view title, const Editor& edited, FieldList& before);
+    EditOutcome editTitled(std::string_view title, const Editor& edited, FieldList& before,
+                           std::size_t programBreaks = 0);
     // Deletes the first entry equal to entry; false when none is.
     bool remove(const FieldList& entry);
     // Deletes the first entry titled title, ignoring letter case, in one reading of the
@@ -258,7 +262,7 @@ private:
     // Replaces the first entry match takes by edited(its fields), unless another entry has
     // exactly the new title.
     template <class Match, class Edited>
-    EditOutcome editFound(Match match, Edited edited);
+    EditOutcome editFound(Match match, Edited edited, std::size_t programBreaks = 0);
     template <class Match>
     FieldList removeFound(Match match);
 

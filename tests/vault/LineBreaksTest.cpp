@@ -73,3 +73,27 @@ TEST_F(LineBreaks, AnEditMayKeepMoveOrRemoveTheLineBreaksOfNotesButAddNone) {
         }
     }
 }
+
+// A command may put one line break of its own in notes (the line of a TOTP secret): the add
+// and the edit take as many as the program says it put there, and no more.
+TEST_F(LineBreaks, TheProgramsOwnBreaksAreTakenAndNoMore) {
+    const FieldList oneBreak{"Bank", "otter", "fish123", "notes\x1FTOTP: GEZDGNBV"};
+    EXPECT_EQ(vault().add(oneBreak).verdict.reason, rules::Reason::NotStorable);
+    EXPECT_TRUE(vault().add(oneBreak, 1).added());
+
+    const FieldList twoBreaks{"Mail", "otter", "pebble",
+                              "a\x1F"
+                              "b\x1F"
+                              "c"};
+    EXPECT_EQ(vault().add(twoBreaks, 1).verdict.reason, rules::Reason::NotStorable);
+
+    FieldList before;
+    const auto moreNotes = [](const FieldList& stored) {
+        FieldList after = stored;
+        after[3] += "\x1Flater";
+        return after;
+    };
+    EXPECT_THROW(vault().editTitled("Bank", moreNotes, before), VaultError);
+    EXPECT_EQ(vault().editTitled("Bank", moreNotes, before, 1), EditOutcome::Edited);
+    EXPECT_EQ(vault().find("Bank")[3], "notes\x1FTOTP: GEZDGNBV\x1Flater");
+}
