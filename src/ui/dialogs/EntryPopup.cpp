@@ -21,13 +21,15 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 } // namespace
 
 QString groupedCode(const std::string& digits) {
-    const QString all = QString::fromStdString(digits);
+    QString all = QString::fromStdString(digits);
     if (all.size() < 6) {
         return all;
     }
     // Three first, so that seven digits read "123 4567"; eight split evenly.
     const qsizetype first = all.size() >= 8 ? all.size() / 2 : 3;
-    return all.left(first) + QLatin1Char(' ') + all.mid(first);
+    QString grouped = all.left(first) + QLatin1Char(' ') + all.mid(first);
+    wipe(all);
+    return grouped;
 }
 
 void copyOneTimeCode(const totp::Secret& secret) {
@@ -58,7 +60,8 @@ void EntryPopup::copyCode() {
 void EntryPopup::readSecret() {
     secret_.reset();
     codeError_.clear();
-    const std::string notes = stored_.size() > 3 ? stored_[3] : std::string();
+    const std::string_view notes =
+        stored_.size() > 3 ? std::string_view(stored_[3]) : std::string_view();
     hasSecret_ = found_ && totp::holdsSecret(notes);
     if (hasSecret_) {
         try {
