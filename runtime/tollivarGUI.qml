@@ -382,6 +382,13 @@ Screen_Manager {
         property alias editButton: formEdit
         property alias editToggle: formToggle
 
+        // The dialog's own: the list's Ctrl+T is blocked behind it.
+        Shortcut {
+            sequence: "Ctrl+T"
+            enabled: form.visible && form.popup.code.length > 0
+            onActivated: form.popup.copyCode()
+        }
+
         Column {
             width: parent.width
             spacing: 8
@@ -443,6 +450,88 @@ Screen_Manager {
                     onClicked: form.popup.copytoclip2()
                 }
             }
+            // The one-time code of a secret in the notes, with a bar for the seconds left of
+            // its period; the notes give up its height, so the dialog keeps its size.
+            Row {
+                id: codeRow
+
+                objectName: "coderow"
+                visible: form.popup.found && form.popup.hasSecret
+                spacing: 8
+                FieldLabel { text: "One-time code"; wrapMode: Text.WordWrap }
+                Item {
+                    width: form.width - (form.popup.code.length > 0 ? 152 : 86)
+                    height: 40
+
+                    PlainLabel {
+                        objectName: "code"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        height: form.popup.code.length > 0 ? 32 : 40
+                        verticalAlignment: Text.AlignVCenter
+                        visible: form.popup.code.length > 0
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "One-time code " + text
+                        font.pixelSize: 22
+                        font.bold: true
+                        font.letterSpacing: 1
+                        color: Theme.accentLight
+                        text: form.popup.code
+                    }
+                    Rectangle {
+                        objectName: "codebar"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
+                        anchors.bottom: parent.bottom
+                        width: parent.width - 28
+                        height: 4
+                        radius: 2
+                        visible: form.popup.code.length > 0
+                        color: Theme.input
+
+                        Rectangle {
+                            objectName: "codeleft"
+                            width: form.popup.period > 0
+                                   ? parent.width * form.popup.secondsLeft / form.popup.period : 0
+                            height: parent.height
+                            radius: parent.radius
+                            // The last few seconds stand out: a code copied now soon expires.
+                            color: form.popup.secondsLeft <= 5 ? Theme.error : Theme.accent
+                        }
+                    }
+                    PlainLabel {
+                        objectName: "codeerror"
+                        anchors.fill: parent
+                        verticalAlignment: Text.AlignVCenter
+                        visible: form.popup.code.length === 0
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                        maximumLineCount: 2
+                        color: Theme.muted
+                        text: form.popup.codeError
+                        // A sentence cut short shows whole on hover.
+                        ToolTip.visible: truncated && errorHover.hovered
+                        ToolTip.delay: 400
+                        ToolTip.text: text
+
+                        HoverHandler {
+                            id: errorHover
+                        }
+                    }
+                }
+                SmallButton {
+                    objectName: "copycode"
+                    Accessible.name: "Copy one-time code"
+                    visible: form.popup.code.length > 0
+                    text: "Copy"
+                    onClicked: form.popup.copyCode()
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    ToolTip.text: "Copy the one-time code (Ctrl+T)"
+                }
+            }
             // Notes may hold line breaks (an import brings them): a text area that scrolls. Tab
             // moves on from it and Enter types no line break, which typed notes may not gain.
             Row {
@@ -450,7 +539,7 @@ Screen_Manager {
                 FieldLabel { text: "Notes" }
                 ScrollView {
                     width: form.width - 86
-                    height: 124
+                    height: codeRow.visible ? 124 - codeRow.height - 8 : 124
                     background: Rectangle {
                         radius: 6
                         color: Theme.input
@@ -1320,7 +1409,7 @@ Screen_Manager {
                 Grid {
                     objectName: "shortcuts"
                     columns: 2
-                    columnSpacing: 16
+                    columnSpacing: 12
                     rowSpacing: 3
 
                     Repeater {
@@ -1328,6 +1417,7 @@ Screen_Manager {
                             ["Ctrl+F", "Filter the entry list"],
                             ["Ctrl+B", "Copy the user name"],
                             ["Ctrl+C", "Copy the password"],
+                            ["Ctrl+T", "Copy one-time code"],
                             ["Ctrl+L", "Lock: sign out"],
                             ["Ctrl+N", "New entry"]
                         ]
@@ -1336,7 +1426,7 @@ Screen_Manager {
                             spacing: 6
 
                             PlainLabel {
-                                width: 48
+                                width: 44
                                 font.pixelSize: 13
                                 font.bold: true
                                 color: Theme.accentLight

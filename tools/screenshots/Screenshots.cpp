@@ -8,6 +8,7 @@
 #include "platform/HomeFolder.h"
 #include "ui/app/AutoLock.h"
 #include "ui/app/TollivarApp.h"
+#include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Dialog.h"
@@ -216,6 +217,19 @@ int main(int argc, char* argv[]) {
         // The notice stays its few seconds; the next shots show their dialogs alone.
         if (QQuickItem* notice = widget(app.window().contentItem(), "copynotice")) {
             notice->parentItem()->setVisible(false);
+        }
+        // The same entry with a one-time code in its notes, then with one that cannot be read.
+        if (auto* entry = qobject_cast<tollivar::ui::EntryPopup*>(root->topDialog()->content())) {
+            const tollivar::FieldList opened = entry->stored();
+            tollivar::FieldList withCode = opened;
+            withCode.at(3) = "TOTP: JBSWY3DPEHPK3PXP\x1F"
+                             "branch: Riverside, by the old mill";
+            entry->setFields(withCode);
+            shoot("entry-code", top("Entry Information"));
+            withCode.at(3) = "TOTP: JBSWY3DP*HPK3PXP";
+            entry->setFields(withCode);
+            shoot("entry-code-unreadable", top("Entry Information"));
+            entry->setFields(opened);
         }
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));

@@ -6,16 +6,103 @@
 #include "ui/frame/Guard.h"
 #include "ui/widgets/Widgets.h"
 
+#include <algorithm>
+
 namespace tollivar::ui {
 
 namespace {
 
 constexpr const char* Owner = "entry dialog";
 
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
 } // namespace
+
+QString groupedCode(const std::string& digits) {
+    QString all = QString::fromStdString(digits);
+    if (all.size() < 6) {
+        return all;
+    }
+    // Three first, so that seven digits read "123 4567"; eight split evenly.
+    const qsizetype first = all.size() >= 8 ? all.size() / 2 : 3;
+    QString grouped = all.left(first) + QLatin1Char(' ') + all.mid(first);
+    wipe(all);
+    return grouped;
+}
+
+void copyOneTimeCode(const totp::Secret& secret) {
+    const std::int64_t wall = Clock::wallMilliseconds();
+    const totp::Code now = totp::codeAt(secret, floorDiv(wall, 1000));
+    const std::int64_t periodMs = static_cast<std::int64_t>(secret.period) * 1000;
+    const std::int64_t leftMs = periodMs - (wall - floorDiv(wall, periodMs) * periodMs);
+    Clipboard& clipboard = Clipboard::instance();
+    QString text = QString::fromStdString(now.digits);
+    clipboard.copy(text, QStringLiteral("One-time code"),
+                   std::min(clipboard.lifetime(), static_cast<double>(leftMs) / 1000.0));
+    wipe(text);
+}
 
 EntryPopup::~EntryPopup() {
     crypto::wipe(stored_);
+    wipe(code_);
+}
+
+void EntryPopup::copyCode() {
+    guarded(this, [this] {
+        if (secret_) {
+            copyOneTimeCode(*secret_);
+        }
+    });
+}
+
+void EntryPopup::readSecret() {
+    secret_.reset();
+    codeError_.clear();
+    const std::string_view notes =
+        stored_.size() > 3 ? std::string_view(stored_[3]) : std::string_view();
+    hasSecret_ = found_ && totp::holdsSecret(notes);
+    if (hasSecret_) {
+        try {
+            secret_ = totp::secretInNotes(notes);
+        } catch (const totp::TotpError& unreadable) {
+            codeError_ = QString::fromUtf8(unreadable.what());
+        }
+    }
+    ++generation_;
+    refreshCode();
+}
+
+void EntryPopup::refreshCode() {
+    wipe(code_);
+    secondsLeft_ = 0;
+    if (secret_) {
+        const std::int64_t wall = Clock::wallMilliseconds();
+        const totp::Code now = totp::codeAt(*secret_, floorDiv(wall, 1000));
+        code_ = groupedCode(now.digits);
+        secondsLeft_ = static_cast<int>(now.secondsLeft);
+        // Every second for the seconds left; each reads the wall time again, so a machine
+        // that slept shows the right code within a second of waking.
+        const std::uint64_t mine = generation_;
+        clock_.watch(
+            this,
+            [this, mine] {
+                if (mine == generation_) {
+                    refreshCode();
+                }
+            },
+            static_cast<double>(1000 - (wall - floorDiv(wall, 1000) * 1000)) / 1000.0);
+    }
+    emit codeChanged();
+}
+
+void EntryPopup::forgetCode() {
+    secret_.reset();
+    hasSecret_ = false;
+    codeError_.clear();
+    ++generation_;
+    refreshCode();
 }
 
 void EntryPopup::copytoclip1() {
@@ -69,6 +156,7 @@ void EntryPopup::setFields(const FieldList& entry) {
         // A long text shows from its start.
         writeProperty(*inputs[i], "cursorPosition", 0);
     }
+    readSecret();
 }
 
 void EntryPopup::setTitle(const QString& title) {
@@ -82,6 +170,7 @@ Password_Read_Write::EditOutcome EntryPopup::editEntry() {
     if (outcome == Password_Read_Write::EditOutcome::Edited) {
         crypto::wipe(stored_);
         stored_ = saved.texts;
+        readSecret();
     }
     return outcome;
 }
@@ -95,6 +184,7 @@ void EntryPopup::wipeSecrets() {
         }
     }
     setStatus(QString());
+    forgetCode();
 }
 
 QQuickItem& EntryPopup::deleteButton() const {

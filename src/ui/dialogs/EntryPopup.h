@@ -1,10 +1,21 @@
 #pragma once
 
 #include "entries/Entry.h"
+#include "entries/Totp.h"
 #include "modules/Password_Read_Write.h"
+#include "ui/frame/Clock.h"
 #include "ui/frame/Content.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace tollivar::ui {
+
+// A code as shown: its digits in two groups, "123 456", "123 4567", "1234 5678".
+QString groupedCode(const std::string& digits);
+// Copies the code of the period now, named "One-time code"; the clipboard is cleared when
+// its period ends if that comes before the set lifetime.
+void copyOneTimeCode(const totp::Secret& secret);
 
 // What both entry dialogs hold: the four fields of one entry, its copy actions, and the edit
 // that acts on the vault. `delete` is a reserved word in C++ and in the layout language, so
@@ -24,12 +35,21 @@ class EntryPopup : public Content {
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
     // What the last save did, in a word for the user.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // The one-time code of a secret in the notes as stored: whether a line holds one, the
+    // code grouped and the seconds left of its period, or why the secret cannot be read.
+    Q_PROPERTY(bool hasSecret READ hasSecret NOTIFY codeChanged)
+    Q_PROPERTY(QString code READ code NOTIFY codeChanged)
+    Q_PROPERTY(int secondsLeft READ secondsLeft NOTIFY codeChanged)
+    Q_PROPERTY(int period READ period NOTIFY codeChanged)
+    Q_PROPERTY(QString codeError READ codeError NOTIFY codeChanged)
 public:
     using Content::Content;
     ~EntryPopup() override;
 
     Q_INVOKABLE void copytoclip1();
     Q_INVOKABLE void copytoclip2();
+    // Copies the current one-time code; nothing without a readable secret.
+    Q_INVOKABLE void copyCode();
 
     // The four texts as they stand now, as stored: line breaks in the notes show as such in
     // the dialog.
@@ -44,6 +64,14 @@ public:
     void setFound(bool found);
     QString status() const { return status_; }
     void setStatus(const QString& status);
+
+    bool hasSecret() const { return hasSecret_; }
+    QString code() const { return code_; }
+    int secondsLeft() const { return secondsLeft_; }
+    int period() const { return secret_ ? static_cast<int>(secret_->period) : 0; }
+    QString codeError() const { return codeError_; }
+    // Drops the secret and its code, as when the dialog closes.
+    void forgetCode();
 
     // Releases edittoggle, then replaces the stored entry by the texts as they stand now:
     // Clash when another entry has the new title exactly, NotFound when the stored entry is
@@ -61,8 +89,14 @@ signals:
     void maskChanged();
     void foundChanged();
     void statusChanged();
+    void codeChanged();
 
 private:
+    // Reads the secret of the notes as stored and shows its code.
+    void readSecret();
+    // Shows the code of now, then again at the start of the next second.
+    void refreshCode();
+
     QQuickItem* title_ = nullptr;
     QQuickItem* username_ = nullptr;
     QQuickItem* password_ = nullptr;
@@ -75,6 +109,13 @@ private:
     bool found_ = true;
     QString status_;
     FieldList stored_;
+    std::optional<totp::Secret> secret_;
+    bool hasSecret_ = false;
+    QString code_;
+    int secondsLeft_ = 0;
+    QString codeError_;
+    std::uint64_t generation_ = 0; // a refresh of a secret since dropped does nothing
+    Clock clock_;
 };
 
 } // namespace tollivar::ui

@@ -25,6 +25,7 @@ public:
     void copy(const QString& text, const QString& what,
               std::optional<double> clearAfter = std::nullopt);
     void setLifetime(double seconds) { lifetime_ = seconds; }
+    double lifetime() const { return lifetime_; }
     // Empties the clipboard when it still holds the text copied last.
     void clearIfOurs();
 

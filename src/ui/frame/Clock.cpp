@@ -2,6 +2,7 @@
 
 #include "ui/frame/Guard.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ struct Time {
     std::int64_t offset = 0;
     int holds = 0;
     std::int64_t held = 0;
+    std::int64_t wallAtHeld = 0; // the wall time when held time stood at held
     std::vector<Clock*> clocks;
 
     std::int64_t now() const { return holds > 0 ? held : real.elapsed() + offset; }
@@ -148,6 +150,7 @@ Clock::HeldTime::HeldTime() {
     Time& shared = time();
     if (shared.holds++ == 0) {
         shared.held = shared.real.elapsed() + shared.offset;
+        shared.wallAtHeld = QDateTime::currentMSecsSinceEpoch();
         for (Clock* clock : shared.clocks) {
             clock->sleepOrTick();
         }
@@ -169,7 +172,9 @@ void Clock::advance(double seconds) {
     if (shared.holds == 0) {
         throw std::logic_error("Clock::advance needs held time");
     }
-    shared.held += std::max<std::int64_t>(0, std::llround(seconds * 1000.0));
+    const std::int64_t step = std::max<std::int64_t>(0, std::llround(seconds * 1000.0));
+    shared.held += step;
+    shared.wallAtHeld += step;
     // A call may make or end a clock: each is looked up again before its frame.
     const std::vector<Clock*> clocks = shared.clocks;
     for (Clock* clock : clocks) {
@@ -177,6 +182,20 @@ void Clock::advance(double seconds) {
             clock->tick();
         }
     }
+}
+
+std::int64_t Clock::wallMilliseconds() {
+    // Not real time plus the monotonic clock: that one stops while the machine sleeps.
+    const Time& shared = time();
+    return shared.holds > 0 ? shared.wallAtHeld : QDateTime::currentMSecsSinceEpoch();
+}
+
+void Clock::setWallTime(std::int64_t unixMilliseconds) {
+    Time& shared = time();
+    if (shared.holds == 0) {
+        throw std::logic_error("Clock::setWallTime needs held time");
+    }
+    shared.wallAtHeld = unixMilliseconds;
 }
 
 } // namespace tollivar::ui

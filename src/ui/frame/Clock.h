@@ -33,6 +33,9 @@ public:
     std::uint64_t frame() const { return frame_; }
     // Milliseconds since the clock started, as its calls fall due.
     std::int64_t now() const;
+    // The wall time, in milliseconds since the Unix epoch: the system's, but under held time
+    // it stands still too and moves only with advance().
+    static std::int64_t wallMilliseconds();
     // No call is waiting but watches.
     bool idle() const;
     // Seconds until the first waiting call that is not a watch falls due: 0 when one is due
@@ -52,6 +55,9 @@ public:
     // as when the event loop was held that long, they run in the order they were scheduled.
     // Throws std::logic_error when no HeldTime lives.
     static void advance(double seconds);
+    // Sets the held wall time, from which advance() moves it on. Throws std::logic_error when
+    // no HeldTime lives.
+    static void setWallTime(std::int64_t unixMilliseconds);
 
 private:
     struct Pending {

@@ -155,7 +155,7 @@ Item {
             ToolTip.visible: panel.hasEntries && hovered
             ToolTip.delay: 800
             ToolTip.text: "Enter opens the entry, Ctrl+B copies its user name, "
-                          + "Ctrl+C its password"
+                          + "Ctrl+C its password, Ctrl+T its one-time code"
             contentItem: Column {
                 spacing: 1
 

@@ -31,6 +31,11 @@ RowLayout {
         enabled: mainlayout.visible
         onActivated: mainlayout.screen.copyCurrent(1)
     }
+    Shortcut {
+        sequence: "Ctrl+T"
+        enabled: mainlayout.visible
+        onActivated: mainlayout.screen.copyCurrentCode()
+    }
     // In an input with a selection, Ctrl+C copies the selection, as anywhere.
     Shortcut {
         sequence: "Ctrl+C"

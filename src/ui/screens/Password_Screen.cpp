@@ -239,6 +239,27 @@ void Password_Screen::copyCurrent(int field) {
     });
 }
 
+void Password_Screen::copyCurrentCode() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        if (underDialog()) {
+            return;
+        }
+        const tollivar::crypto::WipedTexts entry{model_.entry(currentStoredRow())};
+        if (entry.texts.size() < 4) {
+            return;
+        }
+        // Throws the engine's sentence for a secret that cannot be read.
+        const std::optional<tollivar::totp::Secret> secret =
+            tollivar::totp::secretInNotes(entry.texts[3]);
+        if (!secret) {
+            throw tollivar::Error("This entry has no one-time code: no line of its notes holds "
+                                  "a TOTP secret.");
+        }
+        copyOneTimeCode(*secret);
+    });
+}
+
 void Password_Screen::Backup() {
     tollivar::ui::guarded(this, [this] {
         Dialog* dialog = Dialog::open(requireManager().create<::Backup>(), looks::BackupYourData);
@@ -328,6 +349,8 @@ void Password_Screen::openEntry(EntryPopup* content, const FieldList& entry,
     using tollivar::ui::onPress;
     content->setFields(entry);
     Dialog* dialog = Dialog::open(content, look);
+    // The content is deleted only later; its code goes now.
+    dialog->onDismiss(content, [content] { content->forgetCode(); });
     onPress(content->closeButton(), content, [this, dialog] { DismissAndTriggerCancel(dialog); });
     onPress(content->deleteButton(), content,
             [this, content, dialog] { DeleteAndRefresh(content, dialog); });

@@ -44,6 +44,9 @@ public:
     // Copies the user name (field 1) or the password (field 2) of the list's current row;
     // nothing while a dialog is open over the list.
     Q_INVOKABLE void copyCurrent(int field);
+    // Copies the one-time code of the current row; says so when its notes hold no secret, or
+    // one that cannot be read. Nothing while a dialog is open over the list.
+    Q_INVOKABLE void copyCurrentCode();
     // Whether a dialog is open, which keyboard shortcuts of the screens leave alone.
     Q_INVOKABLE bool underDialog() const;
     // The stored position of the list's current row, or -1.
