@@ -238,6 +238,10 @@ std::string secretLine(std::string_view given) {
     return std::string(LinePrefix) + " " + std::string(text);
 }
 
+std::size_t secretLineBreaks(std::string_view notes, std::string_view storedNotes) {
+    return holdsSecret(notes) && !holdsSecret(storedNotes) ? 1 : 0;
+}
+
 Code codeAt(const Secret& secret, std::int64_t unixSeconds) {
     Code code;
     code.digits = oath::totp(secret.key, unixSeconds, secret.period, secret.digits, secret.hash);

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Oath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ std::string hideSecret(std::string_view notes, std::string_view replacement);
 // The line that puts a secret given to a command into notes: "TOTP: " and the secret,
 // checked first (throws TotpError).
 std::string secretLine(std::string_view given);
+
+// The line break that notes typed by hand may gain: the one that puts a TOTP secret on a line
+// of its own, where the stored notes held none. 1 or 0, for Vault::add and edit.
+std::size_t secretLineBreaks(std::string_view notes, std::string_view storedNotes);
 
 // The code at unixSeconds, counted in periods from the epoch.
 Code codeAt(const Secret& secret, std::int64_t unixSeconds);

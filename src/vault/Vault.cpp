@@ -561,8 +561,10 @@ EditOutcome Vault::editFound(Match match, Edited edited, std::size_t programBrea
     return EditOutcome::Edited;
 }
 
-EditOutcome Vault::edit(const FieldList& before, const FieldList& after) {
-    return editFound(equalTo(before), [&](const FieldList&) { return after; });
+EditOutcome Vault::edit(const FieldList& before, const FieldList& after,
+                        std::size_t programBreaks) {
+    return editFound(
+        equalTo(before), [&](const FieldList&) { return after; }, programBreaks);
 }
 
 EditOutcome Vault::editTitled(std::string_view title, const Editor& edited, FieldList& before,

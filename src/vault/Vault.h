@@ -134,7 +134,8 @@ public:
     // (U+001F) the program itself put in the notes, which nothing typed may hold.
     AddResult add(const FieldList& entry, std::size_t programBreaks = 0);
     // Replaces the first entry equal to before, unless another has exactly the new title.
-    EditOutcome edit(const FieldList& before, const FieldList& after);
+    EditOutcome edit(const FieldList& before, const FieldList& after,
+                     std::size_t programBreaks = 0);
     // The same for the first entry titled title, ignoring letter case, found and changed under
     // one lock and one reading of the vault: before gets its fields, and edited(them) gives
     // the new ones. NotFound when no entry is titled so.

@@ -232,14 +232,23 @@ private slots:
     }
 
     // The notes are where a secret goes: once the edit that adds it is saved, the code shows.
+    // Under notes already there, the secret's own line brings the one line break that typed
+    // notes may gain.
+    void aSavedEditThatAddsASecretShowsItsCode_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("empty notes") << QString();
+        QTest::newRow("under notes") << QStringLiteral("checking account");
+    }
     void aSavedEditThatAddsASecretShowsItsCode() {
+        QFETCH(QString, before);
         SignedIn ui;
         holdWallAt(59.0);
-        auto* popup = openWith(ui, "");
+        auto* popup = openWith(ui, before.toStdString());
         QVERIFY(popup != nullptr);
         QVERIFY(!widget(popup, "coderow")->isVisible());
         ui.press(widget(popup, "edittoggle"));
-        widget(popup, "notes")->setProperty("text", QString::fromStdString(KeyLine));
+        const QString line = QString::fromStdString(KeyLine);
+        widget(popup, "notes")->setProperty("text", before.isEmpty() ? line : before + '\n' + line);
         // Not before it is saved.
         QVERIFY(!popup->hasSecret());
         ui.press(widget(popup, "edit"));

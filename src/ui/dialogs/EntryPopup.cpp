@@ -1,5 +1,6 @@
 #include "ui/dialogs/EntryPopup.h"
 
+#include "entries/Totp.h"
 #include "platform/Crypto.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Clipboard.h"
@@ -163,10 +164,23 @@ void EntryPopup::setTitle(const QString& title) {
     setTextOf(need(title_, Owner, "title"), title);
 }
 
+std::size_t EntryPopup::secretLineBreaks(const FieldList& typed) const {
+    return typed.size() > 3 && stored_.size() > 3 ? totp::secretLineBreaks(typed[3], stored_[3])
+                                                  : 0;
+}
+
+FieldList EntryPopup::storableBaseline(const FieldList& typed) const {
+    FieldList allowed = stored_;
+    if (allowed.size() > 3) {
+        allowed[3].append(secretLineBreaks(typed), StoredLineBreak);
+    }
+    return allowed;
+}
+
 Password_Read_Write::EditOutcome EntryPopup::editEntry() {
     writeProperty(need(edittoggle_, Owner, "edittoggle"), "checked", false);
     crypto::WipedTexts saved{fields()};
-    const auto outcome = vault().edit(stored_, saved.texts);
+    const auto outcome = vault().edit(stored_, saved.texts, secretLineBreaks(saved.texts));
     if (outcome == Password_Read_Write::EditOutcome::Edited) {
         crypto::wipe(stored_);
         stored_ = saved.texts;

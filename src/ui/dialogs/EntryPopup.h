@@ -77,6 +77,9 @@ public:
     // Clash when another entry has the new title exactly, NotFound when the stored entry is
     // no longer in the vault. Once Edited, the texts saved are the stored entry.
     Password_Read_Write::EditOutcome editEntry();
+    // What typed fields are judged against before a save: the stored entry, its notes with the
+    // one line break more that puts a TOTP secret on a line of its own.
+    FieldList storableBaseline(const FieldList& typed) const;
 
     QQuickItem& deleteButton() const;
     QQuickItem& editButton() const;
@@ -92,6 +95,7 @@ signals:
     void codeChanged();
 
 private:
+    std::size_t secretLineBreaks(const FieldList& typed) const;
     // Reads the secret of the notes as stored and shows its code.
     void readSecret();
     // Shows the code of now, then again at the start of the next second.

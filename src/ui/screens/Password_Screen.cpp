@@ -374,7 +374,10 @@ void Password_Screen::editflow(EntryPopup* content) {
 void Password_Screen::confirm2(EntryPopup* content, Dialog* confirmation) {
     using namespace tollivar::ui;
     using Password_Read_Write::EditOutcome;
-    if (storable(this, content->fields(), &content->stored())) {
+    const tollivar::crypto::WipedTexts typed{content->fields()};
+    // A TOTP secret typed on a line of its own brings the one line break typed notes may gain.
+    const tollivar::crypto::WipedTexts allowed{content->storableBaseline(typed.texts)};
+    if (storable(this, typed.texts, &allowed.texts)) {
         vaultCall(this, [&] {
             switch (content->editEntry()) {
             case EditOutcome::Edited:
