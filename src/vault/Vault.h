@@ -70,6 +70,25 @@ struct CsvImportResult {
     std::vector<CsvRowNote> skipped;
 };
 
+// What a merge of an entries file did, or for a dry run would do.
+struct MergeResult {
+    // Entries added under their own title, and under a title made free with " (n)".
+    std::vector<std::string> added;
+    std::vector<CsvTitleChange> renamed;
+    // Entries the vault holds already (equal user name, password and notes, under the same
+    // title or the same title and a suffix " (n)", letter case aside).
+    std::size_t skipped = 0;
+};
+
+// A file beside the vault's own that a sync tool left in a conflict: Syncthing's
+// "Data3.sync-conflict-…", Nextcloud's and ownCloud's "Data3 (conflicted copy …)", Dropbox's
+// "Data3 (…'s conflicted copy …)", or any other "Data3*.dat" that is none of the program's
+// own files. of: which vault file it is a copy of (0 Data1, 1 Data2, 2 Data3).
+struct ConflictCopy {
+    std::string path;
+    std::size_t of = 2;
+};
+
 // What a check of the vault and of its backup set found, file by file.
 struct FileReport {
     std::string path;
@@ -189,6 +208,17 @@ public:
     // How strong the master password is, judged when it was typed to sign in or chosen in a
     // change; none for a handle made from a key alone. The password itself is not kept.
     std::optional<strength::Score> masterPasswordScore() const noexcept { return masterScore_; }
+
+    // Adds, in one write under the exclusive lock, every entry of the entries file at path (a
+    // conflict copy, a Data3_backup.dat) that the vault does not hold; nothing here is
+    // changed or removed. The file must open under this vault's key and key list, or under
+    // passwordOfFile's key where it was sealed before a change of master password (with this
+    // vault's key list then, or the key list beside it); otherwise it is refused, nothing
+    // changed, with a sentence saying why. A dry run writes nothing.
+    MergeResult mergeEntriesFile(const std::string& path, bool dryRun,
+                                 std::optional<std::string_view> passwordOfFile = std::nullopt);
+    // The conflict copies in the data folder, in name order.
+    std::vector<ConflictCopy> conflictCopies() const;
 
     // Checks every file of the vault and of the backup set against its check file.
     VerifyReport verify() const;
