@@ -20,7 +20,8 @@ bool isOption(std::string_view arg) {
 } // namespace
 
 Arguments Arguments::parse(std::string_view command, std::span<const char* const> args,
-                           std::span<const KnownOption> options, std::size_t positionals) {
+                           std::span<const KnownOption> options, std::size_t positionals,
+                           std::size_t optionalPositionals) {
     Arguments parsed;
     for (std::string_view arg : args) {
         if (arg == "--") {
@@ -84,8 +85,9 @@ Arguments Arguments::parse(std::string_view command, std::span<const char* const
                            std::to_string(positionals) + " argument" +
                            (positionals == 1 ? "" : "s"));
     }
-    if (parsed.positionals_.size() > positionals) {
-        usage(command, "Unexpected argument \"" + parsed.positionals_[positionals] + "\"");
+    if (const std::size_t most = positionals + optionalPositionals;
+        parsed.positionals_.size() > most) {
+        usage(command, "Unexpected argument \"" + parsed.positionals_[most] + "\"");
     }
     return parsed;
 }

@@ -21,10 +21,12 @@ class Arguments {
 public:
     // Throws UsageError; a "-h" or "--help" before "--" wins over every other mistake.
     static Arguments parse(std::string_view command, std::span<const char* const> args,
-                           std::span<const KnownOption> options, std::size_t positionals);
+                           std::span<const KnownOption> options, std::size_t positionals,
+                           std::size_t optionalPositionals = 0);
 
     bool helpAsked() const { return help_; }
     const std::string& positional(std::size_t i) const { return positionals_.at(i); }
+    std::size_t positionalCount() const { return positionals_.size(); }
     std::optional<std::string> value(std::string_view option) const;
     bool flag(std::string_view option) const;
 

@@ -120,8 +120,9 @@ int run(int argc, const char* const* argv) {
             throw UsageError("There is no command \"" + std::string(name) +
                              "\"; see tollivar-cli --help.");
         }
-        const Arguments parsed = Arguments::parse(command->name, args.subspan(1), command->options,
-                                                  command->positionals);
+        const Arguments parsed =
+            Arguments::parse(command->name, args.subspan(1), command->options, command->positionals,
+                             command->optionalPositionals);
         if (parsed.helpAsked()) {
             printHelp(*command);
             return Success;

@@ -17,6 +17,8 @@ constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
 constexpr KnownOption AuditOptions[] = {{"--all", false}};
 constexpr KnownOption VerifyOptions[] = {{"--accept", false}};
 constexpr KnownOption RestoreOptions[] = {{"--backup-password", false}};
+constexpr KnownOption MergeOptions[] = {
+    {"--conflicts", false}, {"--dry-run", false}, {"--password-of-file", false}};
 
 constexpr std::span<const KnownOption> none;
 
@@ -167,6 +169,35 @@ constexpr std::array Commands{
             "Exit status 1 also when every row was skipped.\n\n"
             "Input: user name, master password.\n",
             ImportCsvOptions, 1, &importCsvCommand},
+    Command{"merge", "(FILE | --conflicts) [--dry-run] [--password-of-file]",
+            "take in the entries of a conflict copy or a backup that the vault lacks",
+            "Adds, in one write, every entry of FILE (a Data3.dat from another device, a\n"
+            "sync tool's conflict copy, a Data3_backup.dat) that the vault does not hold;\n"
+            "nothing in the vault is changed or removed. An entry is here already when one\n"
+            "has the same user name, password and notes under its title, or under its title\n"
+            "and \" (2)\", \" (3)\"..., ignoring letter case; such entries are skipped, so a\n"
+            "second merge of the same file adds nothing. An entry whose title is here with\n"
+            "other contents is added as \"TITLE (2)\", \"TITLE (3)\"... Prints the titles\n"
+            "added, the titles changed and how many were skipped; never a password.\n"
+            "FILE must be sealed under this vault's key list: a file of another vault is\n"
+            "refused, and nothing is changed.\n\n"
+            "  --conflicts         merge every conflict copy of Data3.dat that a sync tool\n"
+            "                      (Syncthing, Nextcloud, ownCloud, Dropbox) left beside the\n"
+            "                      vault, and remove each once its entries are all in the\n"
+            "                      vault; a copy that cannot be merged stays, and is named\n"
+            "                      with why. A copy of Data1.dat or Data2.dat means the\n"
+            "                      devices signed up, restored or changed the master\n"
+            "                      password apart: it is named, never merged\n"
+            "  --dry-run           print what would come in, write and remove nothing\n"
+            "  --password-of-file  the file was sealed before a change of master password:\n"
+            "                      read the master password it was sealed under too\n\n"
+            "Every command that signs in names the conflict copies it finds on standard\n"
+            "error, with this command to merge them.\n\n"
+            "Exit status 2 when a file is refused, damaged or cannot be read, or a conflict\n"
+            "copy stays.\n\n"
+            "Input: user name, master password, then the file's master password with\n"
+            "--password-of-file.\n",
+            MergeOptions, 0, &mergeCommand, 1},
     Command{"export-csv", "FILE [--force]", "write every entry to a CSV file, unencrypted",
             "Writes every entry to FILE as CSV (title,username,password,notes; RFC 4180,\n"
             "UTF-8), readable by you alone. FILE holds every password unencrypted: delete it\n"

@@ -19,6 +19,8 @@ struct Command {
     std::span<const KnownOption> options;
     std::size_t positionals;
     CommandFunction run;
+    // Plain arguments that may follow the required ones.
+    std::size_t optionalPositionals = 0;
 };
 
 std::span<const Command> commands();
@@ -41,6 +43,7 @@ int importCsvCommand(const Arguments& args, Input& input);
 int exportCsvCommand(const Arguments& args, Input& input);
 int auditCommand(const Arguments& args, Input& input);
 int totpCommand(const Arguments& args, Input& input);
+int mergeCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);

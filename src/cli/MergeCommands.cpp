@@ -1,0 +1,152 @@
+#include "cli/Commands.h"
+#include "cli/SignIn.h"
+#include "cli/Status.h"
+
+#include "vault/Vault.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace tollivar::cli {
+
+namespace {
+
+std::string entries(std::size_t n) {
+    return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
+// What came in from one file: titles only, never a password.
+std::string summary(const std::string& file, const MergeResult& result, bool dryRun) {
+    const std::size_t added = result.added.size() + result.renamed.size();
+    std::string out;
+    if (added == 0) {
+        out = "Nothing to merge from " + inQuotes(file) + ": " +
+              (result.skipped == 0 ? std::string("it holds no entry.\n")
+                                   : entries(result.skipped) + " here already.\n");
+        return out;
+    }
+    out = (dryRun ? "Would merge " : "Merged ") + entries(added) + " from " + inQuotes(file) +
+          "; " + entries(result.skipped) + " here already" +
+          (dryRun ? "; this dry run changed nothing.\n" : ".\n");
+    if (!result.added.empty()) {
+        out += "Added (" + std::to_string(result.added.size()) + "):\n";
+        for (const std::string& title : result.added) {
+            out += "  " + inQuotes(title) + "\n";
+        }
+    }
+    if (!result.renamed.empty()) {
+        out += "Added under a new title (" + std::to_string(result.renamed.size()) + "):\n";
+        for (const CsvTitleChange& change : result.renamed) {
+            out += "  " + inQuotes(change.from) + " \u2192 " + inQuotes(change.to) + "\n";
+        }
+    }
+    return out;
+}
+
+void print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// Why a copy of the credentials or the key list is never merged.
+std::string whyNotMerged(std::size_t of) {
+    const std::string_view file = of == 0 ? files::Credentials : files::KeyList;
+    return "a copy of " + std::string(file) +
+           " means the two devices signed up, restored or changed the master password apart, "
+           "so it cannot be merged; merge that device's Data3.dat with --password-of-file, "
+           "then delete this copy.";
+}
+
+// A copy is removed only from the data folder itself, whatever path the engine gave.
+bool inDataFolder(const Vault& vault, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return std::filesystem::equivalent(parent, vault.paths().dataFolder(), error) && !error;
+}
+
+int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> passwordOfFile) {
+    const std::vector<ConflictCopy> copies = vault.conflictCopies();
+    if (copies.empty()) {
+        say("No conflict copies were found.");
+        return Success;
+    }
+    std::vector<std::string> kept;
+    for (const ConflictCopy& copy : copies) {
+        if (copy.of != 2) {
+            kept.push_back("  " + inQuotes(copy.path) + ": " + whyNotMerged(copy.of));
+            continue;
+        }
+        try {
+            print(summary(copy.path, vault.mergeEntriesFile(copy.path, dryRun, passwordOfFile),
+                          dryRun));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& failure) {
+            kept.push_back("  " + inQuotes(copy.path) + ": " + failure.what());
+            continue;
+        }
+        if (dryRun || !inDataFolder(vault, copy.path)) {
+            continue;
+        }
+        // Its entries are all in the vault now, so the copy would only be merged again.
+        std::error_code error;
+        std::filesystem::remove(copy.path, error);
+        if (error) {
+            kept.push_back("  " + inQuotes(copy.path) + ": merged, but it could not be removed (" +
+                           error.message() + ").");
+        } else {
+            say("Removed " + inQuotes(copy.path) + ".");
+        }
+    }
+    if (kept.empty()) {
+        return Success;
+    }
+    say(std::string(dryRun ? "Would keep" : "Kept") + " (" + std::to_string(kept.size()) + "):");
+    for (const std::string& line : kept) {
+        say(line);
+    }
+    return Failed;
+}
+
+} // namespace
+
+int mergeCommand(const Arguments& args, Input& input) {
+    const bool conflicts = args.flag("--conflicts");
+    if (conflicts == (args.positionalCount() == 1)) {
+        throw UsageError(conflicts ? "Give FILE or --conflicts, not both; see tollivar-cli merge "
+                                     "--help."
+                                   : "Name the file to merge, or give --conflicts; see "
+                                     "tollivar-cli merge --help.");
+    }
+    const bool dryRun = args.flag("--dry-run");
+
+    // merge --conflicts names every copy itself, so the sign-in's notice would say it twice.
+    Session session =
+        signIn(input, "master password", conflicts ? ConflictNotice::Quiet : ConflictNotice::Tell);
+    std::optional<Secret> passwordOfFile;
+    if (args.flag("--password-of-file")) {
+        passwordOfFile.emplace(input.secret("master password the file was sealed under"));
+    }
+    const std::optional<std::string_view> oldPassword =
+        passwordOfFile ? std::optional<std::string_view>(passwordOfFile->view()) : std::nullopt;
+
+    if (conflicts) {
+        return mergeConflicts(session.vault, dryRun, oldPassword);
+    }
+    const std::string& file = args.positional(0);
+    print(summary(file, session.vault.mergeEntriesFile(file, dryRun, oldPassword), dryRun));
+    return Success;
+}
+
+} // namespace tollivar::cli
