@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -75,6 +76,23 @@ bool inDataFolder(const Vault& vault, const std::string& path) {
     return std::filesystem::equivalent(parent, vault.paths().dataFolder(), error) && !error;
 }
 
+// Its entries are all in the vault now, so the copy would only be merged again. Says why when
+// it stays.
+std::optional<std::string> removeMerged(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) {
+        return "merged, but it could not be removed (" + error.message() + ").";
+    }
+    say("Removed " + inQuotes(path) + ".");
+    return std::nullopt;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> passwordOfFile) {
     const std::vector<ConflictCopy> copies = vault.conflictCopies();
     if (copies.empty()) {
@@ -99,14 +117,8 @@ int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> pa
         if (dryRun || !inDataFolder(vault, copy.path)) {
             continue;
         }
-        // Its entries are all in the vault now, so the copy would only be merged again.
-        std::error_code error;
-        std::filesystem::remove(copy.path, error);
-        if (error) {
-            kept.push_back("  " + inQuotes(copy.path) + ": merged, but it could not be removed (" +
-                           error.message() + ").");
-        } else {
-            say("Removed " + inQuotes(copy.path) + ".");
+        if (const std::optional<std::string> why = removeMerged(copy.path)) {
+            kept.push_back("  " + inQuotes(copy.path) + ": " + *why);
         }
     }
     if (kept.empty()) {
@@ -145,7 +157,18 @@ int mergeCommand(const Arguments& args, Input& input) {
         return mergeConflicts(session.vault, dryRun, oldPassword);
     }
     const std::string& file = args.positional(0);
+    // Looked for before the merge, which may change what the folder holds.
+    bool conflictCopy = false;
+    for (const ConflictCopy& copy : session.vault.conflictCopies()) {
+        conflictCopy = conflictCopy || (copy.of == 2 && sameFile(copy.path, file) &&
+                                        inDataFolder(session.vault, copy.path));
+    }
     print(summary(file, session.vault.mergeEntriesFile(file, dryRun, oldPassword), dryRun));
+    if (conflictCopy && !dryRun) {
+        if (const std::optional<std::string> why = removeMerged(file)) {
+            throw std::runtime_error(inQuotes(file) + " was " + *why);
+        }
+    }
     return Success;
 }
 

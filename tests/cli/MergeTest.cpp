@@ -65,7 +65,8 @@ TEST_F(CliMerge, AddsWhatIsMissingRenamesAClashAndSkipsWhatIsHere) {
     add(there, "BANK", "ann", "bank secret 1"); // equal, letter case aside
     add(there, "Mail", "ann", "mail there 3");  // the same title, other contents
     add(there, "Wiki", "ann", "wiki there 4");
-    const std::string copy = conflictCopy("Data3.sync-conflict-20261214-101010-ABCDEFG.dat");
+    // The other device's own file, as a user may name it.
+    const std::string copy = dataFolder(there) + "/Data3.dat";
 
     const CliRun merged = here.signedIn({"merge", copy});
     ASSERT_EQ(merged.status, 0) << merged.err;
@@ -106,6 +107,10 @@ TEST_F(CliMerge, ADryRunSaysWhatWouldComeInAndWritesAndRemovesNothing) {
         EXPECT_EQ(readFile(dataFolder(here) + "/Data3.dat"), before);
         EXPECT_TRUE(fs::exists(copy));
     }
+    // Named as a file, a conflict copy in the data folder goes once merged too.
+    EXPECT_EQ(here.signedIn({"merge", copy}).status, 0);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(titles(), "Wiki\n");
 }
 
 // The three sync tools' names for a conflict copy of the entries file.
