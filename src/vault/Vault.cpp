@@ -383,7 +383,7 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 // file as it was and as it is to be, each a value that the next append goes on from;
 // otherwise the append journal keeps its length before (FileSet.h), and a larger append's
 // check file comes after its bytes. A kill at any moment leaves it as it was or whole.
-void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
+void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail, bool wholeRecords) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
@@ -391,7 +391,8 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail) {
     std::optional<CheckValue> keyListValue;
     KeyListCiphers keys = keyList(checks, Use::Changing, &keyListValue);
     const std::optional<CheckValue> before =
-        onTitle ? titlesBeforeAppend(checks, keys, onTitle) : entriesValueAsItStands(checks);
+        onTitle ? titlesBeforeAppend(checks, keys, onTitle, wholeRecords)
+                : entriesValueAsItStands(checks);
     const crypto::WipedTexts made{tail()};
     if (made.texts.empty()) {
         return;
@@ -449,7 +450,8 @@ void Vault::writeAppendedChecks(const SetChecks& checks,
 }
 
 std::optional<CheckValue> Vault::titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
-                                                    const TitleVisitor& onTitle) {
+                                                    const TitleVisitor& onTitle,
+                                                    bool wholeRecords) {
     const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
     // A file without a value gets one from this reading, and so does one whose value takes no
     // more parts.
@@ -457,7 +459,8 @@ std::optional<CheckValue> Vault::titlesBeforeAppend(SetChecks& checks, KeyListCi
     RecordFileChecks seen;
     seen.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
     const crypto::WipedTexts titles{opening(checks, CheckedFile::Entries, [&] {
-        return readTitlesToAppendTo(paths_.entries(), key(), keys, &seen);
+        return wholeRecords ? readRecordTexts(paths_.entries(), key(), keys, &seen)
+                            : readTitlesToAppendTo(paths_.entries(), key(), keys, &seen);
     })};
     for (const std::string& title : titles.texts) {
         onTitle(title);
