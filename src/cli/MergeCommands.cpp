@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -28,22 +29,31 @@ std::string inQuotes(std::string_view text) {
     return out;
 }
 
-// What came in from one file: titles only, never a password.
+// What came in from one file: titles only, never a password. added holds every title that
+// came in, a renamed one under its new title.
 std::string summary(const std::string& file, const MergeResult& result, bool dryRun) {
-    const std::size_t added = result.added.size() + result.renamed.size();
-    std::string out;
-    if (added == 0) {
-        out = "Nothing to merge from " + inQuotes(file) + ": " +
-              (result.skipped == 0 ? std::string("it holds no entry.\n")
-                                   : entries(result.skipped) + " here already.\n");
-        return out;
+    std::set<std::string, std::less<>> newTitles;
+    for (const CsvTitleChange& change : result.renamed) {
+        newTitles.insert(change.to);
     }
-    out = (dryRun ? "Would merge " : "Merged ") + entries(added) + " from " + inQuotes(file) +
-          "; " + entries(result.skipped) + " here already" +
-          (dryRun ? "; this dry run changed nothing.\n" : ".\n");
-    if (!result.added.empty()) {
-        out += "Added (" + std::to_string(result.added.size()) + "):\n";
-        for (const std::string& title : result.added) {
+    std::vector<std::string_view> plain;
+    for (const std::string& title : result.added) {
+        if (!newTitles.contains(title)) {
+            plain.push_back(title);
+        }
+    }
+    const std::size_t added = plain.size() + result.renamed.size();
+    if (added == 0) {
+        return "Nothing to merge from " + inQuotes(file) + ": " +
+               (result.skipped == 0 ? std::string("it holds no entry.\n")
+                                    : entries(result.skipped) + " here already.\n");
+    }
+    std::string out = (dryRun ? "Would merge " : "Merged ") + entries(added) + " from " +
+                      inQuotes(file) + "; " + entries(result.skipped) + " here already" +
+                      (dryRun ? "; this dry run changed nothing.\n" : ".\n");
+    if (!plain.empty()) {
+        out += "Added (" + std::to_string(plain.size()) + "):\n";
+        for (const std::string_view title : plain) {
             out += "  " + inQuotes(title) + "\n";
         }
     }
@@ -64,9 +74,10 @@ void print(const std::string& text) {
 std::string whyNotMerged(std::size_t of) {
     const std::string_view file = of == 0 ? files::Credentials : files::KeyList;
     return "a copy of " + std::string(file) +
-           " means the two devices signed up, restored or changed the master password apart, "
-           "so it cannot be merged; merge that device's Data3.dat with --password-of-file, "
-           "then delete this copy.";
+           ": the two devices signed up, restored a backup or changed the master password "
+           "apart, so their vaults do not share a key, and nothing was merged from it. Bring the "
+           "other device's entries over with export-csv there and import-csv here, then delete "
+           "this copy.";
 }
 
 // A copy is removed only from the data folder itself, whatever path the engine gave.

@@ -72,12 +72,14 @@ TEST_F(CliMerge, AddsWhatIsMissingRenamesAClashAndSkipsWhatIsHere) {
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_NE(merged.out.find("\"Wiki\""), std::string::npos) << merged.out;
     EXPECT_NE(merged.out.find("\"Mail\" \u2192 \"Mail (2)\""), std::string::npos) << merged.out;
+    EXPECT_NE(merged.out.find("Merged 2 entries"), std::string::npos) << merged.out;
     EXPECT_NE(merged.out.find("1 entry here already"), std::string::npos) << merged.out;
+    EXPECT_EQ(count(merged.out, "Mail (2)"), 1u) << merged.out;
     for (const char* secret : {"mail there 3", "wiki there 4", "bank secret 1"}) {
         EXPECT_EQ(merged.out.find(secret), std::string::npos);
         EXPECT_EQ(merged.err.find(secret), std::string::npos);
     }
-    EXPECT_EQ(titles(), "Bank\nMail\nWiki\nMail (2)\n");
+    EXPECT_EQ(titles(), "Bank\nMail\nMail (2)\nWiki\n");
     EXPECT_NE(here.signedIn({"show", "Mail (2)", "-s"}).out.find("mail there 3"),
               std::string::npos);
     EXPECT_NE(here.signedIn({"show", "Mail", "-s"}).out.find("mail here 2"), std::string::npos);
@@ -155,7 +157,8 @@ TEST_F(CliMerge, ConflictsKeepsAndNamesTheCopiesThatCannotBeMerged) {
     EXPECT_TRUE(fs::exists(keyList));
     EXPECT_NE(merged.out.find(foreign), std::string::npos) << merged.out;
     EXPECT_NE(merged.out.find(keyList), std::string::npos) << merged.out;
-    EXPECT_NE(merged.out.find("changed the master password apart"), std::string::npos);
+    EXPECT_NE(merged.out.find("changed the master password apart"), std::string::npos)
+        << merged.out;
     EXPECT_EQ(titles(), "Wiki\nForum\n");
     // This command names the copies itself; the sign-in's notice would say it again.
     EXPECT_EQ(count(merged.err, "tollivar-cli merge --conflicts"), 0u) << merged.err;
@@ -204,19 +207,23 @@ TEST_F(CliMerge, AFileThatIsNotThisVaultsIsRefused) {
     EXPECT_EQ(wrong.err, "Wrong credentials were entered.\n");
 }
 
-// A copy from before a change of master password opens with the password it was sealed
-// under, read as one more line.
-TEST_F(CliMerge, ACopyFromBeforeAChangeOfMasterPasswordNeedsItsPassword) {
-    add(there, "Wiki", "ann", "wiki there 4");
+// An entry deleted by mistake comes back from a backup made before a change of master
+// password, with the password it was sealed under read as one more line.
+TEST_F(CliMerge, ABackupFromBeforeAChangeOfMasterPasswordNeedsItsPassword) {
+    add(here, "Wiki", "ann", "wiki here 4");
+    ASSERT_EQ(here.signedIn({"backup"}).status, 0);
+    ASSERT_EQ(here.signedIn({"rm", "Wiki"}).status, 0);
+    add(here, "Bank", "ann", "bank secret 1");
     const std::string next = "a fresh master password 77";
     ASSERT_EQ(here.run({"passwd"}, lines({here.user(), CliHome::Password, next, next})).status, 0);
-    const std::string copy = dataFolder(there) + "/Data3.dat";
+    const std::string backup = here.exchange("Backup") + "/Data3_backup.dat";
 
-    EXPECT_EQ(here.run({"merge", copy}, lines({here.user(), next})).status, 2);
-    const CliRun merged = here.run({"merge", copy, "--password-of-file"},
+    EXPECT_EQ(here.run({"merge", backup}, lines({here.user(), next})).status, 2);
+    const CliRun merged = here.run({"merge", backup, "--password-of-file"},
                                    lines({here.user(), next, CliHome::Password}));
     EXPECT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(here.run({"ls"}, lines({here.user(), next})).out, "Wiki\n");
+    EXPECT_EQ(here.run({"ls"}, lines({here.user(), next})).out, "Bank\nWiki\n");
+    EXPECT_TRUE(fs::exists(backup));
 }
 
 TEST(CliMergeUsage, NeedsAFileOrConflictsButNotBoth) {
