@@ -156,6 +156,9 @@ std::string sentenceOfForeignFile(const std::string& path, bool withPassword) {
 
 MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                                     std::optional<std::string_view> passwordOfFile) {
+    if (!isRegularFile(path)) {
+        throw VaultError("The file " + path + " is not there, or is not a file.");
+    }
     const std::string name = fs::path(path).filename().string();
     const std::optional<std::size_t> of = copyOf(name);
     if (of && *of != 2) {

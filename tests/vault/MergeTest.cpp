@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace tollivar;
@@ -281,4 +282,24 @@ TEST_F(Merge, ConflictCopiesAreFoundByNameAndTheProgramsOwnFilesNever) {
         found.emplace_back(fs::path(copy.path).filename().string(), copy.of);
     }
     EXPECT_EQ(found, copies);
+}
+
+TEST_F(Merge, AMissingFileOrADamagedVaultIsRefusedAsEveryChangeIs) {
+    Vault vault = signedIn();
+    ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());
+    Vault second = otherDevice();
+    ASSERT_TRUE(second.add({"New", "", "n", ""}).verdict.ok());
+    EXPECT_THROW(vault.mergeEntriesFile(vault.paths().dataFile("Data3 (gone).dat"), false),
+                 VaultError);
+
+    const std::string copy = conflictCopy(second, vault, "Data3_old.dat");
+    std::string bytes = fileBytes(vault.paths().entries());
+    bytes[bytes.size() / 2] ^= 0x01;
+    {
+        std::ofstream out(vault.paths().entries(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    const auto before = vaultBytes(vault);
+    EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
+    EXPECT_EQ(vaultBytes(vault), before);
 }
