@@ -157,6 +157,38 @@ void BM_ReadDecryptPeakMemory(benchmark::State& state) {
         static_cast<double>(growthKb) * 1024 / static_cast<double>(vault.entriesFileSize());
 }
 
+// A conflict copy as large as the vault merged into it: half its entries are the vault's own,
+// the other half the same titles with another password, each added under a title " (2)".
+void BM_Merge(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Vault& vault = Vault::of(n);
+    const tollivar::testing::TempFolder aside;
+    const std::string copy = aside.path() + "/Data3 (conflicted copy 2026-12-14 101010).dat";
+    {
+        std::vector<std::string> records;
+        for (int i = 0; i < n; ++i) {
+            tollivar::FieldList made = tollivar::bench::entry(i);
+            if (i % 2 == 1) {
+                made[2] = "changed elsewhere " + std::to_string(i);
+            }
+            records.push_back(tollivar::joinFields(made));
+        }
+        tollivar::rewriteRecords(copy, records, vault.key());
+    }
+    tollivar::SignInAttempt signedIn =
+        tollivar::Vault::signIn(tollivar::bench::User, tollivar::bench::Password);
+    for (auto _ : state) {
+        const tollivar::MergeResult merged = signedIn.vault->mergeEntriesFile(copy, false);
+        benchmark::DoNotOptimize(merged.added.data());
+        state.PauseTiming();
+        if (merged.added.size() != static_cast<std::size_t>(n / 2)) {
+            state.SkipWithError("the merge added another number of entries");
+        }
+        vault.resetAfterAppend();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadDecrypt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -170,5 +202,6 @@ BENCHMARK(BM_SearchFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_DelPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeMasterPassword)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditPassword)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Merge)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDecryptPeakMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

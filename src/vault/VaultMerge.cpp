@@ -139,12 +139,34 @@ private:
     std::unordered_multimap<std::size_t, std::size_t> byContents_;
 };
 
+// Where a key list of the time a copy was made may be, for a copy from before a change of
+// master password: the backup's name beside it (not in the data folder, where it would be
+// the vault's own), and conflict copies of Data2.dat beside it.
+std::vector<std::string> keyListsBeside(const std::string& path, const std::string& dataFolder) {
+    const fs::path folder = fs::path(path).parent_path();
+    std::vector<std::string> found;
+    if (folder != fs::path(dataFolder) && isRegularFile(folder / files::Backup[1])) {
+        found.push_back(folder / files::Backup[1]);
+    }
+    std::vector<std::string> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (copyOf(it->path().filename().string()) == 1 && it->is_regular_file(error)) {
+            copies.push_back(it->path().string());
+        }
+    }
+    std::sort(copies.begin(), copies.end());
+    found.insert(found.end(), copies.begin(), copies.end());
+    return found;
+}
+
 std::string sentenceOfForeignFile(const std::string& path, bool withPassword) {
     if (withPassword) {
         return "The file " + path +
                " does not open under the master password given for it with this vault's key "
                "list. A copy made before a change of master password opens with the key list "
-               "of that time: put that Data2.dat beside it as Data2_backup.dat and merge again.";
+               "of that time: put that Data2.dat beside it as Data2_backup.dat (outside the "
+               "data folder) and merge again.";
     }
     return "The file " + path +
            " does not open under this vault's master password: it is not a copy of this "
@@ -156,6 +178,9 @@ std::string sentenceOfForeignFile(const std::string& path, bool withPassword) {
 
 MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                                     std::optional<std::string_view> passwordOfFile) {
+    if (!isRegularFile(path)) {
+        throw VaultError("The file " + path + " is not there, or is not a file.");
+    }
     const std::string name = fs::path(path).filename().string();
     const std::optional<std::size_t> of = copyOf(name);
     if (of && *of != 2) {
@@ -174,13 +199,14 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const VaultLock lock(paths_, LockMode::Shared);
         SetChecks checks = vaultChecks(Use::Changing);
         std::optional<KeyListCiphers> keys;
-        const std::string besideKeyList = fs::path(path).parent_path() / files::Backup[1];
-        if (ownKey && fs::path(path).parent_path() != fs::path(paths_.dataFolder()) &&
-            isRegularFile(besideKeyList)) {
-            try {
-                keys.emplace(openKeyList(besideKeyList, fileKey));
-            } catch (const Error&) {
-                keys.reset(); // not of that time: this vault's may still open it
+        if (ownKey) {
+            for (const std::string& beside : keyListsBeside(path, paths_.dataFolder())) {
+                try {
+                    keys.emplace(openKeyList(beside, fileKey));
+                    break;
+                } catch (const Error&) {
+                    keys.reset(); // not of that time: another, or this vault's, may open it
+                }
             }
         }
         if (!keys) {

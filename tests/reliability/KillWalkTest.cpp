@@ -1,11 +1,12 @@
-// Sign-up, backup, restore and a change of master password each write several files. A helper
-// process runs one of them and ends itself at every write step in turn; whatever step it died at,
-// the next use of the vault finds the old set of files or the new one, never a mix.
+// Sign-up, backup, restore, a merge and a change of master password each write several files. A
+// helper process runs one of them and ends itself at every write step in turn; whatever step it
+// died at, the next use of the vault finds the old set of files or the new one, never a mix.
 #include "reliability/KillWalk.h"
 #include "modules/LoginScreenResponse.h"
 #include "support/FileSnapshot.h"
 
 #include "account/Account.h"
+#include "support/CurrentVaultRecords.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
 #include "vault/VaultPaths.h"
@@ -60,7 +61,7 @@ void store(const std::vector<std::string>& titles) {
 // each kill, check() gets the files as the next use of the vault finds them (leaving out
 // the temporary files that the next change clears).
 void walk(const std::string& home, const char* operation,
-          const std::function<void(const Files& now, int step)>& check) {
+          const std::function<void(const Files& now, int step)>& check, int fewestSteps = 6) {
     const Files start = filesUnder(home);
     int step = 0;
     for (;; ++step) {
@@ -76,7 +77,7 @@ void walk(const std::string& home, const char* operation,
         SCOPED_TRACE("killed at step " + std::to_string(step));
         check(withoutLeftovers(filesUnder(home)), step);
     }
-    EXPECT_GT(step, 6) << "the walk saw too few steps to mean much";
+    EXPECT_GT(step, fewestSteps) << "the walk saw too few steps to mean much";
 }
 
 } // namespace
@@ -144,6 +145,48 @@ TEST(KillWalk, ARestoreKilledAtAnyStepLeavesTheOldVaultOrTheRestoredOne) {
         }
     });
     EXPECT_GT(restored, 0);
+}
+
+// The merge of a conflict copy appends in place: a small one in one batch, its check file
+// first; a large one in batches, its old length in the journal while they are written.
+TEST(KillWalk, AMergeKilledAtAnyStepLeavesTheOldVaultOrTheMergedOne) {
+    struct Case {
+        const char* what;
+        std::size_t added;
+        std::size_t notes;
+    };
+    for (const Case& c : {Case{"one batch", 2, 5}, Case{"in batches", 700, 1000}}) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        ASSERT_TRUE(account::signUp(killwalk::User, killwalk::Password, killwalk::Password));
+        store({"current one"});
+        const VaultPaths paths = VaultPaths::current();
+        // The other device's copy: the same vault, entries more.
+        std::vector<std::string> theirs{
+            joinFields({"current one", "someone", "a password", "notes"})};
+        std::vector<std::string> expected{"current one"};
+        for (std::size_t i = 0; i < c.added; ++i) {
+            expected.push_back("elsewhere " + std::to_string(i));
+            theirs.push_back(joinFields({expected.back(), "", "pw", std::string(c.notes, 'n')}));
+        }
+        rewriteRecords(paths.dataFile(killwalk::ConflictCopy), theirs,
+                       DeriveKey(killwalk::Password));
+        const std::string before = readWholeFile(paths.entries());
+
+        walk(
+            home.path(), "merge",
+            [&](const Files& now, int) {
+                const std::vector<std::string> titles = entryTitles();
+                // The check file may have gone first, accepting the old entries and the new.
+                if (titles == std::vector<std::string>{"current one"}) {
+                    EXPECT_TRUE(now.at(paths.entries()) == before);
+                } else {
+                    EXPECT_EQ(titles, expected);
+                }
+            },
+            4);
+        EXPECT_EQ(entryTitles(), expected) << "once it ran to its end";
+    }
 }
 
 TEST(KillWalk, ABackupKilledAtAnyStepLeavesTheOldBackupSetOrTheNewOneWhole) {

@@ -2,7 +2,8 @@
 // step number N (counting from 0 every step the write seam sees); exits 0 when the
 // operation ended before step N.
 //
-//     step_killer HOME OPERATION N      OPERATION: signup, add, backup, restore or passwd
+//     step_killer HOME OPERATION N      OPERATION: signup, add, backup, restore, passwd or
+//                                   merge (of the data folder's "Data3 (conflicted copy).dat")
 #include "reliability/KillWalk.h"
 
 #include "account/Account.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
                            .ok()
                        ? 0
                        : 1;
+        }
+        if (operation == "merge") {
+            vault.mergeEntriesFile(vault.paths().dataFile(killwalk::ConflictCopy), false);
+            return 0;
         }
         if (operation == "restore") {
             vault.restore();

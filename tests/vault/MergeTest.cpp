@@ -1,5 +1,6 @@
 #include "account/Account.h"
 #include "platform/Errors.h"
+#include "platform/HomeFolder.h"
 #include "support/TempFolder.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 using namespace tollivar;
@@ -52,14 +54,15 @@ protected:
 
     // A second device: the vault's files as they are now, in a home of their own.
     Vault otherDevice() {
+        const VaultPaths here = VaultPaths::current();
         for (const char* name : {"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.check"}) {
             fs::create_directories(VaultPaths(other.path()).dataFolder());
-            fs::copy_file(VaultPaths(home.path()).dataFile(name),
-                          VaultPaths(other.path()).dataFile(name));
+            fs::copy_file(here.dataFile(name), VaultPaths(other.path()).dataFile(name),
+                          fs::copy_options::overwrite_existing);
         }
         other.use();
         Vault vault = signedIn();
-        home.use();
+        setHomeFolderOverride(here.home());
         return vault;
     }
 
@@ -235,21 +238,38 @@ TEST_F(Merge, AFileOfAnotherVaultIsRefusedAndNothingChanges) {
 // A copy made before a change of master password opens with the password of that time and
 // the key list of that time beside it.
 TEST_F(Merge, ACopyFromBeforeAMasterPasswordChangeNeedsItsPasswordAndKeyList) {
-    Vault vault = signedIn();
-    ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());
-    Vault second = otherDevice();
-    ASSERT_TRUE(second.add({"Older", "", "o", ""}).verdict.ok());
-    ASSERT_TRUE(
-        vault.changeMasterPassword(Password, "a new master password 7", "a new master password 7")
-            .ok());
-    const tollivar::testing::TempFolder aside;
-    const std::string copy = aside.path() + "/Data3_backup.dat";
-    fs::copy_file(second.paths().entries(), copy);
-    EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
-    EXPECT_THROW(vault.mergeEntriesFile(copy, false, Password), VaultError);
-    fs::copy_file(second.paths().keyList(), aside.path() + "/Data2_backup.dat");
-    EXPECT_EQ(vault.mergeEntriesFile(copy, false, Password).added,
-              std::vector<std::string>{"Older"});
+    // Where the key list of that time is: beside a backup, or a sync tool's copy of its own.
+    struct Case {
+        const char* what;
+        bool inDataFolder;
+        const char* entries;
+        const char* keyList;
+    };
+    for (const Case& c : {Case{"a backup set", false, "Data3_backup.dat", "Data2_backup.dat"},
+                          Case{"conflict copies", true, "Data3.sync-conflict-1.dat",
+                               "Data2.sync-conflict-1.dat"}}) {
+        SCOPED_TRACE(c.what);
+        tollivar::testing::TempHome fresh;
+        ASSERT_TRUE(account::signUp(User, Password, Password).ok());
+        Vault vault = signedIn();
+        ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());
+        Vault second = otherDevice();
+        ASSERT_TRUE(second.add({"Older", "", "o", ""}).verdict.ok());
+        ASSERT_TRUE(vault
+                        .changeMasterPassword(Password, "a new master password 7",
+                                              "a new master password 7")
+                        .ok());
+        const tollivar::testing::TempFolder aside;
+        const std::string folder = c.inDataFolder ? vault.paths().dataFolder() : aside.path();
+        const std::string copy = folder + "/" + c.entries;
+        fs::copy_file(second.paths().entries(), copy);
+        EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
+        EXPECT_THROW(vault.mergeEntriesFile(copy, false, Password), VaultError);
+        fs::copy_file(second.paths().keyList(), folder + "/" + c.keyList);
+        EXPECT_EQ(vault.mergeEntriesFile(copy, false, Password).added,
+                  std::vector<std::string>{"Older"});
+        home.use();
+    }
 }
 
 TEST_F(Merge, ConflictCopiesAreFoundByNameAndTheProgramsOwnFilesNever) {
@@ -281,4 +301,24 @@ TEST_F(Merge, ConflictCopiesAreFoundByNameAndTheProgramsOwnFilesNever) {
         found.emplace_back(fs::path(copy.path).filename().string(), copy.of);
     }
     EXPECT_EQ(found, copies);
+}
+
+TEST_F(Merge, AMissingFileOrADamagedVaultIsRefusedAsEveryChangeIs) {
+    Vault vault = signedIn();
+    ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());
+    Vault second = otherDevice();
+    ASSERT_TRUE(second.add({"New", "", "n", ""}).verdict.ok());
+    EXPECT_THROW(vault.mergeEntriesFile(vault.paths().dataFile("Data3 (gone).dat"), false),
+                 VaultError);
+
+    const std::string copy = conflictCopy(second, vault, "Data3_old.dat");
+    std::string bytes = fileBytes(vault.paths().entries());
+    bytes[bytes.size() / 2] ^= 0x01;
+    {
+        std::ofstream out(vault.paths().entries(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    const auto before = vaultBytes(vault);
+    EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
+    EXPECT_EQ(vaultBytes(vault), before);
 }
