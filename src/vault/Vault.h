@@ -72,7 +72,8 @@ struct CsvImportResult {
 
 // What a merge of an entries file did, or for a dry run would do.
 struct MergeResult {
-    // Entries added under their own title, and under a title made free with " (n)".
+    // The titles of the entries added, as stored: their own, or one made free with " (n)",
+    // which renamed also lists with the title the file gave.
     std::vector<std::string> added;
     std::vector<CsvTitleChange> renamed;
     // Entries the vault holds already (equal user name, password and notes, under the same
