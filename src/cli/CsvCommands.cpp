@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "cli/Words.h"
 
 #include "vault/Vault.h"
 
@@ -11,23 +12,10 @@ namespace tollivar::cli {
 
 namespace {
 
-std::string entries(std::size_t n) {
-    return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
-}
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
-
 // "row 7" or "row 7 "Bank"".
 std::string rowOf(const CsvRowNote& note) {
     std::string row = "row " + std::to_string(note.row);
-    return note.title.empty() ? row : row + " " + quoted(note.title);
+    return note.title.empty() ? row : row + " " + inQuotes(note.title);
 }
 
 std::string summary(const CsvImportResult& result, bool dryRun) {
@@ -38,8 +26,8 @@ std::string summary(const CsvImportResult& result, bool dryRun) {
     if (!result.renamed.empty()) {
         out += "Titles changed (" + std::to_string(result.renamed.size()) + "):\n";
         for (const CsvTitleChange& change : result.renamed) {
-            out += "  row " + std::to_string(change.row) + ": " + quoted(change.from) + " \u2192 " +
-                   quoted(change.to) + "\n";
+            out += "  row " + std::to_string(change.row) + ": " + inQuotes(change.from) +
+                   " \u2192 " + inQuotes(change.to) + "\n";
         }
     }
     if (!result.ascii.empty()) {
@@ -88,10 +76,10 @@ int exportCsvCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const std::optional<std::size_t> written = session.vault.exportCsv(file, args.flag("--force"));
     if (!written) {
-        throw Refusal(quoted(file) + " exists already; add --force to replace it.");
+        throw Refusal(inQuotes(file) + " exists already; add --force to replace it.");
     }
-    say("Wrote " + entries(*written) + " to " + quoted(file) + ".");
-    std::fputs(("Warning: " + quoted(file) +
+    say("Wrote " + entries(*written) + " to " + inQuotes(file) + ".");
+    std::fputs(("Warning: " + inQuotes(file) +
                 " holds every password unencrypted. Delete it as soon as you are done with it.\n")
                    .c_str(),
                stderr);

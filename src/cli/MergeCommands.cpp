@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/SignIn.h"
 #include "cli/Status.h"
+#include "cli/Words.h"
 
 #include "vault/Vault.h"
 
@@ -15,19 +16,6 @@
 namespace tollivar::cli {
 
 namespace {
-
-std::string entries(std::size_t n) {
-    return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
-}
-
-std::string inQuotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
-    return out;
-}
 
 // What came in from one file: titles only, never a password. added holds every title that
 // came in, a renamed one under its new title.
