@@ -1194,6 +1194,12 @@ Screen_Manager {
                 onClicked: passDisp.Backup()
             }
             ActionButton {
+                objectName: "mergebackup"
+                width: parent.width
+                text: "Merge From Backup…"
+                onClicked: passDisp.Merge_From_Backup()
+            }
+            ActionButton {
                 objectName: "changemaster"
                 width: parent.width
                 text: "Change Master Password"

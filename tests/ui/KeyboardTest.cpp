@@ -274,8 +274,8 @@ private slots:
                                              "import",      "entries",  "signout"};
         QTest::newRow("entry list")
             << "PassDisp"
-            << QStringList{"searchbar", "share",  "import", "backup",   "changemaster",
-                           "health",    "goback", "filter", "entrylist"};
+            << QStringList{"searchbar",    "share",  "import", "backup", "mergebackup",
+                           "changemaster", "health", "goback", "filter", "entrylist"};
     }
     void tabWalksEveryScreenInReadingOrder() {
         QFETCH(QString, screen);

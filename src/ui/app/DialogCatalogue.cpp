@@ -45,6 +45,8 @@ const std::vector<Entry>& all() {
         {&RestoreConfirmation, &Restore_Confirmation::staticMetaObject},
         {&BackupMade, &resultpop::staticMetaObject},
         {&BackupFailed, &resultpop::staticMetaObject},
+        {&MergedFromBackup, &resultpop::staticMetaObject},
+        {&NotMerged, &resultpop::staticMetaObject},
         {&RestoreDone, &resultpop::staticMetaObject},
         {&RestoreFailed, &resultpop::staticMetaObject},
         {&BackupPassword, &Backup_Password::staticMetaObject},

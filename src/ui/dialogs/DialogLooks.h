@@ -41,6 +41,8 @@ extern const DialogLook BackupYourData;
 extern const DialogLook RestoreConfirmation;
 extern const DialogLook BackupMade;
 extern const DialogLook BackupFailed;
+extern const DialogLook MergedFromBackup;
+extern const DialogLook NotMerged;
 extern const DialogLook RestoreDone;
 extern const DialogLook RestoreFailed;
 extern const DialogLook BackupPassword;

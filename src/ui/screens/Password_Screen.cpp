@@ -9,6 +9,7 @@
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MasterPasswordContents.h"
+#include "ui/dialogs/MergeWords.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Clipboard.h"
@@ -271,6 +272,34 @@ void Password_Screen::Backup() {
                 showlist();
             }
         });
+    });
+}
+
+void Password_Screen::Merge_From_Backup() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        tollivar::MergeResult merged;
+        try {
+            merged = vault().mergeEntriesFile(vault().paths().backupFiles()[2], false);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& failure) {
+            openFailureDialog(requireManager(), looks::NotMerged, QString(), failure);
+            return;
+        }
+        const QString words = mergedWords(merged);
+        if (words.isEmpty()) {
+            openResultDialog(
+                requireManager(), looks::NotMerged,
+                merged.skipped == 0
+                    ? QStringLiteral("The backup holds no entry.")
+                    : QStringLiteral("Nothing came back: every entry of the backup is here "
+                                     "already."));
+        } else {
+            openResultDialog(requireManager(), looks::MergedFromBackup,
+                             QStringLiteral("From the backup:\n") + words);
+        }
+        showlist();
     });
 }
 

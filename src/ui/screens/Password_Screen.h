@@ -33,6 +33,8 @@ public:
     Q_INVOKABLE void clear();
     // Opens the backup dialog; the list is rebuilt whenever it closes.
     Q_INVOKABLE void Backup();
+    // Merges the backup's entries file into the vault, says what came in, and rebuilds the list.
+    Q_INVOKABLE void Merge_From_Backup();
     // Opens "Change Master Password"; the user stays signed in, under the new key.
     Q_INVOKABLE void Change_Master_Password();
     // Opens the entry at a stored position (a narrowed list's row is not one).
