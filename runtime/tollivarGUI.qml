@@ -1669,6 +1669,24 @@ Screen_Manager {
     }
 
     ContentLayout {
+        name: "Conflict_Copies"
+
+        Conflict_Copies {
+            info: conflictQuestion.label
+            close: conflictQuestion.noButton
+            yes: conflictQuestion.yesButton
+            defaultButton: conflictQuestion.yesButton
+
+            Question {
+                id: conflictQuestion
+                noText: "Later"
+                yesText: "Merge"
+                yesIsDefault: true
+            }
+        }
+    }
+
+    ContentLayout {
         name: "Password_Health"
 
         Password_Health {

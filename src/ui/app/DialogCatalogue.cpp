@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
+#include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
@@ -53,6 +54,8 @@ const std::vector<Entry>& all() {
         {&RestoredWithItsPassword, &resultpop::staticMetaObject},
         {&FilesChanged, &Files_Changed::staticMetaObject},
         {&FilesAccepted, &resultpop::staticMetaObject},
+        {&ConflictCopies, &Conflict_Copies::staticMetaObject},
+        {&ConflictCopiesMerged, &resultpop::staticMetaObject},
         {&SomethingWentWrong, &resultpop::staticMetaObject},
         {&VaultError, &resultpop::staticMetaObject},
         {&EntryNotStored, &resultpop::staticMetaObject},

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/Confirmations.h"
+#include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
@@ -90,6 +91,7 @@ void registerQmlTypes() {
         registerClass<Edit_Confirmation>();
         registerClass<Delete_Confirmation>();
         registerClass<Files_Changed>();
+        registerClass<Conflict_Copies>();
         registerClass<Password_Health>();
         registerClass<Login_Popup_export>();
         registerClass<Login_Popup_import>();

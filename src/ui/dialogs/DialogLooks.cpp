@@ -158,6 +158,17 @@ const DialogLook FilesChanged{.title = "Vault Files Changed",
                               .background = "UI/popup400x400.png",
                               .autoDismiss = true};
 const DialogLook FilesAccepted = result("Files Accepted", false);
+// Later, Escape and a click outside all leave the copies for the next sign-in.
+const DialogLook ConflictCopies{.title = "Conflict Copies Found",
+                                .align = TitleAlign::Centre,
+                                .size = {400, 400},
+                                .background = "UI/popup400x400.png",
+                                .autoDismiss = true};
+const DialogLook ConflictCopiesMerged{.title = "Conflict Copies Merged",
+                                      .align = TitleAlign::Centre,
+                                      .size = {400, 400},
+                                      .background = "UI/popup400x400.png",
+                                      .autoDismiss = false};
 
 const DialogLook SomethingWentWrong{.title = "Something Went Wrong",
                                     .align = TitleAlign::Centre,

@@ -3,6 +3,7 @@
 #include "account/Account.h"
 #include "modules/LoginScreenResponse.h"
 #include "platform/Crypto.h"
+#include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
@@ -157,6 +158,7 @@ bool LoginWindow::Login_Authenticate() {
         clearSecret(p);
         colorChange(username, false, QStringLiteral("Username"));
         colorChange(p, false, QStringLiteral("Master Password"));
+        offerConflictCopies(this);
         return true;
     });
 }

@@ -1,0 +1,136 @@
+#include "ui/dialogs/ConflictContents.h"
+
+#include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/MergeWords.h"
+#include "ui/dialogs/ResultPop.h"
+#include "ui/dialogs/VaultAccess.h"
+#include "ui/frame/Dialog.h"
+#include "ui/frame/Guard.h"
+#include "ui/frame/MasterPassword.h"
+#include "ui/frame/Screen_Manager.h"
+#include "ui/widgets/Markup.h"
+#include "ui/widgets/Widgets.h"
+
+#include <QPointer>
+
+#include <filesystem>
+#include <system_error>
+
+namespace tollivar::ui {
+
+namespace {
+
+QString fileName(const std::string& path) {
+    return QString::fromStdString(std::filesystem::path(path).filename().string());
+}
+
+QString quotedName(const std::string& path) {
+    return QStringLiteral("\u201c") + markup::escape(fileName(path)) + QStringLiteral("\u201d");
+}
+
+// A copy is removed only from the data folder itself.
+bool inDataFolder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return std::filesystem::equivalent(parent, vault().paths().dataFolder(), error) && !error;
+}
+
+// Merges every copy of the entries file, removes each merged one, and says what came in and
+// what stayed, with why.
+QString mergeAll(const std::vector<ConflictCopy>& copies) {
+    QStringList came;
+    QStringList kept;
+    for (const ConflictCopy& copy : copies) {
+        if (copy.of != 2) {
+            kept.append(
+                QStringLiteral("\u2022 ") + quotedName(copy.path) +
+                QStringLiteral(": a copy of %1. The two devices signed up, restored a "
+                               "backup or changed the master password apart, so nothing "
+                               "was merged from it.")
+                    .arg(copy.of == 0 ? QStringLiteral("Data1.dat") : QStringLiteral("Data2.dat")));
+            continue;
+        }
+        MergeResult merged;
+        try {
+            merged = vault().mergeEntriesFile(copy.path, false);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& failure) {
+            kept.append(QStringLiteral("\u2022 ") + quotedName(copy.path) + QStringLiteral(": ") +
+                        markup::escape(QString::fromUtf8(failure.what())));
+            continue;
+        }
+        const QString words = mergedWords(merged);
+        came.append(quotedName(copy.path) + QStringLiteral(": ") +
+                    (words.isEmpty() ? QStringLiteral("every entry was here already.") : words));
+        if (!inDataFolder(copy.path)) {
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::remove(copy.path, error);
+        if (error) {
+            kept.append(QStringLiteral("\u2022 ") + quotedName(copy.path) +
+                        QStringLiteral(": merged, but it could not be removed (%1).")
+                            .arg(QString::fromStdString(error.message())));
+        }
+    }
+    QString out = came.join(QLatin1Char('\n'));
+    if (!kept.isEmpty()) {
+        if (!out.isEmpty()) {
+            out += QStringLiteral("\n");
+        }
+        out += QStringLiteral("Kept:\n") + kept.join(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+void openConflictCopies(Screen_Manager& manager, const std::vector<ConflictCopy>& copies) {
+    QStringList names;
+    for (const ConflictCopy& copy : copies) {
+        names.append(QStringLiteral("\u2022 ") + quotedName(copy.path));
+    }
+    auto* content = manager.create<Conflict_Copies>();
+    QQuickItem* merge = nullptr;
+    try {
+        setTextOf(need(content->info(), "Conflict_Copies", "info"),
+                  QStringLiteral("A sync tool left copies of the vault beside it, made when two "
+                                 "devices changed it apart:\n") +
+                      names.join(QLatin1Char('\n')) +
+                      QStringLiteral("\nMerge takes in the entries of each that this vault "
+                                     "lacks, and removes the copies merged."));
+        merge = &need(content->yes(), "Conflict_Copies", "yes");
+    } catch (...) {
+        delete content;
+        throw;
+    }
+    Dialog* dialog = Dialog::open(content, looks::ConflictCopies);
+    dialog->connectClose();
+    onPress(*merge, content, [&manager, dialog] {
+        dialog->dismiss();
+        QString said;
+        if (vaultCall(&manager, [&said] { said = mergeAll(vault().conflictCopies()); })) {
+            openResultDialog(manager, looks::ConflictCopiesMerged, said);
+        }
+    });
+}
+
+} // namespace
+
+void offerConflictCopies(const QObject* where) {
+    Screen_Manager* manager = managerOf(where);
+    if (manager == nullptr) {
+        return;
+    }
+    // The sign-out deletes it, and with it the call.
+    auto* signedIn = new QObject(&signedInWork());
+    manager->clock().once(signedIn, [signedIn, manager] {
+        signedIn->deleteLater();
+        std::vector<ConflictCopy> copies;
+        if (vaultCall(manager, [&copies] { copies = vault().conflictCopies(); }) &&
+            !copies.empty()) {
+            openConflictCopies(*manager, copies);
+        }
+    });
+}
+
+} // namespace tollivar::ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/dialogs/Confirmations.h"
+
+#include <QObject>
+
+// The conflict copies a sync tool left beside the vault: `info` names them, `yes` ("Merge")
+// merges them, `close` ("Later") leaves them for the next sign-in.
+class Conflict_Copies : public Confirmation {
+    Q_OBJECT
+    Q_PROPERTY(QQuickItem* info MEMBER info_)
+public:
+    using Confirmation::Confirmation;
+    QQuickItem* info() const { return info_; }
+
+private:
+    QQuickItem* info_ = nullptr;
+};
+
+namespace tollivar::ui {
+
+// At sign-in: when the signed-in vault's folder holds conflict copies, opens that dialog at the
+// next frame, over the main screen, unless the user signed out by then.
+void offerConflictCopies(const QObject* where);
+
+} // namespace tollivar::ui
