@@ -1,12 +1,19 @@
 #include "SignedIn.h"
 
+#include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/ResultPop.h"
+#include "ui/frame/Clock.h"
 #include "ui/frame/Dialog.h"
 #include "vault/Vault.h"
 
+#include <filesystem>
+
 using namespace tollivar;
 using tollivar::testing::rowTexts;
+using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
+using tollivar::testing::SignedInPassword;
+using tollivar::testing::SignedInUser;
 using tollivar::testing::text;
 using tollivar::testing::UiSession;
 using tollivar::testing::widget;
@@ -20,6 +27,23 @@ const FieldList BankChanged{"Bank", "otter", "salmon456", "river"};
 QString info(const UiSession& ui) {
     auto* result = ui.topContent<resultpop>();
     return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
+}
+
+const char* SyncthingCopy = "Data3.sync-conflict-20261214-101010-ABCDEFG.dat";
+const char* CredentialsCopy = "Data2.sync-conflict-20261214-101010-ABCDEFG.dat";
+
+std::string inDataFolder(const char* name) {
+    return (std::filesystem::path(ui::signedInVault()->paths().dataFolder()) / name).string();
+}
+
+void signInOnTheScreen(SignedIn& ui) {
+    ui::signedInVault().reset();
+    ui.root->setCurrent(QStringLiteral("login"));
+    setText(ui.login, "username", QString::fromLatin1(SignedInUser));
+    setText(ui.login, "p", QString::fromLatin1(SignedInPassword));
+    ui.click(widget(ui.login, "signin"));
+    ui.runTimers();
+    QTest::qWait(2 * ui::Clock::FrameMilliseconds);
 }
 
 void showList(SignedIn& ui) {
@@ -96,6 +120,83 @@ private slots:
         QVERIFY(!info(ui).isEmpty());
         QVERIFY(!info(ui).startsWith(QStringLiteral("Nothing came back")));
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
+    }
+
+    // The other device's copy holds Mail, deleted here since. A copy of the key list beside
+    // it is named and never merged.
+    void conflictCopiesAtSignIn_data() {
+        QTest::addColumn<bool>("keyListCopy");
+        QTest::addColumn<bool>("merge");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("merged") << false << true << false
+                                << QStringLiteral("\u201c%1\u201d: Added 1 entry; 1 entry here "
+                                                  "already.\n\u2022 \u201cMail\u201d")
+                                       .arg(QLatin1String(SyncthingCopy));
+        QTest::newRow("merged, a key list's copy kept")
+            << true << true << false
+            << QStringLiteral("\u201c%1\u201d: Added 1 entry; 1 entry here already.\n\u2022 "
+                              "\u201cMail\u201d\nKept:\n\u2022 \u201c%2\u201d: a copy of "
+                              "Data2.dat. The two devices signed up, restored a backup or changed "
+                              "the master password apart, so nothing was merged from it.")
+                   .arg(QLatin1String(SyncthingCopy), QLatin1String(CredentialsCopy));
+        QTest::newRow("later") << false << false << false << QString();
+        // Merge is the default button; Escape is Later.
+        QTest::newRow("merged by Enter") << false << true << true
+                                         << QStringLiteral("\u201c%1\u201d: Added 1 entry; 1 entry "
+                                                           "here already.\n\u2022 \u201cMail\u201d")
+                                                .arg(QLatin1String(SyncthingCopy));
+        QTest::newRow("later by Escape") << false << false << true << QString();
+    }
+    void conflictCopiesAtSignIn() {
+        QFETCH(bool, keyListCopy);
+        QFETCH(bool, merge);
+        QFETCH(bool, byKeyboard);
+        QFETCH(QString, said);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        SignedIn::store(Mail);
+        const std::string copy = inDataFolder(SyncthingCopy);
+        std::filesystem::copy_file(SignedIn::entriesFile(), copy);
+        const std::string keyList = inDataFolder(CredentialsCopy);
+        if (keyListCopy) {
+            std::filesystem::copy_file(inDataFolder("Data2.dat"), keyList);
+        }
+        QVERIFY(ui::signedInVault()->remove(Mail));
+
+        signInOnTheScreen(ui);
+        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QTRY_VERIFY(ui.topIs("Conflict Copies Found"));
+        auto* question = ui.topContent<Conflict_Copies>();
+        QVERIFY(text(question->info()).contains(QLatin1String(SyncthingCopy)));
+        QCOMPARE(text(question->info()).contains(QLatin1String(CredentialsCopy)), keyListCopy);
+        if (byKeyboard) {
+            QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+            tollivar::testing::key(ui, merge ? Qt::Key_Return : Qt::Key_Escape);
+        } else {
+            ui.press(merge ? question->yes() : &question->closeButton());
+        }
+        if (merge) {
+            QTRY_VERIFY(ui.topIs("Conflict Copies Merged"));
+            QCOMPARE(info(ui), said);
+            QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{Bank, Mail}));
+        } else {
+            QTRY_VERIFY(ui.top() == nullptr);
+            QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
+        }
+        QCOMPARE(std::filesystem::exists(copy), !merge);
+        QCOMPARE(std::filesystem::exists(keyList), keyListCopy);
+    }
+
+    // No copy: the sign-in opens nothing over the main screen.
+    void noConflictCopyNoDialog() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        signInOnTheScreen(ui);
+        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QVERIFY(ui.top() == nullptr);
     }
 };
 
