@@ -8,6 +8,7 @@
 #include "platform/HomeFolder.h"
 #include "ui/app/AutoLock.h"
 #include "ui/app/TollivarApp.h"
+#include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/dialogs/VaultAccess.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -299,6 +301,27 @@ int main(int argc, char* argv[]) {
         shoot("restore-confirmation", top("Restore Confirmation"));
         press(widget(root->topDialog()->content(), "yes"));
         shoot("restore-done", top("Imported Successfully"));
+        dismissAll();
+
+        // An entry deleted since the backup comes back; a second merge finds nothing new.
+        tollivar::ui::vault().remove(
+            tollivar::splitFields(tollivar::ui::vault().records().front()));
+        press(widget(list, "mergebackup"));
+        shoot("merge-backup", top("Merged From Backup"));
+        dismissAll();
+        press(widget(list, "mergebackup"));
+        shoot("merge-backup-nothing", top("Nothing Merged"));
+        dismissAll();
+
+        // A sync tool's copy of the entries file, as the sign-in finds it, then merged.
+        std::filesystem::copy_file(
+            FileHandling::HomeDir("Data3.dat"),
+            std::filesystem::path(tollivar::ui::vault().paths().dataFolder()) /
+                "Data3.sync-conflict-20261214-101010-ABCDEFG.dat");
+        tollivar::ui::offerConflictCopies(root);
+        shoot("conflict-copies", top("Conflict Copies Found"));
+        press(widget(root->topDialog()->content(), "yes"));
+        shoot("conflict-copies-merged", top("Conflict Copies Merged"));
         dismissAll();
 
         // A change of master password, refused then done; the backup made before it then asks
