@@ -189,6 +189,29 @@ private slots:
         QCOMPARE(std::filesystem::exists(keyList), keyListCopy);
     }
 
+    // Another program changes the entries file while the list is open: appended to (as the
+    // command line's add does) or replaced (an edit); the list follows, its current row kept.
+    void theListFollowsChangesMadeElsewhere() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store(Bank);
+        SignedIn::store(Mail);
+        showList(ui);
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail"}));
+        QQuickItem* view = widget(ui.list->listPanel(), "entrylist");
+        view->setProperty("currentIndex", 1);
+        SignedIn::store(BankChanged);
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail", "Bank"}));
+        QCOMPARE(ui.list->currentStoredRow(), 1);
+        // The vault's edit replaces the file, which a watch on it would lose.
+        QCOMPARE(ui::signedInVault()->edit(Bank, FieldList{"Library", "reader", "quiet", ""}),
+                 EditOutcome::Edited);
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Library", "Mail", "Bank"}));
+        QCOMPARE(ui.list->currentStoredRow(), 1);
+        SignedIn::store(FieldList{"Work", "otter.works", "stone", ""});
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Library", "Mail", "Bank", "Work"}));
+    }
+
     // No copy: the sign-in opens nothing over the main screen.
     void noConflictCopyNoDialog() {
         SignedIn ui;

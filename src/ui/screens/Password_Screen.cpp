@@ -41,6 +41,36 @@ const QString NoSuchEntry = QStringLiteral("No such entry exists");
 
 } // namespace
 
+Password_Screen::Password_Screen(QQuickItem* parent) : SignedInScreen(parent) {
+    constexpr int SettleMilliseconds = 300;
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMilliseconds);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
+    connect(&settle_, &QTimer::timeout, this, [this] { entriesChangedElsewhere(); });
+}
+
+void Password_Screen::watchEntries() {
+    const std::optional<tollivar::Vault>& signedIn = tollivar::ui::signedInVault();
+    if (!signedIn) {
+        return;
+    }
+    const QString path = QString::fromStdString(signedIn->paths().entries());
+    if (!watcher_.files().contains(path)) {
+        watcher_.addPath(path);
+    }
+}
+
+void Password_Screen::entriesChangedElsewhere() {
+    tollivar::ui::guarded(this, [this] {
+        // Out of sight, the list is read anew on the way back to it.
+        if (!tollivar::ui::signedInVault() || !panel_ || requireManager().current() != name()) {
+            watchEntries();
+            return;
+        }
+        rebuildList();
+    });
+}
+
 void Password_Screen::componentComplete() {
     SignedInScreen::componentComplete();
     tollivar::ui::guarded(this, [this] {
@@ -195,6 +225,7 @@ bool Password_Screen::rebuildList() {
     if (inSight) {
         restore(kept);
     }
+    watchEntries();
     return read;
 }
 
@@ -483,6 +514,10 @@ void Password_Screen::clear() {
 }
 
 void Password_Screen::forget() {
+    settle_.stop();
+    if (!watcher_.files().isEmpty()) {
+        watcher_.removePaths(watcher_.files());
+    }
     clear();
     model_.setFilter(QString());
     if (panel_) {

@@ -4,7 +4,9 @@
 #include "ui/screens/EntryListModel.h"
 #include "ui/screens/SignedInScreen.h"
 
+#include <QFileSystemWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 
 #include <string>
@@ -24,7 +26,7 @@ public:
     // What the list panel shows, as the panel's vaultState.
     enum class VaultState { Entries = 0, EmptyVault = 1, NoVault = 2 };
 
-    using SignedInScreen::SignedInScreen;
+    explicit Password_Screen(QQuickItem* parent = nullptr);
 
     // Rebuilds the list panel from the vault; arguments are ignored.
     Q_INVOKABLE void showlist(const QVariant& ignored = {});
@@ -97,8 +99,15 @@ private:
     void openEntry(tollivar::ui::EntryPopup* content, const tollivar::FieldList& entry,
                    const tollivar::ui::DialogLook& look);
     QUrl imageBase() const;
+    // Watches the entries file, which a replace takes out of the watch, so that a change made
+    // elsewhere rebuilds the list.
+    void watchEntries();
+    void entriesChangedElsewhere();
 
     QPointer<QQuickItem> mainlayout_;
     QPointer<QQuickItem> panel_;
     tollivar::ui::EntryListModel model_;
+    QFileSystemWatcher watcher_;
+    // One rebuild for a burst of writes: a change is a rename or several appends.
+    QTimer settle_;
 };
