@@ -68,13 +68,6 @@ std::string whyNotMerged(std::size_t of) {
            "this copy.";
 }
 
-// A copy is removed only from the data folder itself, whatever path the engine gave.
-bool inDataFolder(const Vault& vault, const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return std::filesystem::equivalent(parent, vault.paths().dataFolder(), error) && !error;
-}
-
 // Its entries are all in the vault now, so the copy would only be merged again. Says why when
 // it stays.
 std::optional<std::string> removeMerged(const std::string& path) {
@@ -113,7 +106,7 @@ int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> pa
             kept.push_back("  " + inQuotes(copy.path) + ": " + failure.what());
             continue;
         }
-        if (dryRun || !inDataFolder(vault, copy.path)) {
+        if (dryRun || !vault.paths().inDataFolder(copy.path)) {
             continue;
         }
         if (const std::optional<std::string> why = removeMerged(copy.path)) {
@@ -160,7 +153,7 @@ int mergeCommand(const Arguments& args, Input& input) {
     bool conflictCopy = false;
     for (const ConflictCopy& copy : session.vault.conflictCopies()) {
         conflictCopy = conflictCopy || (copy.of == 2 && sameFile(copy.path, file) &&
-                                        inDataFolder(session.vault, copy.path));
+                                        session.vault.paths().inDataFolder(copy.path));
     }
     print(summary(file, session.vault.mergeEntriesFile(file, dryRun, oldPassword), dryRun));
     if (conflictCopy && !dryRun) {

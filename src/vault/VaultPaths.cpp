@@ -2,6 +2,8 @@
 
 #include "platform/HomeFolder.h"
 
+#include <filesystem>
+
 namespace tollivar {
 
 VaultPaths VaultPaths::current() {
@@ -54,6 +56,12 @@ std::string exchangeFolder() {
 
 std::string backupPath(std::string_view filename) {
     return VaultPaths::current().backupFolder() + "/" + std::string(filename);
+}
+
+bool VaultPaths::inDataFolder(const std::string& path) const {
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return std::filesystem::equivalent(parent, dataFolder(), error) && !error;
 }
 
 } // namespace tollivar

@@ -42,6 +42,9 @@ public:
 
     // Home folder + "/AppData/Roaming/Tollivar".
     std::string dataFolder() const;
+    // Whether the file at path lies in the data folder itself (a merged conflict copy is
+    // removed only from there, whatever path it was named by).
+    bool inDataFolder(const std::string& path) const;
     std::string dataFile(std::string_view name) const;
     std::string credentials() const { return dataFile(files::Credentials); }
     std::string keyList() const { return dataFile(files::KeyList); }

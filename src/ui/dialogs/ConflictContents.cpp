@@ -28,13 +28,6 @@ QString quotedName(const std::string& path) {
     return QStringLiteral("\u201c") + markup::escape(fileName(path)) + QStringLiteral("\u201d");
 }
 
-// A copy is removed only from the data folder itself.
-bool inDataFolder(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return std::filesystem::equivalent(parent, vault().paths().dataFolder(), error) && !error;
-}
-
 // Merges every copy of the entries file, removes each merged one, and says what came in and
 // what stayed, with why.
 QString mergeAll(const std::vector<ConflictCopy>& copies) {
@@ -63,7 +56,7 @@ QString mergeAll(const std::vector<ConflictCopy>& copies) {
         const QString words = mergedWords(merged);
         came.append(quotedName(copy.path) + QStringLiteral(": ") +
                     (words.isEmpty() ? QStringLiteral("every entry was here already.") : words));
-        if (!inDataFolder(copy.path)) {
+        if (!vault().paths().inDataFolder(copy.path)) {
             continue;
         }
         std::error_code error;
