@@ -1725,8 +1725,6 @@ Screen_Manager {
                 focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: "Master password, " + health.masterVerdict
-                Keys.onReturnPressed: masterRow.clicked()
-                Keys.onEnterPressed: masterRow.clicked()
                 leftPadding: 12
                 rightPadding: 12
                 topPadding: 8
@@ -1807,8 +1805,6 @@ Screen_Manager {
                     focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: title + ", " + verdict
-                    Keys.onReturnPressed: healthRow.clicked()
-                    Keys.onEnterPressed: healthRow.clicked()
                     contentItem: Item {
                         Text {
                             objectName: "healthtitle"

@@ -49,9 +49,8 @@ private:
     int entries_ = -1;
 };
 
-// A file of the vault failed its check: `info` says which and what to do, `yes` accepts the
-// files as they are, `close` leaves them.
-class Files_Changed : public Confirmation {
+// A question whose words the code writes into `info`.
+class InfoConfirmation : public Confirmation {
     Q_OBJECT
     Q_PROPERTY(QQuickItem* info MEMBER info_)
 public:
@@ -60,4 +59,12 @@ public:
 
 private:
     QQuickItem* info_ = nullptr;
+};
+
+// A file of the vault failed its check: `info` says which and what to do, `yes` accepts the
+// files as they are, `close` leaves them.
+class Files_Changed : public InfoConfirmation {
+    Q_OBJECT
+public:
+    using InfoConfirmation::InfoConfirmation;
 };

@@ -6,15 +6,10 @@
 
 // The conflict copies a sync tool left beside the vault: `info` names them, `yes` ("Merge")
 // merges them, `close` ("Later") leaves them for the next sign-in.
-class Conflict_Copies : public Confirmation {
+class Conflict_Copies : public InfoConfirmation {
     Q_OBJECT
-    Q_PROPERTY(QQuickItem* info MEMBER info_)
 public:
-    using Confirmation::Confirmation;
-    QQuickItem* info() const { return info_; }
-
-private:
-    QQuickItem* info_ = nullptr;
+    using InfoConfirmation::InfoConfirmation;
 };
 
 namespace tollivar::ui {

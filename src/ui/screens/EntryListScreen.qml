@@ -111,8 +111,6 @@ RowLayout {
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: text
-            Keys.onReturnPressed: back.clicked()
-            Keys.onEnterPressed: back.clicked()
             contentItem: Text {
                 text: back.text
                 color: Theme.text
