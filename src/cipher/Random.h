@@ -26,9 +26,9 @@ void shuffle(RandomIt first, RandomIt last) {
 // Gives the same order as shuffle() from the same random bytes.
 void shuffleBytes(std::span<unsigned char> items);
 
-// The draws of shuffleBytes() over up to 256 items, without the swapping: swaps[i] is the
-// place item i trades with, drawn for i from the last down to 1, as shuffleBytes() draws.
-// Swapping draws nothing, so applySwaps() may run later and on any thread.
+// The draws of shuffleBytes() over up to 256 items, without the swapping: swaps[k] is the
+// k-th draw, the place that item n - 1 - k trades with, as shuffleBytes() draws them (the
+// last item first). Swapping draws nothing, so applySwaps() may run later and on any thread.
 void drawSwaps(std::span<unsigned char> swaps);
 void applySwaps(std::span<unsigned char> items, std::span<const unsigned char> swaps);
 

@@ -93,25 +93,40 @@ TEST(Random, ShuffleGivesEveryOrderAndKeepsTheElements) {
 }
 
 // Swaps drawn now and applied later give the order the inlined shuffle gives from the same
-// bytes, and leave the source where it leaves it.
+// bytes, and leave the source where it leaves it. Thousands of settings' worth cross the
+// refills of the pool and meet the draws that are made again.
 TEST(Random, DrawnSwapsAppliedLaterGiveTheSameOrderAsTheShuffle) {
-    for (const std::size_t size : {0, 1, 2, 96, 256}) {
-        SCOPED_TRACE(size);
-        std::vector<unsigned char> shuffled(size), arranged(size), swaps(size);
-        std::iota(shuffled.begin(), shuffled.end(), 0);
-        std::iota(arranged.begin(), arranged.end(), 0);
+    struct Case {
+        std::size_t size, rounds;
+    };
+    for (const Case c :
+         {Case{0, 1}, Case{1, 1}, Case{2, 50}, Case{9, 50}, Case{96, 3000}, Case{256, 200}}) {
+        SCOPED_TRACE(c.size);
+        std::vector<std::vector<unsigned char>> shuffled(c.rounds), arranged(c.rounds);
         std::uint64_t after[2];
         {
-            const tollivar::testing::ScriptedRandom script(size + 7);
-            random::shuffleBytes(shuffled);
+            const tollivar::testing::ScriptedRandom script(c.size + 7);
+            for (std::vector<unsigned char>& items : shuffled) {
+                items.resize(c.size);
+                std::iota(items.begin(), items.end(), 0);
+                random::shuffleBytes(items);
+            }
             after[0] = random::uniform(0, UINT64_MAX - 1);
         }
         {
-            const tollivar::testing::ScriptedRandom script(size + 7);
-            random::drawSwaps(swaps);
+            const tollivar::testing::ScriptedRandom script(c.size + 7);
+            std::vector<std::vector<unsigned char>> swaps(c.rounds);
+            for (std::vector<unsigned char>& drawn : swaps) {
+                drawn.resize(c.size);
+                random::drawSwaps(drawn);
+            }
             after[1] = random::uniform(0, UINT64_MAX - 1);
+            for (std::size_t round = 0; round < c.rounds; ++round) {
+                arranged[round].resize(c.size);
+                std::iota(arranged[round].begin(), arranged[round].end(), 0);
+                random::applySwaps(arranged[round], swaps[round]);
+            }
         }
-        random::applySwaps(arranged, swaps);
         EXPECT_EQ(arranged, shuffled);
         EXPECT_EQ(after[0], after[1]);
     }
