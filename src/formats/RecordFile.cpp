@@ -455,19 +455,18 @@ bool appendRecordsInPlace(const std::string& path, const std::vector<std::string
         told.before(file.size(), added);
         file.write(added);
     } else {
-        // A batch at a time, its buffer reused, as a rewrite goes.
+        // A batch at a time, as a rewrite goes: each sealed and written in the background
+        // while the next is made.
         told.before(file.size(), {});
+        SealedPieceWriter pieces([&file](std::string_view sealed) { file.write(sealed); }, stream,
+                                 told.written ? &told.written : nullptr);
         inBatches(records, BatchSize, RecordLineOverhead + 1,
                   [&](std::span<const std::string> batch) {
                       appendRecordLines(added, batch, breakFirst, keys);
                       breakFirst = true;
-                      stream.apply(added.data(), added.size());
-                      if (told.written) {
-                          told.written(added);
-                      }
-                      file.write(added);
-                      added.clear();
+                      pieces.write(added);
                   });
+        pieces.finish();
     }
     file.flush();
     if (told.after) {

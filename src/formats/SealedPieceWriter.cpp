@@ -24,7 +24,7 @@ void SealedPieceWriter::write(std::string& piece) {
         if (check_ != nullptr) {
             (*check_)(waiting_);
         }
-        writer_.write(waiting_);
+        sink_(waiting_);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tollivar {
 
@@ -16,9 +17,16 @@ namespace tollivar {
 // pieces go into it too, there.
 class SealedPieceWriter {
 public:
+    using Sink = std::function<void(std::string_view sealed)>;
+
+    // Where the sealed bytes go: a file written beside its target, or the end of the file.
+    SealedPieceWriter(Sink sink, SealStream& stream,
+                      const std::function<void(std::string_view)>* check = nullptr)
+        : sink_(std::move(sink)), stream_(stream), check_(check) {}
     SealedPieceWriter(AtomicFileWriter& writer, SealStream& stream,
                       const std::function<void(std::string_view)>* check = nullptr)
-        : writer_(writer), stream_(stream), check_(check) {}
+        : SealedPieceWriter([&writer](std::string_view sealed) { writer.write(sealed); }, stream,
+                            check) {}
     ~SealedPieceWriter();
     SealedPieceWriter(const SealedPieceWriter&) = delete;
     SealedPieceWriter& operator=(const SealedPieceWriter&) = delete;
@@ -30,7 +38,7 @@ public:
     void finish();
 
 private:
-    AtomicFileWriter& writer_;
+    Sink sink_;
     SealStream& stream_;
     const std::function<void(std::string_view)>* check_;
     std::string waiting_; // the piece handed over, until written

@@ -383,7 +383,8 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 // file as it was and as it is to be, each a value that the next append goes on from;
 // otherwise the append journal keeps its length before (FileSet.h), and a larger append's
 // check file comes after its bytes. A kill at any moment leaves it as it was or whole.
-void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail, bool wholeRecords) {
+void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
+                          const RecordsTaker& onRecords) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
@@ -391,8 +392,8 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail, bo
     std::optional<CheckValue> keyListValue;
     KeyListCiphers keys = keyList(checks, Use::Changing, &keyListValue);
     const std::optional<CheckValue> before =
-        onTitle ? titlesBeforeAppend(checks, keys, onTitle, wholeRecords)
-                : entriesValueAsItStands(checks);
+        onTitle || onRecords ? titlesBeforeAppend(checks, keys, onTitle, onRecords)
+                             : entriesValueAsItStands(checks);
     const crypto::WipedTexts made{tail()};
     if (made.texts.empty()) {
         return;
@@ -451,19 +452,23 @@ void Vault::writeAppendedChecks(const SetChecks& checks,
 
 std::optional<CheckValue> Vault::titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
                                                     const TitleVisitor& onTitle,
-                                                    bool wholeRecords) {
+                                                    const RecordsTaker& onRecords) {
     const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
     // A file without a value gets one from this reading, and so does one whose value takes no
     // more parts.
     FileTally tally(checks.key(), CheckedFile::Entries, newest, !takesAnotherPart(newest));
     RecordFileChecks seen;
     seen.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
-    const crypto::WipedTexts titles{opening(checks, CheckedFile::Entries, [&] {
-        return wholeRecords ? readRecordTexts(paths_.entries(), key(), keys, &seen)
-                            : readTitlesToAppendTo(paths_.entries(), key(), keys, &seen);
+    crypto::WipedTexts read{opening(checks, CheckedFile::Entries, [&] {
+        return onRecords ? readRecordTexts(paths_.entries(), key(), keys, &seen)
+                         : readTitlesToAppendTo(paths_.entries(), key(), keys, &seen);
     })};
-    for (const std::string& title : titles.texts) {
-        onTitle(title);
+    if (onRecords) {
+        onRecords(read.texts);
+    } else {
+        for (const std::string& title : read.texts) {
+            onTitle(title);
+        }
     }
     const Judged judged = checks.judge(CheckedFile::Entries, tally);
     settle(checks, CheckedFile::Entries, judged.state, Use::Changing);

@@ -272,16 +272,18 @@ private:
     template <class Read>
     auto opening(SetChecks& checks, CheckedFile file, Read read) const;
     [[noreturn]] void blameFailure(SetChecks& checks, CheckedFile file) const;
-    // Appends to the entries in place under the exclusive lock, after reading every title (or
-    // with wholeRecords, every record's text) to onTitle, when given; otherwise only the last
-    // record is opened. See appendRecordsInPlace.
+    // Appends to the entries in place under the exclusive lock, after reading every title to
+    // onTitle, or with onRecords, every record's text to it (to keep, or leave to be wiped),
+    // when given; otherwise only the last record is opened. See appendRecordsInPlace.
+    using RecordsTaker = std::function<void(std::vector<std::string>& records)>;
     void appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
-                       bool wholeRecords = false);
+                       const RecordsTaker& onRecords = {});
     // The entries file's value that an append goes on from: checked while the titles are
     // read, or told by the file's size; none for a file without one, whose append the journal
     // keeps. A value that takes no more parts is made anew.
     std::optional<CheckValue> titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
-                                                 const TitleVisitor& onTitle, bool wholeRecords);
+                                                 const TitleVisitor& onTitle,
+                                                 const RecordsTaker& onRecords);
     std::optional<CheckValue> entriesValueAsItStands(SetChecks& checks);
     // Reads the entries file once, checked, for a fresh value; refuses one that fails.
     std::optional<CheckValue> freshEntriesValue(SetChecks& checks) const;

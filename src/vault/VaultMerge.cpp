@@ -10,12 +10,14 @@
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "vault/VaultLock.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -109,32 +111,80 @@ std::string_view titleOfRecord(std::string_view record) {
     return record.substr(0, record.find(FieldSeparator));
 }
 
-// The entries held, found by their contents, for the rule of an entry held already.
+// What an entry is looked up by: its title in lower case and its contents' hash.
+struct Looks {
+    std::string title;
+    std::size_t contents = 0;
+};
+
+// The looks of records, worked out on all the cores; the titles are wiped with them.
+class LooksOf {
+public:
+    explicit LooksOf(std::span<const std::string_view> records) : looks_(records.size()) {
+        inParallel(records.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                looks_[i].title = text::lowerCase(titleOfRecord(records[i]));
+                looks_[i].contents = std::hash<std::string_view>{}(contents(records[i]));
+            }
+        });
+    }
+    ~LooksOf() {
+        for (Looks& looks : looks_) {
+            crypto::wipe(looks.title);
+        }
+    }
+    LooksOf(const LooksOf&) = delete;
+    LooksOf& operator=(const LooksOf&) = delete;
+
+    Looks& operator[](std::size_t i) { return looks_[i]; }
+
+private:
+    std::vector<Looks> looks_;
+};
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
+    return {texts.begin(), texts.end()};
+}
+
+// The entries held, found by their contents, for the rule of an entry held already. It
+// looks at records kept elsewhere, and keeps the vault's own.
 class HeldEntries {
 public:
-    void add(std::string_view record) {
-        lowered_.texts.push_back(text::lowerCase(titleOfRecord(record)));
-        records_.texts.emplace_back(record);
-        byContents_.emplace(std::hash<std::string_view>{}(contents(record)),
-                            records_.texts.size() - 1);
+    // The vault's own records, taken over.
+    void take(std::vector<std::string>& records) {
+        own_.texts = std::move(records);
+        const std::vector<std::string_view> views = viewsOf(own_.texts);
+        LooksOf looks(views);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            add(views[i], looks[i]);
+        }
     }
-    bool holds(std::string_view record) const {
+
+    // Whether an entry like record, of those looks, is held.
+    bool holds(std::string_view record, const Looks& looks) const {
         const std::string_view wanted = contents(record);
-        std::string title = text::lowerCase(titleOfRecord(record));
-        const crypto::WipeOnExit wipeTitle(title);
-        const auto [from, to] = byContents_.equal_range(std::hash<std::string_view>{}(wanted));
+        const auto [from, to] = byContents_.equal_range(looks.contents);
         for (auto it = from; it != to; ++it) {
-            if (contents(records_.texts[it->second]) == wanted &&
-                titlesAlike(lowered_.texts[it->second], title)) {
+            if (contents(records_[it->second]) == wanted &&
+                titlesAlike(lowered_.texts[it->second], looks.title)) {
                 return true;
             }
         }
         return false;
     }
+
+    // Holds record, which must outlive this, from then on; its looks' title is taken.
+    void add(std::string_view record, Looks& looks) {
+        records_.push_back(record);
+        lowered_.texts.push_back(std::move(looks.title));
+        byContents_.emplace(looks.contents, records_.size() - 1);
+    }
+
     const std::vector<std::string>& lowerTitles() const { return lowered_.texts; }
 
 private:
-    crypto::WipedTexts records_;
+    crypto::WipedTexts own_;
+    std::vector<std::string_view> records_;
     crypto::WipedTexts lowered_;
     std::unordered_multimap<std::size_t, std::size_t> byContents_;
 };
@@ -236,13 +286,14 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const std::size_t ours = held.lowerTitles().size();
         CsvImportPlan plan;
         std::size_t row = 0;
+        LooksOf looks(viewsOf(theirs.texts));
         for (const std::string& record : theirs.texts) {
             ++row;
-            if (held.holds(record)) {
+            if (held.holds(record, looks[row - 1])) {
                 ++result.skipped;
                 continue;
             }
-            held.add(record); // the file's own twins are one entry too
+            held.add(record, looks[row - 1]); // the file's own twins are one entry too
             CsvEntry entry;
             entry.row = row;
             entry.fields = splitFields(record);
@@ -261,14 +312,12 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     if (dryRun) {
         const VaultLock lock(paths_, LockMode::Shared);
         {
-            const crypto::WipedTexts ours{records()};
-            for (const std::string& record : ours.texts) {
-                held.add(record);
-            }
+            crypto::WipedTexts ours{records()};
+            held.take(ours.texts);
         }
         const crypto::WipedTexts unused{settle()};
     } else {
-        appendEntries([&](std::string_view record) { held.add(record); }, settle, true);
+        appendEntries({}, settle, [&](std::vector<std::string>& ours) { held.take(ours); });
     }
     return result;
 }
