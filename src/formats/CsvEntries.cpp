@@ -448,27 +448,31 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format) {
     return plan;
 }
 
+std::string FreeTitles::give(std::string_view wanted, std::string lowered) {
+    const auto [at, free] = taken_.insert(std::move(lowered));
+    if (free) {
+        return std::string(wanted);
+    }
+    std::size_t& n = nextSuffix_.try_emplace(*at, 2).first->second;
+    for (;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string title =
+            std::string(wanted.substr(0, rules::TitleMaximum - suffix.size())) + suffix;
+        if (taken_.insert(text::lowerCase(title)).second) {
+            return title;
+        }
+    }
+}
+
 std::vector<std::string> settleCsvTitles(const CsvImportPlan& plan,
                                          std::unordered_set<std::string>& taken,
                                          std::vector<CsvTitleChange>& renamed) {
-    // Where to go on counting for a title met again, so that many alike stay linear.
-    std::unordered_map<std::string, std::size_t> nextSuffix;
+    FreeTitles titles(taken);
     std::vector<std::string> records;
     records.reserve(plan.entries.size());
     for (const CsvEntry& entry : plan.entries) {
         const std::string& wanted = entry.fields[0];
-        std::string title = wanted;
-        const std::string lower = text::lowerCase(wanted);
-        if (!taken.insert(lower).second) {
-            std::size_t& n = nextSuffix.try_emplace(lower, 2).first->second;
-            for (;; ++n) {
-                const std::string suffix = " (" + std::to_string(n) + ")";
-                title = wanted.substr(0, rules::TitleMaximum - suffix.size()) + suffix;
-                if (taken.insert(text::lowerCase(title)).second) {
-                    break;
-                }
-            }
-        }
+        const std::string title = titles.give(wanted, text::lowerCase(wanted));
         if (title != entry.sourceTitle) {
             renamed.push_back({entry.row, entry.sourceTitle, title});
         }

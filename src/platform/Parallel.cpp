@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,13 +67,20 @@ protected:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::thread> threads_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false}; // set under the lock; read without it by spinners
 };
 
 // The helper lane: threads that take a share of one call's work, started as calls first
-// need them.
-class HelperPool : KeptThreads<HelperPool> {
-    friend KeptThreads<HelperPool>;
+// need them. It has two groups of them, so that two calls at once (a merge opens two files
+// together) each find theirs.
+template <int Group>
+class HelperPool : KeptThreads<HelperPool<Group>> {
+    friend KeptThreads<HelperPool<Group>>;
+    using Base = KeptThreads<HelperPool<Group>>;
+    using Base::mutex_;
+    using Base::stopping_;
+    using Base::threads_;
+    using Base::wake_;
 
 public:
     static HelperPool& instance() {
@@ -80,7 +88,7 @@ public:
         return pool;
     }
 
-    ~HelperPool() { stopThreads(); }
+    ~HelperPool() { this->stopThreads(); }
 
     // Takes the pool for one call; false while another call has it.
     bool take() { return !taken_.exchange(true, std::memory_order_acquire); }
@@ -92,24 +100,31 @@ public:
         std::unique_lock lock(mutex_);
         while (threads_.size() < wanted) {
             try {
-                threads_.emplace_back([this, index = threads_.size()] { serve(index); });
+                // It takes part from the round this call starts on.
+                threads_.emplace_back(
+                    [this, index = threads_.size(), seen = round_.load()] { serve(index, seen); });
             } catch (const std::system_error&) {
                 break;
             }
         }
         const std::size_t taking = std::min(wanted, threads_.size());
         work_ = &work;
-        taking_ = taking;
-        running_ = taking;
-        ++round_;
+        running_.store(taking);
+        // Spinning threads see it here.
+        round_.store(nextRound(round_.load(), taking), std::memory_order_release);
+        const bool anyAsleep = sleepers_ > 0;
         lock.unlock();
-        wake_.notify_all();
+        if (anyAsleep) {
+            wake_.notify_all();
+        }
         return taking;
     }
 
     void wait() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return running_ == 0; });
+        if (!spinUntil([&] { return running_.load(std::memory_order_acquire) == 0; })) {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [&] { return running_.load(std::memory_order_acquire) == 0; });
+        }
         work_ = nullptr;
     }
 
@@ -119,38 +134,82 @@ private:
     void afterFork() {
         new (&done_) std::condition_variable;
         work_ = nullptr;
-        taking_ = 0;
-        running_ = 0;
+        running_.store(0);
+        sleepers_ = 0;
         taken_.store(false);
     }
 
-    void serve(std::size_t index) {
-        std::uint64_t seen = 0;
-        std::unique_lock lock(mutex_);
+    // The rounds of one operation (a file read or sealed batch by batch) follow each other
+    // within a fraction of a millisecond, and waking a sleeping thread takes about as long as
+    // a round's work: so the threads spin that long first. Spinning yields the core now and
+    // then, for a thread with work.
+    template <class Done>
+    static bool spinUntil(const Done& done) {
+        constexpr auto SpinFor = std::chrono::microseconds(250);
+        const auto until = std::chrono::steady_clock::now() + SpinFor;
+        for (unsigned spins = 1;; ++spins) {
+            if (done()) {
+                return true;
+            }
+            if (spins % 64 == 0) {
+                if (std::chrono::steady_clock::now() > until) {
+                    return false;
+                }
+                std::this_thread::yield();
+            } else {
+                relax();
+            }
+        }
+    }
+
+    static void relax() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+
+    void serve(std::size_t index, std::uint64_t seen) {
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
-            if (stopping_) {
+            const auto called = [&] {
+                return stopping_.load() || round_.load(std::memory_order_acquire) != seen;
+            };
+            if (!spinUntil(called)) {
+                std::unique_lock lock(mutex_);
+                ++sleepers_;
+                wake_.wait(lock, called);
+                --sleepers_;
+            }
+            if (stopping_.load()) {
                 return;
             }
-            seen = round_;
-            if (index >= taking_) {
+            seen = round_.load(std::memory_order_acquire);
+            if (index >= takingIn(seen)) {
                 continue;
             }
-            const HelperWork& work = *work_;
-            lock.unlock();
-            work(index);
-            lock.lock();
-            if (--running_ == 0) {
+            (*work_)(index);
+            if (running_.fetch_sub(1) == 1) {
+                // Under the lock, so that a caller about to sleep in wait() gets the call.
+                const std::lock_guard lock(mutex_);
                 done_.notify_all();
             }
         }
     }
 
+    // A round is its number and how many threads take part in it, in one word: a thread that
+    // took no part in the last round may see the next one only as it starts.
+    static std::uint64_t nextRound(std::uint64_t round, std::size_t taking) {
+        return ((round >> 32) + 1) << 32 | taking;
+    }
+    static std::size_t takingIn(std::uint64_t round) {
+        return round & 0xFFFFFFFF;
+    }
+
     std::condition_variable done_;
+    // Set by start() before the round; the threads taking part read it after they see that.
     const HelperWork* work_ = nullptr;
-    std::size_t taking_ = 0;  // threads of this round
-    std::size_t running_ = 0; // of those, the ones not done yet
-    std::uint64_t round_ = 0;
+    std::atomic<std::size_t> running_{0}; // threads of this round not done yet
+    std::atomic<std::uint64_t> round_{0}; // changed under the lock
+    std::size_t sleepers_ = 0;            // threads asleep on wake_; under the lock
     std::atomic<bool> taken_{false};
 };
 
@@ -255,13 +314,50 @@ void inBackground(std::function<void()> work) {
     }
 }
 
+namespace {
+
+// A group of the pool's helpers, taken for one call when one is free.
+class TakenGroup {
+public:
+    explicit TakenGroup(bool wanted) {
+        if (wanted && HelperPool<0>::instance().take()) {
+            group_ = 0;
+        } else if (wanted && HelperPool<1>::instance().take()) {
+            group_ = 1;
+        }
+    }
+    TakenGroup(const TakenGroup&) = delete;
+    TakenGroup& operator=(const TakenGroup&) = delete;
+
+    bool taken() const { return group_ >= 0; }
+    std::size_t start(std::size_t wanted, const HelperWork& work) {
+        return group_ == 0 ? HelperPool<0>::instance().start(wanted, work)
+                           : HelperPool<1>::instance().start(wanted, work);
+    }
+    // Waits for the helpers, and gives the group back.
+    void end() {
+        if (group_ == 0) {
+            HelperPool<0>::instance().wait();
+            HelperPool<0>::instance().give();
+        } else {
+            HelperPool<1>::instance().wait();
+            HelperPool<1>::instance().give();
+        }
+    }
+
+private:
+    int group_ = -1;
+};
+
+} // namespace
+
 void alongside(std::size_t helpers, const HelperWork& helper, const std::function<void()>& own) {
-    HelperPool& pool = HelperPool::instance();
-    const bool pooled = helpers > 0 && pool.take();
+    TakenGroup group(helpers > 0);
+    const bool pooled = group.taken();
     std::size_t started = 0;
     std::vector<std::thread> ownThreads;
     if (pooled) {
-        started = pool.start(helpers, helper);
+        started = group.start(helpers, helper);
     } else {
         ownThreads.reserve(helpers);
         for (; started < helpers; ++started) {
@@ -274,8 +370,7 @@ void alongside(std::size_t helpers, const HelperWork& helper, const std::functio
     }
     auto join = [&] {
         if (pooled) {
-            pool.wait();
-            pool.give();
+            group.end();
         }
         for (std::thread& thread : ownThreads) {
             thread.join();

@@ -6,6 +6,7 @@
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "vault/FileSet.h"
 #include "vault/VaultCheck.h"
@@ -384,16 +385,21 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 // otherwise the append journal keeps its length before (FileSet.h), and a larger append's
 // check file comes after its bytes. A kill at any moment leaves it as it was or whole.
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
-                          const RecordsTaker& onRecords) {
+                          const RecordsTaker& onRecords, const std::function<void()>& meanwhile) {
     const VaultLock lock(paths_, LockMode::Exclusive);
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
     settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);
     std::optional<CheckValue> keyListValue;
     KeyListCiphers keys = keyList(checks, Use::Changing, &keyListValue);
+    Background alongside;
+    if (meanwhile) {
+        alongside = Background(meanwhile);
+    }
     const std::optional<CheckValue> before =
         onTitle || onRecords ? titlesBeforeAppend(checks, keys, onTitle, onRecords)
                              : entriesValueAsItStands(checks);
+    alongside.wait();
     const crypto::WipedTexts made{tail()};
     if (made.texts.empty()) {
         return;

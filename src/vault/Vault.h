@@ -274,10 +274,13 @@ private:
     [[noreturn]] void blameFailure(SetChecks& checks, CheckedFile file) const;
     // Appends to the entries in place under the exclusive lock, after reading every title to
     // onTitle, or with onRecords, every record's text to it (to keep, or leave to be wiped),
-    // when given; otherwise only the last record is opened. See appendRecordsInPlace.
+    // when given; otherwise only the last record is opened. meanwhile, when given, runs in
+    // the background during that reading, under the lock; what it throws is thrown before
+    // tail() is asked. See appendRecordsInPlace.
     using RecordsTaker = std::function<void(std::vector<std::string>& records)>;
     void appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
-                       const RecordsTaker& onRecords = {});
+                       const RecordsTaker& onRecords = {},
+                       const std::function<void()>& meanwhile = {});
     // The entries file's value that an append goes on from: checked while the titles are
     // read, or told by the file's size; none for a file without one, whose append the journal
     // keeps. A value that takes no more parts is made anew.

@@ -150,9 +150,17 @@ std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
 // looks at records kept elsewhere, and keeps the vault's own.
 class HeldEntries {
 public:
+    // Room for more entries, added without moving those held.
+    void reserve(std::size_t more) {
+        records_.reserve(records_.size() + more);
+        lowered_.texts.reserve(lowered_.texts.size() + more);
+        byContents_.reserve(byContents_.size() + more);
+    }
+
     // The vault's own records, taken over.
     void take(std::vector<std::string>& records) {
         own_.texts = std::move(records);
+        reserve(own_.texts.size());
         const std::vector<std::string_view> views = viewsOf(own_.texts);
         LooksOf looks(views);
         for (std::size_t i = 0; i < views.size(); ++i) {
@@ -240,15 +248,14 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                          "merged: sign in on the other device and export its entries instead.");
     }
 
-    // The file's entries, opened before the vault is locked for the write.
-    crypto::WipedTexts theirs;
+    // What opens the file: this vault's key and key list, or those of the time it was made.
+    const std::optional<Key> ownKey =
+        passwordOfFile ? std::optional<Key>(DeriveKey(*passwordOfFile)) : std::nullopt;
+    const Key& fileKey = ownKey ? *ownKey : key();
+    std::optional<KeyListCiphers> keys;
     {
-        const std::optional<Key> ownKey =
-            passwordOfFile ? std::optional<Key>(DeriveKey(*passwordOfFile)) : std::nullopt;
-        const Key& fileKey = ownKey ? *ownKey : key();
         const VaultLock lock(paths_, LockMode::Shared);
         SetChecks checks = vaultChecks(Use::Changing);
-        std::optional<KeyListCiphers> keys;
         if (ownKey) {
             for (const std::string& beside : keyListsBeside(path, paths_.dataFolder())) {
                 try {
@@ -262,6 +269,9 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         if (!keys) {
             keys.emplace(keyList(checks, Use::Changing));
         }
+    }
+    crypto::WipedTexts theirs;
+    const auto readTheirs = [&] {
         try {
             theirs.texts = readRecordTexts(path, fileKey, *keys);
         } catch (const CipherError&) {
@@ -278,38 +288,48 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                              "list: the two devices signed up, restored a backup or changed the "
                              "master password apart. Nothing was merged.");
         }
-    }
+    };
 
     MergeResult result;
     HeldEntries held;
     const auto settle = [&] {
-        const std::size_t ours = held.lowerTitles().size();
-        CsvImportPlan plan;
-        std::size_t row = 0;
+        const std::size_t count = theirs.texts.size();
         LooksOf looks(viewsOf(theirs.texts));
-        for (const std::string& record : theirs.texts) {
-            ++row;
-            if (held.holds(record, looks[row - 1])) {
+        // Which the vault holds, looked up on all the cores: its entries stay as they are.
+        std::vector<char> heldHere(count);
+        inParallel(count, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                heldHere[i] = held.holds(theirs.texts[i], looks[i]) ? 1 : 0;
+            }
+        });
+        std::unordered_set<std::string> taken;
+        taken.reserve(held.lowerTitles().size() + count);
+        taken.insert(held.lowerTitles().begin(), held.lowerTitles().end());
+        FreeTitles titles(taken);
+        HeldEntries added; // the file's own twins are one entry too
+        added.reserve(count);
+        std::vector<std::string> records;
+        records.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& record = theirs.texts[i];
+            if (heldHere[i] != 0 || added.holds(record, looks[i])) {
                 ++result.skipped;
                 continue;
             }
-            held.add(record, looks[row - 1]); // the file's own twins are one entry too
-            CsvEntry entry;
-            entry.row = row;
-            entry.fields = splitFields(record);
-            entry.sourceTitle = entry.fields[0];
-            plan.entries.push_back(std::move(entry));
-        }
-        std::unordered_set<std::string> taken(held.lowerTitles().begin(),
-                                              held.lowerTitles().begin() +
-                                                  static_cast<std::ptrdiff_t>(ours));
-        std::vector<std::string> records = settleCsvTitles(plan, taken, result.renamed);
-        for (const std::string& record : records) {
-            result.added.emplace_back(titleOfRecord(record));
+            added.add(record, looks[i]);
+            const std::string_view wanted = titleOfRecord(record);
+            std::string title = titles.give(wanted, added.lowerTitles().back());
+            if (title != wanted) {
+                result.renamed.push_back({i + 1, std::string(wanted), title});
+            }
+            result.added.push_back(title);
+            records.push_back(std::move(title));
+            records.back().append(record, wanted.size());
         }
         return records; // the append wipes them once written
     };
     if (dryRun) {
+        readTheirs();
         const VaultLock lock(paths_, LockMode::Shared);
         {
             crypto::WipedTexts ours{records()};
@@ -317,7 +337,10 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         }
         const crypto::WipedTexts unused{settle()};
     } else {
-        appendEntries({}, settle, [&](std::vector<std::string>& ours) { held.take(ours); });
+        // The file is opened while the vault's entries are: each file's reading leaves the
+        // cores idle now and then, which the other's fills.
+        appendEntries(
+            {}, settle, [&](std::vector<std::string>& ours) { held.take(ours); }, readTheirs);
     }
     return result;
 }

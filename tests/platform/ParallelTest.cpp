@@ -100,3 +100,36 @@ TEST(Parallel, AProcessForkedAfterTheHelpersStartedStartsItsOwn) {
     EXPECT_TRUE(everyItemOnce()); // and the parent's threads still serve it
     EXPECT_TRUE(backgroundRunsAlongside());
 }
+
+namespace {
+
+// Whether alongside runs each of helpers once, and own once, in one call.
+bool eachHelperOnce(std::size_t helpers) {
+    std::vector<std::atomic<int>> ran(helpers);
+    std::atomic<int> own{0};
+    alongside(
+        helpers, [&](std::size_t h) { ran[h].fetch_add(1); }, [&] { own.fetch_add(1); });
+    for (const std::atomic<int>& count : ran) {
+        if (count.load() != 1) {
+            return false;
+        }
+    }
+    return own.load() == 1;
+}
+
+} // namespace
+
+// The kept threads grow and shrink with the calls, and calls from two threads at once (a
+// merge reads two files together) each get their helpers, however many are asked.
+TEST(Parallel, EveryHelperRunsOnceAsCallsAskForMoreOrFewerAndTwoCallsRunAtOnce) {
+    for (const std::size_t helpers : {1, 3, 8, 2, 12, 0, 14, 5}) {
+        SCOPED_TRACE(helpers);
+        EXPECT_TRUE(eachHelperOnce(helpers));
+    }
+    for (int round = 0; round < 50; ++round) {
+        std::future<bool> other =
+            std::async(std::launch::async, [round] { return eachHelperOnce(4 + round % 9); });
+        const bool here = eachHelperOnce(12 - round % 7) && everyItemOnce();
+        EXPECT_TRUE(other.get() && here) << "round " << round;
+    }
+}
