@@ -1,7 +1,10 @@
 #include "cipher/Sealing.h"
 
 #include "platform/Errors.h"
+#include "platform/Parallel.h"
 #include "platform/Text.h"
+
+#include <algorithm>
 
 namespace tollivar {
 
@@ -45,14 +48,33 @@ Key DeriveKey(std::string_view password) {
     return key;
 }
 
+namespace {
+
+// A large text is sealed a piece at a time on all the cores, each piece from its own offset.
+void applyInPieces(const Key& key, char* bytes, std::size_t size) {
+    constexpr std::size_t Piece = 256 * 1024;
+    if (size <= 2 * Piece) {
+        SealStream(key).apply(bytes, size);
+        return;
+    }
+    inParallel((size + Piece - 1) / Piece,
+               [&](std::size_t begin, std::size_t end) {
+                   const std::size_t from = begin * Piece;
+                   SealStream(key, from).apply(bytes + from, std::min(size, end * Piece) - from);
+               },
+               1);
+}
+
+} // namespace
+
 std::string SealText(const Key& key, std::string_view text) {
     std::string sealed(text);
-    SealStream(key).apply(sealed.data(), sealed.size());
+    applyInPieces(key, sealed.data(), sealed.size());
     return sealed;
 }
 
 std::string UnsealText(const Key& key, std::string sealed) {
-    SealStream(key).apply(sealed.data(), sealed.size());
+    applyInPieces(key, sealed.data(), sealed.size());
     if (!text::isValidUtf8(sealed)) {
         crypto::wipe(sealed);
         throwUnsealFailure();

@@ -389,22 +389,24 @@ void alongside(std::size_t helpers, const HelperWork& helper, const std::functio
 }
 
 void inParallel(std::size_t count,
-                const std::function<void(std::size_t begin, std::size_t end)>& work) {
+                const std::function<void(std::size_t begin, std::size_t end)>& work,
+                std::size_t runSize) {
+    const std::size_t perRun = runSize > 0 ? runSize : FewestPerThread;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::clamp<std::size_t>(count / FewestPerThread, 1, cores);
+    const std::size_t threads = std::clamp<std::size_t>(count / perRun, 1, cores);
     if (threads == 1) {
         work(0, count);
         return;
     }
     // Handed out a run at a time rather than split in equal parts, so that a thread that
     // starts late or runs slow leaves its share to the others instead of holding them up.
-    const std::size_t runs = (count + FewestPerThread - 1) / FewestPerThread;
+    const std::size_t runs = (count + perRun - 1) / perRun;
     std::vector<std::exception_ptr> failures(runs);
     std::atomic<std::size_t> next{0};
     auto take = [&] {
         for (std::size_t run; (run = next.fetch_add(1)) < runs;) {
             try {
-                work(run * FewestPerThread, std::min(count, (run + 1) * FewestPerThread));
+                work(run * perRun, std::min(count, (run + 1) * perRun));
             } catch (...) {
                 failures[run] = std::current_exception();
             }

@@ -26,8 +26,10 @@ void alongside(std::size_t helpers, const HelperWork& helper, const std::functio
 // to the machine's cores as each is free, and returns once every run is done; the first
 // failure, by item order, is thrown again on the calling thread. For deterministic work only:
 // every random draw stays on the calling thread, before or after.
+// Items that cost much each (a piece of a large file) come in runs of runSize instead.
 void inParallel(std::size_t count,
-                const std::function<void(std::size_t begin, std::size_t end)>& work);
+                const std::function<void(std::size_t begin, std::size_t end)>& work,
+                std::size_t runSize = 0);
 
 // Cuts texts, in order, into runs of whole texts holding about bytes each, counting
 // perText more for each text (what its output adds to it), at least one text a run, and

@@ -60,10 +60,10 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
     std::string entriesText;
     const crypto::WipeOnExit wipeEntries(entriesText);
-    // Enciphered in batches of about 128 KiB, which stay in the caches while the cores work on
-    // them: one batch of every entry takes half as long again. The draws come in the same
+    // Enciphered in batches of about half a megabyte, as a rewrite goes: enough for every core
+    // to take a share, few enough bytes to stay in the caches. The draws come in the same
     // order either way.
-    constexpr std::size_t BatchBytes = 128 * 1024;
+    constexpr std::size_t BatchBytes = 512 * 1024;
     std::size_t total = 0;
     for (const std::string& text : entries.texts) {
         total += text.size() + RecordLineOverhead + 1;
