@@ -192,7 +192,7 @@ auto Vault::readingEntries(Read read) const {
 }
 
 void Vault::changingEntries(const std::function<void(KeyListCiphers&, RecordFileChecks*)>& change) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
+    const VaultLock lock = lockForChange();
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
     settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);
@@ -386,7 +386,7 @@ void Vault::changeEntries(const RecordChange& change, const std::function<bool()
 // check file comes after its bytes. A kill at any moment leaves it as it was or whole.
 void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
                           const RecordsTaker& onRecords, const std::function<void()>& meanwhile) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
+    const VaultLock lock = lockForChange();
     SetChecks checks = vaultChecks(Use::Changing);
     const Judged credentials = checks.judge(CheckedFile::Credentials);
     settle(checks, CheckedFile::Credentials, credentials.state, Use::Changing);

@@ -9,6 +9,7 @@
 #include "formats/UserKeyList.h"
 #include "platform/Errors.h"
 #include "vault/FileChecks.h"
+#include "vault/VaultLock.h"
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
@@ -220,6 +221,13 @@ public:
                                  std::optional<std::string_view> passwordOfFile = std::nullopt);
     // The conflict copies in the data folder, in name order.
     std::vector<ConflictCopy> conflictCopies() const;
+    // Before every change, the data folder is looked at for conflict copies: when some have
+    // come that were not told before, watch gets every copy there (a window offers to merge
+    // them; it must only take note, the change goes on). Set at sign-in.
+    using ConflictWatch = std::function<void(const std::vector<ConflictCopy>& copies)>;
+    void watchConflictCopies(ConflictWatch watch);
+    // The conflict copies there now, which count as told from then on: those of the sign-in.
+    std::vector<ConflictCopy> conflictCopiesToTell();
 
     // Checks every file of the vault and of the backup set against its check file.
     VerifyReport verify() const;
@@ -304,6 +312,9 @@ private:
     EditOutcome editFound(Match match, Edited edited, std::size_t programBreaks = 0);
     template <class Match>
     FieldList removeFound(Match match);
+    // The exclusive lock of a change, taken after a look for conflict copies new since the
+    // last was told.
+    VaultLock lockForChange();
 
     VaultPaths paths_;
     std::string user_;
@@ -315,6 +326,9 @@ private:
     std::optional<strength::Score> masterScore_;
     // What was told already, shared by the handle's copies.
     std::shared_ptr<std::set<std::string>> told_ = std::make_shared<std::set<std::string>>();
+    // Conflict copies told to the watch, by path; shared as told_ is.
+    ConflictWatch conflictWatch_;
+    std::shared_ptr<std::set<std::string>> toldCopies_ = std::make_shared<std::set<std::string>>();
 };
 
 template <class Read>

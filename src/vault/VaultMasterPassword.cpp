@@ -28,7 +28,7 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     if (next == current) {
         return {rules::Reason::MasterPasswordUnchanged, {}, {}};
     }
-    const VaultLock lock(paths_, LockMode::Exclusive);
+    const VaultLock lock = lockForChange();
     if (!credentialsMatch(user_, current)) {
         return {rules::Reason::WrongMasterPassword, {}, {}};
     }

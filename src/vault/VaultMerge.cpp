@@ -345,6 +345,37 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     return result;
 }
 
+void Vault::watchConflictCopies(ConflictWatch watch) {
+    conflictWatch_ = std::move(watch);
+}
+
+std::vector<ConflictCopy> Vault::conflictCopiesToTell() {
+    std::vector<ConflictCopy> found = conflictCopies();
+    for (const ConflictCopy& copy : found) {
+        toldCopies_->insert(copy.path);
+    }
+    return found;
+}
+
+VaultLock Vault::lockForChange() {
+    if (conflictWatch_) {
+        const std::vector<ConflictCopy> found = conflictCopies();
+        // A copy merged and removed is forgotten: one of that name again is another.
+        std::erase_if(*toldCopies_, [&](const std::string& path) {
+            return std::none_of(found.begin(), found.end(),
+                                [&](const ConflictCopy& copy) { return copy.path == path; });
+        });
+        const bool anyNew = std::any_of(found.begin(), found.end(), [&](const ConflictCopy& copy) {
+            return !toldCopies_->contains(copy.path);
+        });
+        if (anyNew) {
+            conflictCopiesToTell();
+            conflictWatch_(found);
+        }
+    }
+    return VaultLock(paths_, LockMode::Exclusive);
+}
+
 std::vector<ConflictCopy> Vault::conflictCopies() const {
     std::vector<ConflictCopy> found;
     const std::string folder = paths_.dataFolder();

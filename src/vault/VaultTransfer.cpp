@@ -222,7 +222,7 @@ void Vault::backup() const {
 }
 
 void Vault::restore(std::optional<std::string_view> backupPassword) {
-    const VaultLock lock(paths_, LockMode::Exclusive);
+    const VaultLock lock = lockForChange();
     requireOwnFolder(paths_.backupFolder(), "Backup");
     constexpr std::string_view otherwise = "Nothing was restored; the vault is as it was.";
     const Key backupKey = backupPassword ? DeriveKey(*backupPassword) : key();
@@ -275,7 +275,7 @@ VerifyReport Vault::verify() const {
 }
 
 void Vault::acceptFilesAsTheyAre() {
-    const VaultLock lock(paths_, LockMode::Exclusive);
+    const VaultLock lock = lockForChange();
     requireWhole(paths_.vaultFiles(), key(), user_, "The vault",
                  "Its files were not accepted; restore the vault from the backup instead.");
     writeVaultCheckFile(paths_, key());

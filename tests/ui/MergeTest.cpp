@@ -212,13 +212,24 @@ private slots:
         QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Library", "Mail", "Bank", "Work"}));
     }
 
-    // No copy: the sign-in opens nothing over the main screen.
-    void noConflictCopyNoDialog() {
+    // No copy: the sign-in opens nothing over the main screen. One that a sync tool leaves
+    // later is offered after the next change; after Later, changes go on without asking again.
+    void aConflictCopyThatComesLaterIsOfferedAtTheNextChange() {
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         signInOnTheScreen(ui);
         QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        QVERIFY(ui.top() == nullptr);
+
+        std::filesystem::copy_file(SignedIn::entriesFile(), inDataFolder(SyncthingCopy));
+        QVERIFY(ui::signedInVault()->add(Mail).verdict.ok());
+        QTRY_VERIFY(ui.topIs("Conflict Copies Found"));
+        ui.press(&ui.topContent<Conflict_Copies>()->closeButton());
+        QTRY_VERIFY(ui.top() == nullptr);
+        QVERIFY(ui::signedInVault()->remove(Mail));
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
         QVERIFY(ui.top() == nullptr);
     }
 };

@@ -303,6 +303,37 @@ TEST_F(Merge, ConflictCopiesAreFoundByNameAndTheProgramsOwnFilesNever) {
     EXPECT_EQ(found, copies);
 }
 
+// A window signed in for hours hears of a conflict copy as soon as one comes, before the next
+// change it makes, once per copy; the change goes on.
+TEST_F(Merge, ConflictCopiesThatComeAfterTheSignInAreToldBeforeTheNextChange) {
+    Vault vault = signedIn();
+    const VaultPaths& paths = vault.paths();
+    const std::string atSignIn = paths.dataFile("Data3 (conflicted copy 2026-12-14 101010).dat");
+    const std::string later = paths.dataFile("Data3.sync-conflict-20261215-090000-ABCDEFG.dat");
+    writeFileAtomically(atSignIn, "x");
+    ASSERT_EQ(vault.conflictCopiesToTell().size(), 1u);
+
+    std::vector<std::vector<std::string>> told;
+    vault.watchConflictCopies([&](const std::vector<ConflictCopy>& copies) {
+        std::vector<std::string> names;
+        for (const ConflictCopy& copy : copies) {
+            names.push_back(fs::path(copy.path).filename().string());
+        }
+        told.push_back(names);
+    });
+    ASSERT_TRUE(vault.add({"One", "", "1", ""}).verdict.ok()); // told at sign-in already
+    EXPECT_TRUE(told.empty());
+
+    writeFileAtomically(later, "x");
+    ASSERT_TRUE(vault.add({"Two", "", "2", ""}).verdict.ok());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::vector<std::string>{fs::path(atSignIn).filename().string(),
+                                                 fs::path(later).filename().string()}));
+    EXPECT_FALSE(vault.removeTitled("One").empty()); // a rewrite, and nothing new
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(contentsOf(vault), (Contents{{"Two", "2"}}));
+}
+
 TEST_F(Merge, AMissingFileOrADamagedVaultIsRefusedAsEveryChangeIs) {
     Vault vault = signedIn();
     ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());

@@ -77,7 +77,13 @@ QString mergeAll(const std::vector<ConflictCopy>& copies) {
     return out;
 }
 
+// The dialog open now, so that copies found again while it is open add no second one.
+QPointer<Dialog> openDialog;
+
 void openConflictCopies(Screen_Manager& manager, const std::vector<ConflictCopy>& copies) {
+    if (openDialog) {
+        return;
+    }
     QStringList names;
     for (const ConflictCopy& copy : copies) {
         names.append(QStringLiteral("\u2022 ") + quotedName(copy.path));
@@ -97,6 +103,7 @@ void openConflictCopies(Screen_Manager& manager, const std::vector<ConflictCopy>
         throw;
     }
     Dialog* dialog = Dialog::open(content, looks::ConflictCopies);
+    openDialog = dialog;
     dialog->connectClose();
     onPress(*merge, content, [&manager, dialog] {
         dialog->dismiss();
@@ -107,6 +114,17 @@ void openConflictCopies(Screen_Manager& manager, const std::vector<ConflictCopy>
     });
 }
 
+// Opens the dialog at the next frame, never inside the vault call that found the copies,
+// unless the user signed out by then.
+void offerAtNextFrame(Screen_Manager& manager, std::vector<ConflictCopy> copies) {
+    // The sign-out deletes it, and with it the call.
+    auto* signedIn = new QObject(&signedInWork());
+    manager.clock().once(signedIn, [signedIn, &manager, copies = std::move(copies)] {
+        signedIn->deleteLater();
+        openConflictCopies(manager, copies);
+    });
+}
+
 } // namespace
 
 void offerConflictCopies(const QObject* where) {
@@ -114,16 +132,19 @@ void offerConflictCopies(const QObject* where) {
     if (manager == nullptr) {
         return;
     }
-    // The sign-out deletes it, and with it the call.
-    auto* signedIn = new QObject(&signedInWork());
-    manager->clock().once(signedIn, [signedIn, manager] {
-        signedIn->deleteLater();
-        std::vector<ConflictCopy> copies;
-        if (vaultCall(manager, [&copies] { copies = vault().conflictCopies(); }) &&
-            !copies.empty()) {
-            openConflictCopies(*manager, copies);
-        }
-    });
+    std::vector<ConflictCopy> copies;
+    if (!vaultCall(manager, [&copies, manager] {
+            // Copies that come later are offered before the next change.
+            vault().watchConflictCopies([manager](const std::vector<ConflictCopy>& found) {
+                offerAtNextFrame(*manager, found);
+            });
+            copies = vault().conflictCopiesToTell();
+        })) {
+        return;
+    }
+    if (!copies.empty()) {
+        offerAtNextFrame(*manager, std::move(copies));
+    }
 }
 
 } // namespace tollivar::ui
