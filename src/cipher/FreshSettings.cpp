@@ -17,13 +17,6 @@ namespace {
 // start soon after the first draws.
 constexpr std::size_t Run = 16;
 
-// A pause in a spin, which lets the other hyperthread of the core run.
-inline void relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 } // namespace
 
 // The calling thread draws while the other cores already use what is drawn, then joins
@@ -58,7 +51,7 @@ void withFreshSettings(std::size_t count, const AfterDraw& afterDraw, const Sett
             for (unsigned spins = 0; drawn.load(std::memory_order_acquire) < end; ++spins) {
                 // Yielding after a while leaves the core to a thread with work, if any.
                 if (spins < 256) {
-                    relax();
+                    spinPause();
                 } else {
                     std::this_thread::yield();
                 }

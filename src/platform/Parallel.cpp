@@ -157,15 +157,9 @@ private:
                 }
                 std::this_thread::yield();
             } else {
-                relax();
+                spinPause();
             }
         }
-    }
-
-    static void relax() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
     }
 
     void serve(std::size_t index, std::uint64_t seen) {

@@ -38,6 +38,13 @@ void inParallel(std::size_t count,
 void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_t perText,
                const std::function<void(std::span<const std::string> run)>& each);
 
+// A pause in a spin-wait for another thread, which leaves the core's other hyperthread room.
+inline void spinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Work running on a background thread of the pool while the caller goes on. Where the
 // system gives no thread, it runs at once on the calling thread.
 class Background {

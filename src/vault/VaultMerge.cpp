@@ -323,8 +323,11 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                 result.renamed.push_back({i + 1, std::string(wanted), title});
             }
             result.added.push_back(title);
-            records.push_back(std::move(title));
-            records.back().append(record, wanted.size());
+            std::string& line = records.emplace_back();
+            line.reserve(title.size() + record.size() -
+                         wanted.size()); // never moved, so wiped whole
+            line += title;
+            line.append(record, wanted.size());
         }
         return records; // the append wipes them once written
     };
