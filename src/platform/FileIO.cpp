@@ -533,25 +533,50 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     writer.commit();
 }
 
+struct StagedFileWriter::Impl {
+    std::string path;
+    std::string staged;
+    std::optional<WriteHandle> file;
+    bool finished = false;
+
+    ~Impl() {
+        file.reset();
+        if (!finished) {
+            ::unlink(staged.c_str());
+        }
+    }
+};
+
+StagedFileWriter::StagedFileWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    impl_->staged = stagedPath(path);
+    if (injectedFault(path, WriteStep::Open)) {
+        failWrite(path, "opening failed");
+    }
+    impl_->file.emplace(impl_->staged, path);
+}
+
+StagedFileWriter::~StagedFileWriter() = default;
+
+void StagedFileWriter::write(std::string_view bytes) {
+    if (injectedFault(impl_->path, WriteStep::Write)) {
+        failWrite(impl_->path, "writing failed");
+    }
+    impl_->file->write(bytes);
+}
+
+void StagedFileWriter::finish() {
+    if (injectedFault(impl_->path, WriteStep::Commit)) {
+        failWrite(impl_->path, "saving failed");
+    }
+    impl_->file->finish();
+    impl_->finished = true;
+}
+
 void writeStaged(const FileWrite& write) {
-    if (injectedFault(write.path, WriteStep::Open)) {
-        failWrite(write.path, "opening failed");
-    }
-    const std::string staged = stagedPath(write.path);
-    try {
-        WriteHandle file(staged, write.path);
-        if (injectedFault(write.path, WriteStep::Write)) {
-            failWrite(write.path, "writing failed");
-        }
-        file.write(write.bytes);
-        if (injectedFault(write.path, WriteStep::Commit)) {
-            failWrite(write.path, "saving failed");
-        }
-        file.finish();
-    } catch (...) {
-        ::unlink(staged.c_str());
-        throw;
-    }
+    StagedFileWriter file(write.path);
+    file.write(write.bytes);
+    file.finish();
 }
 
 void renameFile(const std::string& from, const std::string& to) {

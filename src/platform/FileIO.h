@@ -133,10 +133,29 @@ void writeFileAtomically(const std::string& path, std::string_view bytes);
 struct FileWrite {
     std::string path;
     std::string bytes;
+    // Written at stagedPath(path) and flushed already, by a StagedFileWriter; bytes unused.
+    bool staged = false;
 };
 
 // Writes the file at stagedPath(write.path), flushed to disk; the target is not touched.
 void writeStaged(const FileWrite& write);
+
+// The same a piece at a time, for a file of a change to several that is made as it is written.
+// finish() flushes it; one left unfinished is removed.
+class StagedFileWriter {
+public:
+    explicit StagedFileWriter(const std::string& path);
+    ~StagedFileWriter();
+    StagedFileWriter(const StagedFileWriter&) = delete;
+    StagedFileWriter& operator=(const StagedFileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Renames a file over another in the same folder; throws VaultError naming the target.
 void renameFile(const std::string& from, const std::string& to);

@@ -147,7 +147,9 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     try {
         std::set<std::string> folders;
         for (const FileWrite& write : writes) {
-            writeStaged(write);
+            if (!write.staged) {
+                writeStaged(write);
+            }
             moves.push_back({stagedPath(write.path), write.path});
             folders.insert(folderOf(write.path));
         }
@@ -161,6 +163,11 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     } catch (...) {
         for (const Move& move : moves) {
             ::unlink(move.staged.c_str());
+        }
+        for (const FileWrite& write : writes) {
+            if (write.staged) {
+                ::unlink(stagedPath(write.path).c_str());
+            }
         }
         throw;
     }

@@ -3,11 +3,13 @@
 #include "cipher/Sealing.h"
 #include "formats/RecordFile.h"
 #include "formats/RecordLine.h"
+#include "formats/SealedPieceWriter.h"
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
-#include "vault/Backup.h"
+#include "platform/Parallel.h"
 #include "vault/FileChecks.h"
+#include "vault/FileSet.h"
 #include "vault/Vault.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
@@ -58,33 +60,47 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     std::string credentialsLine = makeRecordLine(credentials, newKeys);
     crypto::wipe(credentials);
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
-    std::string entriesText;
-    const crypto::WipeOnExit wipeEntries(entriesText);
-    // Enciphered in batches of about half a megabyte, as a rewrite goes: enough for every core
-    // to take a share, few enough bytes to stay in the caches. The draws come in the same
-    // order either way.
-    constexpr std::size_t BatchBytes = 512 * 1024;
-    std::size_t total = 0;
-    for (const std::string& text : entries.texts) {
-        total += text.size() + RecordLineOverhead + 1;
-    }
-    entriesText.reserve(total);
-    const std::span<const std::string> texts(entries.texts);
-    for (std::size_t at = 0; at < texts.size();) {
-        std::size_t end = at;
-        for (std::size_t bytes = 0; end < texts.size() && bytes < BatchBytes; ++end) {
-            bytes += texts[end].size() + RecordLineOverhead + 1;
-        }
-        appendRecordLines(entriesText, texts.subspan(at, end - at), at > 0, newKeys);
-        at = end;
+    const CheckKey newCheckKey(newKey);
+
+    // The entries file, by far the largest, is sealed and written while it is enciphered, a
+    // batch at a time as a rewrite goes, and its check value made as its bytes go by; the
+    // other files follow whole. The draws come in the same order as for one text at once.
+    FileTally entriesValue(newCheckKey, CheckedFile::Entries, std::nullopt, true);
+    const BytesSeen tally = [&entriesValue](std::string_view sealed) {
+        entriesValue.update(sealed);
+    };
+    {
+        StagedFileWriter staged(paths_.entries());
+        SealStream sealing(newKey);
+        std::string piece;
+        const crypto::WipeOnExit wipePiece(piece);
+        SealedPieceWriter pieces([&staged](std::string_view sealed) { staged.write(sealed); },
+                                 sealing, &tally);
+        bool breakFirst = false;
+        inBatches(entries.texts, 512 * 1024, RecordLineOverhead + 1,
+                  [&](std::span<const std::string> batch) {
+                      appendRecordLines(piece, batch, breakFirst, newKeys);
+                      breakFirst = true;
+                      pieces.write(piece);
+                  });
+        pieces.finish();
+        staged.finish();
     }
     entries.clear();
+    entriesValue.finish();
 
-    SetBytes vault;
-    vault.files = {SealText(newKey, credentialsLine), SealText(newKey, keyListText),
-                   SealText(newKey, entriesText)};
-    vault.check = checkFileFor(vault.files, CheckKey(newKey));
-    writeVaultSet(paths_, std::move(vault));
+    const std::string credentialsFile = SealText(newKey, credentialsLine);
+    const std::string keyListFile = SealText(newKey, keyListText);
+    CheckValues values;
+    values.of(CheckedFile::Credentials) = {
+        freshValue(newCheckKey, CheckedFile::Credentials, credentialsFile)};
+    values.of(CheckedFile::KeyList) = {freshValue(newCheckKey, CheckedFile::KeyList, keyListFile)};
+    values.of(CheckedFile::Entries) = {*entriesValue.fresh()};
+    const std::array<std::string, 3> files = paths_.vaultFiles();
+    writeFileSet(paths_, {{files[0], credentialsFile},
+                          {files[1], keyListFile},
+                          {files[2], {}, true},
+                          {paths_.checkFile(), checkFileText(values, newCheckKey)}});
     masterKey_ = newKey;
     const std::string_view userWords[] = {user_};
     masterScore_ = strength::estimate(next, userWords).score;
