@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -270,10 +271,13 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
             keys.emplace(keyList(checks, Use::Changing));
         }
     }
-    crypto::WipedTexts theirs;
+    // Held apart, so that their wiping and freeing (some 20 MB at 10,000 entries) can go on
+    // after the answer, in the background.
+    auto theirs = std::make_shared<crypto::WipedTexts>();
+    auto held = std::make_shared<HeldEntries>();
     const auto readTheirs = [&] {
         try {
-            theirs.texts = readRecordTexts(path, fileKey, *keys);
+            theirs->texts = readRecordTexts(path, fileKey, *keys);
         } catch (const CipherError&) {
             throw VaultError(sentenceOfForeignFile(path, ownKey.has_value()));
         } catch (const Error&) {
@@ -291,44 +295,49 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     };
 
     MergeResult result;
-    HeldEntries held;
     const auto settle = [&] {
-        const std::size_t count = theirs.texts.size();
-        LooksOf looks(viewsOf(theirs.texts));
+        const std::vector<std::string>& texts = theirs->texts;
+        const std::size_t count = texts.size();
+        auto looks = std::make_shared<LooksOf>(viewsOf(texts));
         // Which the vault holds, looked up on all the cores: its entries stay as they are.
         std::vector<char> heldHere(count);
         inParallel(count, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i) {
-                heldHere[i] = held.holds(theirs.texts[i], looks[i]) ? 1 : 0;
+                heldHere[i] = held->holds(texts[i], (*looks)[i]) ? 1 : 0;
             }
         });
-        std::unordered_set<std::string> taken;
-        taken.reserve(held.lowerTitles().size() + count);
-        taken.insert(held.lowerTitles().begin(), held.lowerTitles().end());
-        FreeTitles titles(taken);
-        HeldEntries added; // the file's own twins are one entry too
-        added.reserve(count);
+        auto taken = std::make_shared<std::unordered_set<std::string>>();
+        taken->reserve(held->lowerTitles().size() + count);
+        taken->insert(held->lowerTitles().begin(), held->lowerTitles().end());
+        FreeTitles titles(*taken);
+        auto added = std::make_shared<HeldEntries>(); // the file's own twins are one entry too
+        added->reserve(count);
         std::vector<std::string> records;
         records.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string& record = theirs.texts[i];
-            if (heldHere[i] != 0 || added.holds(record, looks[i])) {
+            const std::string& record = texts[i];
+            if (heldHere[i] != 0 || added->holds(record, (*looks)[i])) {
                 ++result.skipped;
                 continue;
             }
-            added.add(record, looks[i]);
+            added->add(record, (*looks)[i]);
             const std::string_view wanted = titleOfRecord(record);
-            std::string title = titles.give(wanted, added.lowerTitles().back());
+            std::string title = titles.give(wanted, added->lowerTitles().back());
             if (title != wanted) {
                 result.renamed.push_back({i + 1, std::string(wanted), title});
             }
             result.added.push_back(title);
+            // Made at its full size, never moved, so that its wipe takes every copy.
             std::string& line = records.emplace_back();
-            line.reserve(title.size() + record.size() -
-                         wanted.size()); // never moved, so wiped whole
+            line.reserve(title.size() + record.size() - wanted.size());
             line += title;
             line.append(record, wanted.size());
         }
+        inBackground([looks, taken, added]() mutable {
+            added.reset();
+            taken.reset();
+            looks.reset();
+        });
         return records; // the append wipes them once written
     };
     if (dryRun) {
@@ -336,15 +345,19 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const VaultLock lock(paths_, LockMode::Shared);
         {
             crypto::WipedTexts ours{records()};
-            held.take(ours.texts);
+            held->take(ours.texts);
         }
         const crypto::WipedTexts unused{settle()};
     } else {
         // The file is opened while the vault's entries are: each file's reading leaves the
         // cores idle now and then, which the other's fills.
         appendEntries(
-            {}, settle, [&](std::vector<std::string>& ours) { held.take(ours); }, readTheirs);
+            {}, settle, [&](std::vector<std::string>& ours) { held->take(ours); }, readTheirs);
     }
+    inBackground([held, theirs]() mutable {
+        held.reset();
+        theirs.reset();
+    });
     return result;
 }
 
