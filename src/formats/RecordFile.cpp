@@ -492,21 +492,21 @@ void rewriteRecords(const std::string& path, const std::vector<std::string>& rec
     replaceWith(writer, checks);
 }
 
-void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
-                   const RecordChange& change, const std::function<bool()>& keep,
-                   RecordFileChecks* checks) {
-    FileReader reader(path);
-    AtomicFileWriter writer(path);
+namespace {
+
+// The reading of changeRecords and resealRecords: every record of the file, opened under keys,
+// through change, and those kept sealed afresh under sealKeys a batch at a time into pieces.
+void resealKept(FileReader& reader, const std::string& path, const Key& key, KeyListCiphers& keys,
+                const RecordChange& change, RecordFileChecks* checks, KeyListCiphers& sealKeys,
+                SealedPieceWriter& pieces) {
     SealStream opening(key);
-    SealStream sealing(key);
     crypto::WipedTexts kept; // opened and kept, waiting to be sealed
     std::size_t keptBytes = 0;
     std::string piece;
     const crypto::WipeOnExit wipePiece(piece);
-    SealedPieceWriter pieces(writer, sealing, writtenCheck(checks));
     bool breakFirst = false;
     auto seal = [&] {
-        appendRecordLines(piece, kept.texts, breakFirst, keys);
+        appendRecordLines(piece, kept.texts, breakFirst, sealKeys);
         breakFirst = true;
         pieces.write(piece);
         kept.clear();
@@ -527,9 +527,32 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
         seal();
     }
     pieces.finish();
+}
+
+} // namespace
+
+void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   const RecordChange& change, const std::function<bool()>& keep,
+                   RecordFileChecks* checks) {
+    FileReader reader(path);
+    AtomicFileWriter writer(path);
+    SealStream sealing(key);
+    SealedPieceWriter pieces(writer, sealing, writtenCheck(checks));
+    resealKept(reader, path, key, keys, change, checks, keys, pieces);
     if (keep()) {
         replaceWith(writer, checks);
     }
+}
+
+void resealRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   RecordFileChecks* checks, const Key& newKey, KeyListCiphers& newKeys,
+                   const std::function<void(std::string_view sealed)>& write,
+                   const BytesSeen* written) {
+    FileReader reader(path);
+    SealStream sealing(newKey);
+    SealedPieceWriter pieces(write, sealing, written);
+    resealKept(
+        reader, path, key, keys, [](std::string&) { return true; }, checks, newKeys, pieces);
 }
 
 } // namespace tollivar

@@ -97,4 +97,14 @@ void changeRecords(const std::string& path, const Key& key, KeyListCiphers& keys
                    const RecordChange& change, const std::function<bool()>& keep,
                    RecordFileChecks* checks = nullptr);
 
+// Reads every record of a record file under key and keys, as changeRecords does, and seals it
+// afresh under newKey and newKeys (a fresh setting and key number each, in file order), a
+// batch at a time; the sealed bytes go to write, in order, from a background thread, and to
+// written, when given. The file itself is left as it is: for a change of master password,
+// whose new file is written elsewhere.
+void resealRecords(const std::string& path, const Key& key, KeyListCiphers& keys,
+                   RecordFileChecks* checks, const Key& newKey, KeyListCiphers& newKeys,
+                   const std::function<void(std::string_view sealed)>& write,
+                   const BytesSeen* written);
+
 } // namespace tollivar

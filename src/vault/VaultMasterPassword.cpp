@@ -3,7 +3,6 @@
 #include "cipher/Sealing.h"
 #include "formats/RecordFile.h"
 #include "formats/RecordLine.h"
-#include "formats/SealedPieceWriter.h"
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
@@ -13,8 +12,6 @@
 #include "vault/Vault.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
-
-#include <span>
 
 namespace tollivar {
 
@@ -31,6 +28,9 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
         return {rules::Reason::MasterPasswordUnchanged, {}, {}};
     }
     const VaultLock lock = lockForChange();
+    // The new key is derived in the background meanwhile: it draws nothing.
+    Key newKey;
+    Background deriving([&newKey, next] { newKey = DeriveKey(next); });
     if (!credentialsMatch(user_, current)) {
         return {rules::Reason::WrongMasterPassword, {}, {}};
     }
@@ -39,20 +39,7 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     settle(checks, CheckedFile::Credentials, checks.judge(CheckedFile::Credentials).state,
            Use::Changing);
     KeyListCiphers oldKeys = keyList(checks, Use::Changing);
-    crypto::WipedTexts entries;
-    if (isRegularFile(paths_.entries())) {
-        FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries),
-                        false);
-        RecordFileChecks seen;
-        seen.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
-        entries.texts = opening(checks, CheckedFile::Entries, [&] {
-            return readRecordTexts(paths_.entries(), key(), oldKeys, &seen);
-        });
-        settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
-               Use::Changing);
-    }
 
-    const Key newKey = DeriveKey(next);
     std::string keyListText = newUserKeyListText();
     const crypto::WipeOnExit wipeKeyList(keyListText);
     KeyListCiphers newKeys(parseUserKeyList(keyListText));
@@ -60,33 +47,35 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     std::string credentialsLine = makeRecordLine(credentials, newKeys);
     crypto::wipe(credentials);
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
+    deriving.wait();
     const CheckKey newCheckKey(newKey);
 
-    // The entries file, by far the largest, is sealed and written while it is enciphered, a
-    // batch at a time as a rewrite goes, and its check value made as its bytes go by; the
-    // other files follow whole. The draws come in the same order as for one text at once.
+    // The entries are read and sealed afresh in one pass, a batch at a time as a rewrite
+    // goes, into the new file at its staged name, its check value made as its bytes go by;
+    // the other files follow whole. A damaged entries file is found by the end of the
+    // reading, and the staged file then goes.
     FileTally entriesValue(newCheckKey, CheckedFile::Entries, std::nullopt, true);
-    const BytesSeen tally = [&entriesValue](std::string_view sealed) {
+    const BytesSeen toValue = [&entriesValue](std::string_view sealed) {
         entriesValue.update(sealed);
     };
     {
         StagedFileWriter staged(paths_.entries());
-        SealStream sealing(newKey);
-        std::string piece;
-        const crypto::WipeOnExit wipePiece(piece);
-        SealedPieceWriter pieces([&staged](std::string_view sealed) { staged.write(sealed); },
-                                 sealing, &tally);
-        bool breakFirst = false;
-        inBatches(entries.texts, 512 * 1024, RecordLineOverhead + 1,
-                  [&](std::span<const std::string> batch) {
-                      appendRecordLines(piece, batch, breakFirst, newKeys);
-                      breakFirst = true;
-                      pieces.write(piece);
-                  });
-        pieces.finish();
+        if (isRegularFile(paths_.entries())) {
+            FileTally tally(checks.key(), CheckedFile::Entries, checks.newest(CheckedFile::Entries),
+                            false);
+            RecordFileChecks seen;
+            seen.stored = [&tally](std::string_view bytes) { tally.update(bytes); };
+            opening(checks, CheckedFile::Entries, [&] {
+                resealRecords(
+                    paths_.entries(), key(), oldKeys, &seen, newKey, newKeys,
+                    [&staged](std::string_view sealed) { staged.write(sealed); }, &toValue);
+                return true;
+            });
+            settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
+                   Use::Changing);
+        }
         staged.finish();
     }
-    entries.clear();
     entriesValue.finish();
 
     const std::string credentialsFile = SealText(newKey, credentialsLine);
