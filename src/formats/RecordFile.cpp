@@ -458,8 +458,17 @@ bool appendRecordsInPlace(const std::string& path, const std::vector<std::string
         // A batch at a time, as a rewrite goes: each sealed and written in the background
         // while the next is made.
         told.before(file.size(), {});
-        SealedPieceWriter pieces([&file](std::string_view sealed) { file.write(sealed); }, stream,
-                                 told.written ? &told.written : nullptr);
+        // The old length goes to disk while the first batch is enciphered.
+        Background journal;
+        if (told.journal) {
+            journal = Background([&] { told.journal(file.size()); });
+        }
+        SealedPieceWriter pieces(
+            [&file, &journal](std::string_view sealed) {
+                journal.wait();
+                file.write(sealed);
+            },
+            stream, told.written ? &told.written : nullptr);
         inBatches(records, BatchSize, RecordLineOverhead + 1,
                   [&](std::span<const std::string> batch) {
                       appendRecordLines(added, batch, breakFirst, keys);

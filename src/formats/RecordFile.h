@@ -66,7 +66,12 @@ void appendRecords(const std::string& path, const std::vector<std::string>& reco
 // sealed; a larger append goes in batches, each given to written as it goes, and before() gets
 // none. after() comes once all are on disk. What any of them throws leaves the file as it was.
 struct InPlaceAppend {
+    // On the calling thread before anything is written: the new bytes, sealed, when they go
+    // in one batch; nothing when more.
     std::function<void(std::uint64_t at, std::string_view sealed)> before;
+    // For more than one batch, once the first is being made, perhaps on another thread, and
+    // done before its first byte is written: the file's length before the append, kept.
+    std::function<void(std::uint64_t at)> journal;
     BytesSeen written;
     std::function<void()> after;
 };

@@ -409,16 +409,20 @@ void Vault::appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
     std::optional<AppendedPart> part;
     InPlaceAppend told;
     told.before = [&](std::uint64_t at, std::string_view sealed) {
-        if (!before || sealed.empty()) {
-            beginAppend(paths_, paths_.entries(), at);
+        if (sealed.empty()) { // more than one batch: the journal comes
             if (before) {
                 part.emplace(checks.key(), CheckedFile::Entries, *before);
             }
             return;
         }
+        if (!before) {
+            beginAppend(paths_, paths_.entries(), at);
+            return;
+        }
         writeAppendedChecks(checks, credentials.value, keyListValue, *before,
                             withAppended(checks.key(), CheckedFile::Entries, *before, sealed));
     };
+    told.journal = [&](std::uint64_t at) { beginAppend(paths_, paths_.entries(), at); };
     told.written = [&](std::string_view sealed) {
         if (part) {
             part->update(sealed);

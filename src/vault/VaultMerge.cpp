@@ -314,6 +314,8 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         added->reserve(count);
         std::vector<std::string> records;
         records.reserve(count);
+        result.added.reserve(count);
+        result.renamed.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string& record = texts[i];
             if (heldHere[i] != 0 || added->holds(record, (*looks)[i])) {

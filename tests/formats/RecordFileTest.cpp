@@ -162,7 +162,7 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
         }
         {
             const tollivar::testing::ScriptedRandom script(seed);
-            const InPlaceAppend told{[](std::uint64_t, std::string_view) {}, {}, {}};
+            const InPlaceAppend told{[](std::uint64_t, std::string_view) {}, {}, {}, {}};
             ASSERT_TRUE(appendRecordsInPlace(data3(), added, key, keys, told));
         }
         EXPECT_EQ(fileBytes(data3()), fileBytes(copy));
