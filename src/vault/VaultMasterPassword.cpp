@@ -69,7 +69,6 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
                 resealRecords(
                     paths_.entries(), key(), oldKeys, &seen, newKey, newKeys,
                     [&staged](std::string_view sealed) { staged.write(sealed); }, &toValue);
-                return true;
             });
             settle(checks, CheckedFile::Entries, checks.judge(CheckedFile::Entries, tally).state,
                    Use::Changing);
