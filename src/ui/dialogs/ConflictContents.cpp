@@ -134,7 +134,7 @@ void offerConflictCopies(const QObject* where) {
     }
     std::vector<ConflictCopy> copies;
     if (!vaultCall(manager, [&copies, manager] {
-            // Copies that come later are offered before the next change.
+            // Copies that come later are offered after the change that finds them.
             vault().watchConflictCopies([manager](const std::vector<ConflictCopy>& found) {
                 offerAtNextFrame(*manager, found);
             });
