@@ -367,11 +367,19 @@ void Vault::watchConflictCopies(ConflictWatch watch) {
     conflictWatch_ = std::move(watch);
 }
 
+namespace {
+
+void countAsTold(std::set<std::string>& told, const std::vector<ConflictCopy>& copies) {
+    for (const ConflictCopy& copy : copies) {
+        told.insert(copy.path);
+    }
+}
+
+} // namespace
+
 std::vector<ConflictCopy> Vault::conflictCopiesToTell() {
     std::vector<ConflictCopy> found = conflictCopies();
-    for (const ConflictCopy& copy : found) {
-        toldCopies_->insert(copy.path);
-    }
+    countAsTold(*toldCopies_, found);
     return found;
 }
 
@@ -387,7 +395,7 @@ VaultLock Vault::lockForChange() {
             return !toldCopies_->contains(copy.path);
         });
         if (anyNew) {
-            conflictCopiesToTell();
+            countAsTold(*toldCopies_, found);
             conflictWatch_(found);
         }
     }

@@ -11,6 +11,7 @@
 
 using namespace tollivar;
 using tollivar::testing::filesUnder;
+using tollivar::testing::resultInfo;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::text;
@@ -18,11 +19,6 @@ using tollivar::testing::UiSession;
 using tollivar::testing::widget;
 
 namespace {
-
-QString resultText(const UiSession& ui) {
-    auto* result = ui.topContent<resultpop>();
-    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
-}
 
 void signIn(UiSession& ui) {
     setText(ui.login, "username", QString::fromUtf8(tollivar::testing::SignedInUser));
@@ -75,8 +71,8 @@ private slots:
         ui.runTimers();
         signIn(ui);
         QVERIFY(ui.topIs("Something Went Wrong"));
-        QVERIFY2(resultText(ui).contains(QStringLiteral("The key list Data2.dat")),
-                 qPrintable(resultText(ui)));
+        QVERIFY2(resultInfo(ui).contains(QStringLiteral("The key list Data2.dat")),
+                 qPrintable(resultInfo(ui)));
         QCOMPARE(text(widget(ui.login, "errortext")), QString());
         QCOMPARE(ui.root->current(), ui.login->name());
         QVERIFY(filesUnder(ui.home().toStdString()) == before);
@@ -99,8 +95,8 @@ private slots:
         ui.press(widget(ui.list, "backup"));
         ui.press(widget(ui.topContent<Backup>(), "backup"));
         QVERIFY(ui.topIs("Backup Failed!"));
-        QVERIFY2(resultText(ui).contains(QStringLiteral("The entries file Data3.dat in")),
-                 qPrintable(resultText(ui)));
+        QVERIFY2(resultInfo(ui).contains(QStringLiteral("The entries file Data3.dat in")),
+                 qPrintable(resultInfo(ui)));
         QVERIFY(filesUnder(ui.home().toStdString()) == before);
     }
 };

@@ -18,6 +18,7 @@
 using namespace tollivar;
 using tollivar::testing::focusedName;
 using tollivar::testing::key;
+using tollivar::testing::resultInfo;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
 using tollivar::testing::SignedInPassword;
@@ -33,16 +34,6 @@ constexpr const char* NewPassword = "slow river under a winter moon";
 constexpr const char* StrongPassword = "Xk9#mP2!vQ7@zL4$ river";
 const FieldList Bank = {"Bank", "otter", "sunshine", ""};
 const FieldList Mail = {"Mail", "otter", "pebble77", "notes"};
-
-void showList(SignedIn& ui) {
-    ui.main->refresh();
-    ui.root->setCurrent(QStringLiteral("PassDisp"));
-}
-
-QString info(const SignedIn& ui) {
-    auto* result = ui.topContent<resultpop>();
-    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
-}
 
 // The vault's files and their check file, byte for byte.
 QList<QByteArray> vaultBytes() {
@@ -82,7 +73,7 @@ private slots:
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         SignedIn::store(Mail);
-        showList(ui);
+        ui.showList();
         QTRY_COMPARE(focusedName(ui), QStringLiteral("searchbar"));
         QVERIFY(tabTo(ui, "changemaster"));
         key(ui, Qt::Key_Return);
@@ -102,9 +93,10 @@ private slots:
         }
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.topIs("Master Password Changed"));
-        QVERIFY2(info(ui).contains(QStringLiteral("stays sealed under the old one: a restore of "
-                                                  "it asks for that password")),
-                 qPrintable(info(ui)));
+        QVERIFY2(
+            resultInfo(ui).contains(QStringLiteral("stays sealed under the old one: a restore of "
+                                                   "it asks for that password")),
+            qPrintable(resultInfo(ui)));
         for (const QPointer<QQuickItem>& input : inputs) {
             QVERIFY(!input || text(input) == QString());
         }
@@ -158,7 +150,7 @@ private slots:
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         const QList<QByteArray> before = vaultBytes();
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "changemaster"));
         auto* change = ui.topContent<Change_Master_Password>();
         QVERIFY(change != nullptr);
@@ -203,7 +195,7 @@ private slots:
         QVERIFY(
             ui::signedInVault()->changeMasterPassword(SignedInPassword, NewPassword, NewPassword));
         const QList<QByteArray> changed = vaultBytes();
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "backup"));
         auto restoreConfirmed = [&ui] {
             ui.press(widget(ui.topContent<Backup>(), "import_backup"));
@@ -235,9 +227,10 @@ private slots:
         typeHere(ui, QString::fromLatin1(SignedInPassword));
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.topIs("Imported Successfully"));
-        QVERIFY2(info(ui).contains(QStringLiteral("sign in with the master password the backup "
-                                                  "was made with")),
-                 qPrintable(info(ui)));
+        QVERIFY2(
+            resultInfo(ui).contains(QStringLiteral("sign in with the master password the backup "
+                                                   "was made with")),
+            qPrintable(resultInfo(ui)));
         // Signed in still, under the backup's key.
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
         QVERIFY(opensWith(SignedInPassword));
@@ -278,7 +271,7 @@ private slots:
         } else {
             signedIn.emplace(user.toStdString(), StrongPassword);
             QVERIFY(signedIn->showMain());
-            showList(*signedIn);
+            signedIn->showList();
             signedIn->press(widget(signedIn->list, "changemaster"));
             QVERIFY(signedIn->topIs("Change Master Password"));
             form = signedIn->top()->content();
@@ -320,7 +313,7 @@ private slots:
         SignedIn ui(SignedInUser, password.toStdString());
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
-        showList(ui);
+        ui.showList();
         QTRY_COMPARE(focusedName(ui), QStringLiteral("searchbar"));
         QVERIFY(tabTo(ui, "health"));
         key(ui, Qt::Key_Return);

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 using namespace tollivar;
+using tollivar::testing::resultInfo;
 using tollivar::testing::rowTexts;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
@@ -23,11 +24,6 @@ namespace {
 const FieldList Bank{"Bank", "otter", "fish123", "river"};
 const FieldList Mail{"Mail", "otter@river.example", "pebble", ""};
 const FieldList BankChanged{"Bank", "otter", "salmon456", "river"};
-
-QString info(const UiSession& ui) {
-    auto* result = ui.topContent<resultpop>();
-    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
-}
 
 const char* SyncthingCopy = "Data3.sync-conflict-20261214-101010-ABCDEFG.dat";
 const char* CredentialsCopy = "Data2.sync-conflict-20261214-101010-ABCDEFG.dat";
@@ -44,11 +40,6 @@ void signInOnTheScreen(SignedIn& ui) {
     ui.click(widget(ui.login, "signin"));
     ui.runTimers();
     QTest::qWait(2 * ui::Clock::FrameMilliseconds);
-}
-
-void showList(SignedIn& ui) {
-    ui.main->refresh();
-    ui.root->setCurrent(QStringLiteral("PassDisp"));
 }
 
 } // namespace
@@ -96,10 +87,10 @@ private slots:
         if (!changedTo.empty()) {
             QCOMPARE(vault.edit(Bank, changedTo), EditOutcome::Edited);
         }
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "mergebackup"));
         QTRY_VERIFY(ui.topIs(title.toUtf8().constData()));
-        QCOMPARE(info(ui), said);
+        QCOMPARE(resultInfo(ui), said);
         QTRY_COMPARE(rowTexts(ui.list), rows);
         ui.press(widget(ui.top()->content(), "close"));
         QTRY_VERIFY(ui.top() == nullptr);
@@ -114,11 +105,11 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "mergebackup"));
         QTRY_VERIFY(ui.topIs("Nothing Merged"));
-        QVERIFY(!info(ui).isEmpty());
-        QVERIFY(!info(ui).startsWith(QStringLiteral("Nothing came back")));
+        QVERIFY(!resultInfo(ui).isEmpty());
+        QVERIFY(!resultInfo(ui).startsWith(QStringLiteral("Nothing came back")));
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 
@@ -179,7 +170,7 @@ private slots:
         }
         if (merge) {
             QTRY_VERIFY(ui.topIs("Conflict Copies Merged"));
-            QCOMPARE(info(ui), said);
+            QCOMPARE(resultInfo(ui), said);
             QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{Bank, Mail}));
         } else {
             QTRY_VERIFY(ui.top() == nullptr);
@@ -196,7 +187,7 @@ private slots:
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         SignedIn::store(Mail);
-        showList(ui);
+        ui.showList();
         QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Bank", "Mail"}));
         QQuickItem* view = widget(ui.list->listPanel(), "entrylist");
         view->setProperty("currentIndex", 1);

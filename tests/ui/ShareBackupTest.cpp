@@ -15,6 +15,7 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::resultInfo;
 using tollivar::testing::rowTexts;
 using tollivar::testing::setText;
 using tollivar::testing::SignedIn;
@@ -75,11 +76,6 @@ QString describe(const ui::Dialog* dialog) {
         .arg(look.background, look.autoDismiss ? "closes outside" : "stays");
 }
 
-QString info(const UiSession& ui) {
-    auto* result = ui.topContent<resultpop>();
-    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
-}
-
 QString exchangePath(const char* name) {
     return QString::fromStdString(exchangeFolder()) + QLatin1String(name);
 }
@@ -113,11 +109,6 @@ Opened openShare(const QString& common) {
         result.recipients << QString::fromStdString(name);
     }
     return result;
-}
-
-void showList(SignedIn& ui) {
-    ui.main->refresh();
-    ui.root->setCurrent(QStringLiteral("PassDisp"));
 }
 
 // Signs in again in the dialog on top, with the account's own credentials unless told.
@@ -200,7 +191,7 @@ private slots:
     void theImportSignInFailsThenAsksForTheCommonPassword() {
         SignedIn ui;
         QVERIFY(ui.showMain());
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "import"));
         auto* signIn = ui.topContent<Login_Popup_import>();
         QVERIFY(signIn != nullptr);
@@ -331,7 +322,7 @@ private slots:
         QCOMPARE(describe(ui.top()),
                  QString::fromLatin1(title) +
                      QStringLiteral(" | centre | 400x200 | UI/popup400x200.png | closes outside"));
-        QCOMPARE(info(ui),
+        QCOMPARE(resultInfo(ui),
                  shared ? (all ? SharedAll : SharedChosen) : (all ? RefusedAll : RefusedChosen));
         QCOMPARE(QFile::exists(exportPath()), shared);
         if (shared) {
@@ -363,9 +354,9 @@ private slots:
             }
             ui.press(widget(chooser, "export_all"));
             QVERIFY(ui.topIs("Share Failed!"));
-            QVERIFY2(info(ui).startsWith("Share File could not be created.\n"),
-                     qPrintable(info(ui)));
-            QVERIFY(info(ui) != RefusedAll);
+            QVERIFY2(resultInfo(ui).startsWith("Share File could not be created.\n"),
+                     qPrintable(resultInfo(ui)));
+            QVERIFY(resultInfo(ui) != RefusedAll);
             QVERIFY(!QFile::exists(exportPath()));
         }
     }
@@ -406,7 +397,7 @@ private slots:
         QCOMPARE(describe(heron.top()),
                  QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
-        QCOMPARE(info(heron), Imported);
+        QCOMPARE(resultInfo(heron), Imported);
         QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{ownLibrary, Mail}));
         QCOMPARE(heron.root->openDialogs().size(), 2);
     }
@@ -441,7 +432,7 @@ private slots:
         heron.press(widget(heron.top()->content(), "submit"));
         heron.runTimers();
         QVERIFY(heron.topIs("Imported Successfully") || heron.topIs("Share Failed!"));
-        QCOMPARE(info(heron), Imported);
+        QCOMPARE(resultInfo(heron), Imported);
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 
@@ -471,7 +462,7 @@ private slots:
         ui.runTimers();
         QVERIFY(ui.topIs(imported ? "Imported Successfully" : "Share Failed!"));
         QCOMPARE(describe(ui.top()).endsWith("| stays"), true);
-        QCOMPARE(info(ui), imported ? Imported : ImportFailed);
+        QCOMPARE(resultInfo(ui), imported ? Imported : ImportFailed);
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 
@@ -479,7 +470,7 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "backup"));
         QCOMPARE(describe(ui.top()),
                  QStringLiteral("Backup Your Data | centre | 400x400 | UI/popup400x400.png | "
@@ -489,8 +480,9 @@ private slots:
         QCOMPARE(describe(ui.top()),
                  QStringLiteral("Backup Created! | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
-        QCOMPARE(info(ui), QStringLiteral("Backup has been successfully created at "
-                                          "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
+        QCOMPARE(resultInfo(ui),
+                 QStringLiteral("Backup has been successfully created at "
+                                "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
         ui.press(widget(ui.top()->content(), "close"));
         ui.press(widget(backup, "close"));
         QVERIFY(ui.top() == nullptr);
@@ -503,8 +495,9 @@ private slots:
         QCOMPARE(describe(ui.top()),
                  QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
-        QCOMPARE(info(ui), QStringLiteral("Backup has been successfully imported from "
-                                          "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
+        QCOMPARE(resultInfo(ui),
+                 QStringLiteral("Backup has been successfully imported from "
+                                "[color=00abae]Desktop/Tollivar Files/Backup![/color]"));
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
         ui.press(widget(ui.top()->content(), "close"));
         // The list waits for the backup dialog to close, however it closes.
@@ -540,7 +533,7 @@ private slots:
         for (const FieldList& entry : now) {
             SignedIn::store(entry);
         }
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "backup"));
         auto* backup = ui.topContent<Backup>();
         ui.press(widget(backup, "import_backup"));
@@ -567,7 +560,7 @@ private slots:
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "backup"));
         ui.main->sign_out();
         ui.runTimers();
@@ -588,7 +581,7 @@ private slots:
             } else {
                 QVERIFY(QDir(exchangePath("/Backup")).removeRecursively());
             }
-            showList(ui);
+            ui.showList();
             ui.press(widget(ui.list, "backup"));
             if (restoring) {
                 restoreConfirmed(ui);
@@ -599,15 +592,16 @@ private slots:
                 QCOMPARE(describe(ui.top()),
                          QStringLiteral("Backup Not Restored! | centre | 400x200 | "
                                         "UI/popup400x200.png | stays"));
-                QVERIFY2(info(ui).startsWith(QStringLiteral("Backup was not imported! Check "
-                                                            "[color=c30101]Desktop/Tollivar "
-                                                            "Files/Backup![/color]\n")),
-                         qPrintable(info(ui)));
-                QVERIFY2(info(ui).contains(QStringLiteral("Data2_backup.dat")),
-                         qPrintable(info(ui)));
+                QVERIFY2(resultInfo(ui).startsWith(QStringLiteral("Backup was not imported! Check "
+                                                                  "[color=c30101]Desktop/Tollivar "
+                                                                  "Files/Backup![/color]\n")),
+                         qPrintable(resultInfo(ui)));
+                QVERIFY2(resultInfo(ui).contains(QStringLiteral("Data2_backup.dat")),
+                         qPrintable(resultInfo(ui)));
             } else {
                 QVERIFY(ui.topIs("Backup Failed!"));
-                QVERIFY2(info(ui).startsWith("No backup was made.\n"), qPrintable(info(ui)));
+                QVERIFY2(resultInfo(ui).startsWith("No backup was made.\n"),
+                         qPrintable(resultInfo(ui)));
             }
             QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{Bank, Mail}));
         }
@@ -631,7 +625,7 @@ private slots:
             }
         }
         SignedIn::store(Bank);
-        showList(ui);
+        ui.showList();
         ui.press(widget(ui.list, "backup"));
         restoreConfirmed(ui);
         // Sealed under another master password: it may be this user's from before a change,
@@ -640,8 +634,8 @@ private slots:
         ui.type(widget(ui.top()->content(), "p"), QStringLiteral("still water at dawn"));
         ui.press(widget(ui.top()->content(), "restore"));
         QTRY_VERIFY(ui.topIs("Backup Not Restored!"));
-        QVERIFY2(info(ui).contains(QStringLiteral("Data1_backup.dat cannot be used")),
-                 qPrintable(info(ui)));
+        QVERIFY2(resultInfo(ui).contains(QStringLiteral("Data1_backup.dat cannot be used")),
+                 qPrintable(resultInfo(ui)));
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 };

@@ -8,6 +8,7 @@
 #include "entries/Entry.h"
 #include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
+#include "ui/dialogs/ResultPop.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/screens/MainWindow.h"
 #include "ui/screens/Password_Screen.h"
@@ -52,6 +53,12 @@ public:
         click(item);
     }
 
+    // Opens the entry list, rebuilt from the vault as the main screen's button does.
+    void showList() {
+        main->refresh();
+        root->setCurrent(QStringLiteral("PassDisp"));
+    }
+
     static std::string entriesFile() { return FileHandling::HomeDir("Data3.dat"); }
     // The master key of the vault signed in to.
     static const Key& key() { return ui::signedInVault()->key(); }
@@ -73,6 +80,12 @@ public:
 private:
     bool signedUp_ = false;
 };
+
+// What the result dialog on top says, or that none is open.
+inline QString resultInfo(const UiSession& ui) {
+    auto* result = ui.topContent<resultpop>();
+    return result != nullptr ? text(result->info()) : QStringLiteral("<no result dialog>");
+}
 
 // The rows of the list panel as the view shows them; rows out of sight are "<not made>".
 inline QStringList rowTexts(Password_Screen* list) {
