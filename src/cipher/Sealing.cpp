@@ -48,33 +48,31 @@ Key DeriveKey(std::string_view password) {
     return key;
 }
 
-namespace {
+namespace {} // namespace
 
-// A large text is sealed a piece at a time on all the cores, each piece from its own offset.
-void applyInPieces(const Key& key, char* bytes, std::size_t size) {
+void applyKeystream(const Key& key, char* bytes, std::size_t size, std::uint64_t offset) {
     constexpr std::size_t Piece = 256 * 1024;
     if (size <= 2 * Piece) {
-        SealStream(key).apply(bytes, size);
+        SealStream(key, offset).apply(bytes, size);
         return;
     }
-    inParallel((size + Piece - 1) / Piece,
-               [&](std::size_t begin, std::size_t end) {
-                   const std::size_t from = begin * Piece;
-                   SealStream(key, from).apply(bytes + from, std::min(size, end * Piece) - from);
-               },
-               1);
+    inParallel(
+        (size + Piece - 1) / Piece,
+        [&](std::size_t begin, std::size_t end) {
+            const std::size_t from = begin * Piece;
+            SealStream(key, offset + from).apply(bytes + from, std::min(size, end * Piece) - from);
+        },
+        1);
 }
-
-} // namespace
 
 std::string SealText(const Key& key, std::string_view text) {
     std::string sealed(text);
-    applyInPieces(key, sealed.data(), sealed.size());
+    applyKeystream(key, sealed.data(), sealed.size());
     return sealed;
 }
 
 std::string UnsealText(const Key& key, std::string sealed) {
-    applyInPieces(key, sealed.data(), sealed.size());
+    applyKeystream(key, sealed.data(), sealed.size());
     if (!text::isValidUtf8(sealed)) {
         crypto::wipe(sealed);
         throwUnsealFailure();

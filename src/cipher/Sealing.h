@@ -40,6 +40,10 @@ private:
 // PBKDF2-HMAC-SHA1 of the password's UTF-8 bytes, program salt, 1000 iterations.
 Key DeriveKey(std::string_view password);
 
+// The keystream over bytes that stand at offset in a file, in place; a large run a piece at a
+// time on all the cores.
+void applyKeystream(const Key& key, char* bytes, std::size_t size, std::uint64_t offset = 0);
+
 // AES-256-CTR over the text's bytes; the result is exactly as long as the text.
 std::string SealText(const Key& key, std::string_view text);
 

@@ -34,6 +34,10 @@ std::string_view titleOf(std::string_view record) {
     return record.substr(0, record.find(FieldSeparator));
 }
 
+bool titledIgnoringCase(std::string_view record, std::string_view title) {
+    return text::lowerCase(titleOf(record)) == text::lowerCase(title);
+}
+
 bool recordEquals(std::string_view record, const FieldList& fields) {
     // Cut pieces never hold the separator, so a field that does matches nothing; otherwise
     // the lists are equal exactly when the joined texts are, which spares cutting records.

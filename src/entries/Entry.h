@@ -16,6 +16,9 @@ std::string joinFields(const FieldList& fields);
 // A record's title: its text up to the first field separator, or all of it.
 std::string_view titleOf(std::string_view record);
 
+// Whether a record's title is title, letter case aside: how a title typed names an entry.
+bool titledIgnoringCase(std::string_view record, std::string_view title);
+
 // Whether a record text, cut at every separator, equals the field list.
 bool recordEquals(std::string_view record, const FieldList& fields);
 

@@ -86,133 +86,70 @@ bool partFrom(std::string_view text, crypto::GmacNonce& nonce, crypto::GmacTag& 
     return true;
 }
 
+// A file's value: its first part's nonce, tag and length, then the parts appended to it.
 std::optional<CheckValue> valueFrom(std::string_view text) {
     const std::vector<std::string_view> parts = text::split(text, "+");
     CheckValue value;
-    if (!partFrom(parts.front(), value.nonce, value.tag, value.length) ||
+    std::optional<std::uint64_t> length;
+    if (!partFrom(parts.front(), value.nonce, value.tag, length) || !length ||
         parts.size() > 1 + MostAppendedParts) {
         return std::nullopt;
     }
-    std::optional<std::uint64_t> last = value.length;
+    value.length = *length;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         CheckLink link;
         std::optional<std::uint64_t> end;
-        // Each part ends where the file went on from, and after the one before it.
-        if (!last || !partFrom(parts[i], link.nonce, link.tag, end) || !end || *end <= *last) {
+        // Each part ends after the one before it.
+        if (!partFrom(parts[i], link.nonce, link.tag, end) || !end || *end <= value.end()) {
             return std::nullopt;
         }
         link.end = *end;
         value.appended.push_back(link);
-        last = end;
+    }
+    return value;
+}
+
+// The check line's value: a nonce and a tag.
+std::optional<CheckValue> checkLineValue(std::string_view text) {
+    CheckValue value;
+    std::optional<std::uint64_t> length;
+    if (!partFrom(text, value.nonce, value.tag, length) || length) {
+        return std::nullopt;
     }
     return value;
 }
 
 } // namespace
 
-FileTally::FileTally(const CheckKey& key, CheckedFile file,
-                     const std::optional<CheckValue>& expected, bool fresh)
-    : key_(key), file_(file), expected_(expected) {
-    if (expected_) {
-        beginPart();
-    }
-    if (fresh) {
-        freshNonce_ = freshNonce();
-        begin(freshening_, key, labelOf(file), freshNonce_);
-    }
-}
-
-void FileTally::beginPart() {
-    if (part_ == 0) {
-        begin(expecting_, key_, labelOf(file_), expected_->nonce);
-    } else {
-        beginAppended(expecting_, key_, file_, seen_, expected_->appended[part_ - 1].nonce);
-    }
-}
-
-void FileTally::endPart() {
-    const crypto::GmacTag& tag = part_ == 0 ? expected_->tag : expected_->appended[part_ - 1].tag;
-    partsMatched_ = crypto::sameTag(expecting_->finish(), tag) && partsMatched_;
-    expecting_.reset();
-}
-
-void FileTally::update(std::string_view bytes) {
-    if (freshening_) {
-        freshening_->update(bytes);
-    }
-    if (!expecting_) {
-        seen_ += bytes.size();
-        return;
-    }
-    for (;;) {
-        // Where the part being checked ends, when another follows it.
-        const bool more = part_ < expected_->appended.size();
-        const std::uint64_t partEnd = !more        ? 0
-                                      : part_ == 0 ? *expected_->length
-                                                   : expected_->appended[part_ - 1].end;
-        if (!more || partEnd > seen_ + bytes.size()) {
-            expecting_->update(bytes);
-            seen_ += bytes.size();
-            return;
-        }
-        const auto here = static_cast<std::size_t>(partEnd - seen_);
-        expecting_->update(bytes.substr(0, here));
-        bytes.remove_prefix(here);
-        seen_ = partEnd;
-        endPart();
-        ++part_;
-        beginPart();
-    }
-}
-
-void FileTally::finish() {
-    if (expecting_) {
-        endPart();
-        const std::optional<std::uint64_t> end = expected_->end();
-        matched_ = partsMatched_ && part_ == expected_->appended.size() && (!end || *end == seen_);
-    }
-    if (freshening_) {
-        freshValue_ = CheckValue{freshNonce_, freshening_->finish(), seen_, {}};
-        freshening_.reset();
-    }
-}
-
-AppendedPart::AppendedPart(const CheckKey& key, CheckedFile file, CheckValue value)
-    : value_(std::move(value)), from_(*value_.end()), nonce_(freshNonce()) {
-    beginAppended(mac_, key, file, from_, nonce_);
-}
-
-void AppendedPart::update(std::string_view bytes) {
-    mac_->update(bytes);
-    added_ += bytes.size();
-}
-
-CheckValue AppendedPart::finish() {
-    value_.appended.push_back({from_ + added_, nonce_, mac_->finish()});
-    mac_.reset();
-    return value_;
-}
-
-CheckValue withAppended(const CheckKey& key, CheckedFile file, CheckValue value,
-                        std::string_view bytes) {
-    AppendedPart part(key, file, std::move(value));
-    part.update(bytes);
-    return part.finish();
-}
-
 bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
              const CheckValue& value) {
-    FileTally tally(key, file, value, false);
-    tally.update(bytes);
-    tally.finish();
-    return tally.matched();
+    if (bytes.size() != value.end()) {
+        return false;
+    }
+    std::optional<crypto::Gmac> mac;
+    begin(mac, key, labelOf(file), value.nonce);
+    mac->update(bytes.substr(0, static_cast<std::size_t>(value.length)));
+    bool matched = crypto::sameTag(mac->finish(), value.tag);
+    std::uint64_t from = value.length;
+    for (const CheckLink& link : value.appended) {
+        beginAppended(mac, key, file, from, link.nonce);
+        mac->update(bytes.substr(static_cast<std::size_t>(from),
+                                 static_cast<std::size_t>(link.end - from)));
+        matched = crypto::sameTag(mac->finish(), link.tag) && matched;
+        from = link.end;
+    }
+    return matched;
 }
 
-CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes) {
-    FileTally tally(key, file, std::nullopt, true);
-    tally.update(bytes);
-    tally.finish();
-    return *tally.fresh();
+CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes,
+                      std::string_view more) {
+    CheckValue value{freshNonce(), {}, bytes.size() + more.size(), {}};
+    std::optional<crypto::Gmac> mac;
+    begin(mac, key, labelOf(file), value.nonce);
+    mac->update(bytes);
+    mac->update(more);
+    value.tag = mac->finish();
+    return value;
 }
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key) {
@@ -260,7 +197,7 @@ ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
         return damaged;
     }
     std::array<unsigned char, 16> tag{};
-    const std::optional<CheckValue> check = valueFrom(checkLine.substr(6));
+    const std::optional<CheckValue> check = checkLineValue(checkLine.substr(6));
     if (!fromHex(keyLine.substr(4), tag) || !check) {
         return damaged;
     }

@@ -1,7 +1,7 @@
 #include "modules/Password_Read_Write.h"
 
-#include "formats/RecordFile.h"
 #include "vault/Backup.h"
+#include "vault/RecordFiles.h"
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
 #include "vault/VaultPaths.h"

@@ -46,22 +46,6 @@ std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
     return checkFileText(values, key);
 }
 
-std::uint64_t tallyFile(FileReader& reader, FileTally& tally, std::uint64_t upTo) {
-    std::string piece(256 * 1024, '\0');
-    std::uint64_t seen = 0;
-    while (seen < upTo) {
-        const std::size_t n = reader.read(
-            piece.data(),
-            static_cast<std::size_t>(std::min<std::uint64_t>(upTo - seen, piece.size())));
-        if (n == 0) {
-            break;
-        }
-        tally.update(std::string_view(piece.data(), n));
-        seen += n;
-    }
-    return seen;
-}
-
 void writeVaultCheckFile(const VaultPaths& paths, const Key& key) {
     const SetChecks checks(paths, CheckedSet::Vault, key);
     CheckValues values;
@@ -89,40 +73,32 @@ void SetChecks::takeBackCutShortAppend(const Key& key) const {
         return;
     }
     const CheckValue& before = values[0];
-    const CheckValue& after = values[1];
-    const std::optional<std::uint64_t> from = before.end();
-    const std::optional<std::uint64_t> to = after.end();
-    const bool appended =
-        from && after.nonce == before.nonce && after.appended.size() == before.appended.size() + 1;
+    const std::uint64_t from = before.end();
+    const std::uint64_t to = values[1].end();
     const std::string& entries = path(CheckedFile::Entries);
     const std::optional<std::uint64_t> size = fileSize(entries);
-    if (!appended || !size || *size <= *from || *size >= *to) {
+    if (!size || *size <= from || *size >= to) {
         return;
     }
     // Only what the append added goes: the bytes before must be the file as it was, and
     // those after the start of record lines, sealed at their place.
-    FileTally tally(key_, CheckedFile::Entries, before, false);
-    std::string tail;
-    const crypto::WipeOnExit wipeTail(tail);
+    std::string bytes;
     try {
-        FileReader reader(entries);
-        if (tallyFile(reader, tally, *from) != *from) {
-            return;
-        }
-        tail.assign(static_cast<std::size_t>(*size - *from), '\0');
-        tail.resize(reader.read(tail.data(), tail.size()));
+        bytes = readWholeFile(entries);
     } catch (const VaultError&) {
         return;
     }
-    tally.finish();
-    SealStream(key, *from).apply(tail.data(), tail.size());
-    const bool lineStart = *from == 0 || (!tail.empty() && tail.front() == '\n');
-    if (!tally.matched() || !lineStart ||
-        !onlyRecordSymbols(std::string_view(tail).substr(*from == 0 ? 0 : 1))) {
+    std::string tail = bytes.substr(static_cast<std::size_t>(from));
+    const crypto::WipeOnExit wipeTail(tail);
+    bytes.resize(static_cast<std::size_t>(from));
+    SealStream(key, from).apply(tail.data(), tail.size());
+    const bool lineStart = from == 0 || (!tail.empty() && tail.front() == '\n');
+    if (!matches(key_, CheckedFile::Entries, bytes, before) || !lineStart ||
+        !onlyRecordSymbols(std::string_view(tail).substr(from == 0 ? 0 : 1))) {
         return; // damaged otherwise: its check says so
     }
     try {
-        cutBackTo(entries, *from);
+        cutBackTo(entries, from);
     } catch (const VaultError&) {
         // Where it cannot be cut (storage that cannot be written), it fails its check.
     }
@@ -187,7 +163,7 @@ std::optional<CheckValue> SetChecks::matching(CheckedFile file, std::string_view
     return std::nullopt;
 }
 
-Judged SetChecks::judge(CheckedFile file, const std::optional<std::string>& bytes) {
+FileCheck SetChecks::check(CheckedFile file, const std::optional<std::string>& bytes) {
     if (!bytes) {
         // A file that was there when the check file was written is missing.
         return {checks(file) ? FileState::Missing : FileState::Absent, std::nullopt};
@@ -205,17 +181,6 @@ Judged SetChecks::judge(CheckedFile file, const std::optional<std::string>& byte
         }
     }
     return {FileState::Damaged, std::nullopt};
-}
-
-Judged SetChecks::judge(CheckedFile file, FileTally& tally) {
-    tally.finish();
-    if (!checks(file)) {
-        return {FileState::Unchecked, tally.fresh()};
-    }
-    if (tally.matched()) {
-        return {FileState::Ok, newest(file)};
-    }
-    return judge(file);
 }
 
 std::string SetChecks::sentence(CheckedFile file, FileState state) const {

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -34,18 +33,13 @@ enum class CheckedSet { Vault, Backup };
 std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
                          const CheckKey& key);
 
-// Puts a file's bytes through tally, a piece at a time, from where reader stands, up to upTo
-// bytes; gives how many went.
-std::uint64_t tallyFile(FileReader& reader, FileTally& tally,
-                        std::uint64_t upTo = std::numeric_limits<std::uint64_t>::max());
-
 // Writes the vault's check file for its files as they are now; a file that is not there gets
 // no value. Takes no lock: the caller holds the exclusive one.
 void writeVaultCheckFile(const VaultPaths& paths, const Key& key);
 
 // What a check says of one file, and the value a new check file is to keep for it: the one it
 // matched, or a fresh one for an unchecked file; none for a file that failed or is not there.
-struct Judged {
+struct FileCheck {
     FileState state = FileState::Unchecked;
     std::optional<CheckValue> value;
 
@@ -86,11 +80,8 @@ public:
 
     // A file's state from its bytes (nullopt: not there). Before it says Damaged it reads the
     // check file again: a sync tool may deliver it just after the file it covers.
-    Judged judge(CheckedFile file, const std::optional<std::string>& bytes);
-    Judged judge(CheckedFile file) { return judge(file, read(file)); }
-    // The same for a file whose bytes went through tally (begun with newest(file)); only a
-    // file that does not match it is read again, to try the other values.
-    Judged judge(CheckedFile file, FileTally& tally);
+    FileCheck check(CheckedFile file, const std::optional<std::string>& bytes);
+    FileCheck check(CheckedFile file) { return check(file, read(file)); }
 
     // What to tell the user of a file in that state: which file, what happened, and the way
     // back. Empty for Ok, Unchecked and Absent.
@@ -101,8 +92,8 @@ public:
     std::string textFor(const CheckValues& values) const { return checkFileText(values, key_); }
 
     // Cuts the vault's entries file back to its length before an append in place that a kill
-    // cut short, which its check file tells; see Vault::appendEntries. Every operation on the
-    // vault does it first, under the lock.
+    // cut short, which its check file tells; see Change::append. Every operation on the vault
+    // does it first, under the lock.
     void takeBackCutShortAppend(const Key& key) const;
 
 private:

@@ -5,7 +5,7 @@
 #include "entries/Rules.h"
 #include "entries/Strength.h"
 #include "formats/CsvEntries.h"
-#include "formats/RecordFile.h"
+#include "formats/RecordLine.h"
 #include "formats/UserKeyList.h"
 #include "platform/Errors.h"
 #include "vault/FileChecks.h"
@@ -139,7 +139,6 @@ public:
     // Every entry's record text, in stored order.
     std::vector<std::string> records() const;
     std::vector<std::string> titles() const;
-    bool holdsNoEntries() const;
     // Whether the entries file is there at all (a vault without one opens to no list).
     bool hasEntriesFile() const;
     // The first entry titled so, ignoring letter case; empty when none is.
@@ -238,14 +237,13 @@ public:
     // under this key as this account's, their check values are written anew.
     void acceptFilesAsTheyAre();
 
-    // Changes the entries in one reading under the exclusive lock, without the rules of an
-    // edit; see changeRecords. For the edits and deletes here, and whoever rewrites a vault.
-    void changeEntries(const RecordChange& change, const std::function<bool()>& keep);
     // Appends records as they are, without the rules of a new entry; for the specified
     // append, which the check values must follow.
     void appendRecordsAsTheyAre(const std::vector<std::string>& records);
 
 private:
+    friend class Change;
+
     Vault(VaultPaths paths, std::string user, const Key& key, bool verified);
 
     // The states of the key list and the credentials, judged from the bytes a sign-in reads to
@@ -262,58 +260,28 @@ private:
     // The same, a check file that fails told of or refused as use says.
     SetChecks vaultChecks(Use use) const;
     // Tells of a file in that state, or refuses the change, as use says.
-    void settle(const SetChecks& checks, CheckedFile file, FileState state, Use use) const;
-    void tell(const std::string& sentence) const;
-    // The key list, opened for one operation and judged by its check value.
-    // value, when given, gets the value the check file is to keep for it.
+    void refuseOrNotify(const SetChecks& checks, CheckedFile file, FileState state, Use use) const;
+    // Tells the user once a sign-in.
+    void notify(const std::string& sentence) const;
+    // The key list, opened for one operation and checked; value, when given, gets the value
+    // the check file is to keep for it.
     KeyListCiphers keyList(SetChecks& checks, Use use,
                            std::optional<CheckValue>* value = nullptr) const;
-    // Runs change, a change to the entries file, under the exclusive lock with its check
-    // values: the old bytes are judged before the new file replaces them, and the check file
-    // is written first, accepting both.
-    void changingEntries(const std::function<void(KeyListCiphers&, RecordFileChecks*)>& change);
-    // Runs read, which reads the entries file in the check, and judges the file after.
-    template <class Read>
-    auto readingEntries(Read read) const;
+    // The entries file's records, opened as far as part says, then checked as use says (a file
+    // that does not open is named as such first); value, when given, gets the value the check
+    // file is to keep for it, and sealed the file's bytes.
+    std::vector<std::string> openEntries(SetChecks& checks, KeyListCiphers& keys, RecordPart part,
+                                         Use use, std::optional<CheckValue>* value = nullptr,
+                                         std::string* sealed = nullptr) const;
+    // The same under the shared lock, for a read.
+    std::vector<std::string> readEntries(RecordPart part) const;
     // Runs read, which opens the file at path; a failure names the file at fault, from the
     // check values where they tell, else as read found it; see verified_.
     template <class Read>
     auto opening(SetChecks& checks, CheckedFile file, Read read) const;
     [[noreturn]] void blameFailure(SetChecks& checks, CheckedFile file) const;
-    // Appends to the entries in place under the exclusive lock, after reading every title to
-    // onTitle, or with onRecords, every record's text to it (to keep, or leave to be wiped),
-    // when given; otherwise only the last record is opened. meanwhile, when given, runs in
-    // the background during that reading, under the lock; what it throws is thrown before
-    // tail() is asked. See appendRecordsInPlace.
-    using RecordsTaker = std::function<void(std::vector<std::string>& records)>;
-    void appendEntries(const TitleVisitor& onTitle, const TailMaker& tail,
-                       const RecordsTaker& onRecords = {},
-                       const std::function<void()>& meanwhile = {});
-    // The entries file's value that an append goes on from: checked while the titles are
-    // read, or told by the file's size; none for a file without one, whose append the journal
-    // keeps. A value that takes no more parts is made anew.
-    std::optional<CheckValue> titlesBeforeAppend(SetChecks& checks, KeyListCiphers& keys,
-                                                 const TitleVisitor& onTitle,
-                                                 const RecordsTaker& onRecords);
-    std::optional<CheckValue> entriesValueAsItStands(SetChecks& checks);
-    // Reads the entries file once, checked, for a fresh value; refuses one that fails.
-    std::optional<CheckValue> freshEntriesValue(SetChecks& checks) const;
-    static bool takesAnotherPart(const std::optional<CheckValue>& value);
-    // Writes the check file of an append: the entries file accepted as before and as after.
-    void writeAppendedChecks(const SetChecks& checks, const std::optional<CheckValue>& credentials,
-                             const std::optional<CheckValue>& keyList, const CheckValue& before,
-                             const CheckValue& after) const;
-    // The values a new check file keeps for the credentials and the key list.
-    static CheckValues valuesBeside(const std::optional<CheckValue>& credentials,
-                                    const std::optional<CheckValue>& keyList);
-    // Replaces the first entry match takes by edited(its fields), unless another entry has
-    // exactly the new title.
-    template <class Match, class Edited>
-    EditOutcome editFound(Match match, Edited edited, std::size_t programBreaks = 0);
-    template <class Match>
-    FieldList removeFound(Match match);
     // The exclusive lock of a change, taken after a look for conflict copies new since the
-    // last was told.
+    // last were told.
     VaultLock lockForChange();
 
     VaultPaths paths_;
@@ -324,9 +292,9 @@ private:
     bool verified_ = false;
     CheckNotice notice_;
     std::optional<strength::Score> masterScore_;
-    // What was told already, shared by the handle's copies.
-    std::shared_ptr<std::set<std::string>> told_ = std::make_shared<std::set<std::string>>();
-    // Conflict copies told to the watch, by path; shared as told_ is.
+    // The sentences told already, shared by the handle's copies.
+    std::shared_ptr<std::set<std::string>> notified_ = std::make_shared<std::set<std::string>>();
+    // Conflict copies told to the watch, by path; shared as notified_ is.
     ConflictWatch conflictWatch_;
     std::shared_ptr<std::set<std::string>> toldCopies_ = std::make_shared<std::set<std::string>>();
 };

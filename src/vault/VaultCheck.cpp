@@ -4,11 +4,11 @@
 #include "cipher/EnigmaSetting.h"
 #include "cipher/Sealing.h"
 #include "entries/Entry.h"
-#include "formats/RecordFile.h"
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "vault/RecordFiles.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 #include "vault/Vault.h"
 
 #include "formats/Csv.h"
-#include "formats/RecordFile.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
 #include "platform/Text.h"
+#include "vault/Change.h"
 #include "vault/VaultLock.h"
 
 #include <unordered_set>
@@ -29,22 +29,19 @@ CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool
         return result;
     }
 
-    // The vault's titles are taken in the same pass as the write, under the one lock.
+    // The vault's titles are read under the lock the write holds.
+    std::optional<Change> change;
+    if (!dryRun) {
+        change.emplace(*this);
+    }
     std::unordered_set<std::string> taken;
-    const auto settle = [&] {
-        std::vector<std::string> records = settleCsvTitles(plan, taken, result.renamed);
-        result.imported = records.size();
-        return records; // the append wipes them once written
-    };
-    if (dryRun) {
-        const VaultLock lock(paths_, LockMode::Shared);
-        for (const std::string& title : titles()) {
-            taken.insert(text::lowerCase(title));
-        }
-        const crypto::WipedTexts unused{settle()};
-    } else {
-        appendEntries([&](std::string_view title) { taken.insert(text::lowerCase(title)); },
-                      settle);
+    for (const std::string& title : change ? change->titles() : titles()) {
+        taken.insert(text::lowerCase(title));
+    }
+    const crypto::WipedTexts records{settleCsvTitles(plan, taken, result.renamed)};
+    result.imported = records.texts.size();
+    if (change) {
+        change->append(records.texts);
     }
     return result;
 }

@@ -12,12 +12,13 @@
 #include "platform/FileIO.h"
 #include "platform/Parallel.h"
 #include "platform/Text.h"
+#include "vault/Change.h"
+#include "vault/RecordFiles.h"
 #include "vault/VaultLock.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <span>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -148,7 +149,7 @@ std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
 }
 
 // The entries held, found by their contents, for the rule of an entry held already. It
-// looks at records kept elsewhere, and keeps the vault's own.
+// looks at records kept elsewhere.
 class HeldEntries {
 public:
     // Room for more entries, added without moving those held.
@@ -156,17 +157,6 @@ public:
         records_.reserve(records_.size() + more);
         lowered_.texts.reserve(lowered_.texts.size() + more);
         byContents_.reserve(byContents_.size() + more);
-    }
-
-    // The vault's own records, taken over.
-    void take(std::vector<std::string>& records) {
-        own_.texts = std::move(records);
-        reserve(own_.texts.size());
-        const std::vector<std::string_view> views = viewsOf(own_.texts);
-        LooksOf looks(views);
-        for (std::size_t i = 0; i < views.size(); ++i) {
-            add(views[i], looks[i]);
-        }
     }
 
     // Whether an entry like record, of those looks, is held.
@@ -192,11 +182,57 @@ public:
     const std::vector<std::string>& lowerTitles() const { return lowered_.texts; }
 
 private:
-    crypto::WipedTexts own_;
     std::vector<std::string_view> records_;
     crypto::WipedTexts lowered_;
     std::unordered_multimap<std::size_t, std::size_t> byContents_;
 };
+
+// The records of theirs that ours lack, titled so that each title is free, in their order;
+// result says what was added, renamed and skipped.
+std::vector<std::string> missingEntries(const std::vector<std::string>& theirs,
+                                        const std::vector<std::string>& ours, MergeResult& result) {
+    HeldEntries held;
+    held.reserve(ours.size());
+    const std::vector<std::string_view> ourViews = viewsOf(ours);
+    LooksOf ourLooks(ourViews);
+    for (std::size_t i = 0; i < ourViews.size(); ++i) {
+        held.add(ourViews[i], ourLooks[i]);
+    }
+    const std::size_t count = theirs.size();
+    LooksOf looks(viewsOf(theirs));
+    // Which the vault holds, looked up on all the cores: its entries stay as they are.
+    std::vector<char> heldHere(count);
+    inParallel(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            heldHere[i] = held.holds(theirs[i], looks[i]) ? 1 : 0;
+        }
+    });
+    std::unordered_set<std::string> taken(held.lowerTitles().begin(), held.lowerTitles().end());
+    FreeTitles titles(taken);
+    HeldEntries added; // the file's own twins are one entry too
+    added.reserve(count);
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& record = theirs[i];
+        if (heldHere[i] != 0 || added.holds(record, looks[i])) {
+            ++result.skipped;
+            continue;
+        }
+        added.add(record, looks[i]);
+        const std::string_view wanted = titleOfRecord(record);
+        std::string title = titles.give(wanted, added.lowerTitles().back());
+        if (title != wanted) {
+            result.renamed.push_back({i + 1, std::string(wanted), title});
+        }
+        result.added.push_back(title);
+        // Made at its full size, never moved, so that its wipe takes every copy.
+        std::string& line = records.emplace_back();
+        line.reserve(title.size() + record.size() - wanted.size());
+        line += title;
+        line.append(record, wanted.size());
+    }
+    return records;
+}
 
 // Where a key list of the time a copy was made may be, for a copy from before a change of
 // master password: the backup's name beside it (not in the data folder, where it would be
@@ -253,31 +289,21 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     const std::optional<Key> ownKey =
         passwordOfFile ? std::optional<Key>(DeriveKey(*passwordOfFile)) : std::nullopt;
     const Key& fileKey = ownKey ? *ownKey : key();
-    std::optional<KeyListCiphers> keys;
-    {
-        const VaultLock lock(paths_, LockMode::Shared);
-        SetChecks checks = vaultChecks(Use::Changing);
+    const auto readTheirs = [&](KeyListCiphers& vaultKeys) {
+        std::optional<KeyListCiphers> keysOfThen;
         if (ownKey) {
             for (const std::string& beside : keyListsBeside(path, paths_.dataFolder())) {
                 try {
-                    keys.emplace(openKeyList(beside, fileKey));
+                    keysOfThen.emplace(openKeyList(beside, fileKey));
                     break;
                 } catch (const Error&) {
-                    keys.reset(); // not of that time: another, or this vault's, may open it
+                    keysOfThen.reset(); // not of that time: another, or this vault's, may open it
                 }
             }
         }
-        if (!keys) {
-            keys.emplace(keyList(checks, Use::Changing));
-        }
-    }
-    // Held apart, so that their wiping and freeing (some 20 MB at 10,000 entries) can go on
-    // after the answer, in the background.
-    auto theirs = std::make_shared<crypto::WipedTexts>();
-    auto held = std::make_shared<HeldEntries>();
-    const auto readTheirs = [&] {
         try {
-            theirs->texts = readRecordTexts(path, fileKey, *keys);
+            return openRecords(readWholeFile(path), fileKey, keysOfThen ? *keysOfThen : vaultKeys,
+                               RecordPart::Whole, nameOf(path));
         } catch (const CipherError&) {
             throw VaultError(sentenceOfForeignFile(path, ownKey.has_value()));
         } catch (const Error&) {
@@ -295,71 +321,20 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     };
 
     MergeResult result;
-    const auto settle = [&] {
-        const std::vector<std::string>& texts = theirs->texts;
-        const std::size_t count = texts.size();
-        auto looks = std::make_shared<LooksOf>(viewsOf(texts));
-        // Which the vault holds, looked up on all the cores: its entries stay as they are.
-        std::vector<char> heldHere(count);
-        inParallel(count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                heldHere[i] = held->holds(texts[i], (*looks)[i]) ? 1 : 0;
-            }
-        });
-        auto taken = std::make_shared<std::unordered_set<std::string>>();
-        taken->reserve(held->lowerTitles().size() + count);
-        taken->insert(held->lowerTitles().begin(), held->lowerTitles().end());
-        FreeTitles titles(*taken);
-        auto added = std::make_shared<HeldEntries>(); // the file's own twins are one entry too
-        added->reserve(count);
-        std::vector<std::string> records;
-        records.reserve(count);
-        result.added.reserve(count);
-        result.renamed.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string& record = texts[i];
-            if (heldHere[i] != 0 || added->holds(record, (*looks)[i])) {
-                ++result.skipped;
-                continue;
-            }
-            added->add(record, (*looks)[i]);
-            const std::string_view wanted = titleOfRecord(record);
-            std::string title = titles.give(wanted, added->lowerTitles().back());
-            if (title != wanted) {
-                result.renamed.push_back({i + 1, std::string(wanted), title});
-            }
-            result.added.push_back(title);
-            // Made at its full size, never moved, so that its wipe takes every copy.
-            std::string& line = records.emplace_back();
-            line.reserve(title.size() + record.size() - wanted.size());
-            line += title;
-            line.append(record, wanted.size());
-        }
-        inBackground([looks, taken, added]() mutable {
-            added.reset();
-            taken.reset();
-            looks.reset();
-        });
-        return records; // the append wipes them once written
-    };
     if (dryRun) {
-        readTheirs();
         const VaultLock lock(paths_, LockMode::Shared);
-        {
-            crypto::WipedTexts ours{records()};
-            held->take(ours.texts);
-        }
-        const crypto::WipedTexts unused{settle()};
+        SetChecks checks = vaultChecks(Use::Changing);
+        KeyListCiphers keys = keyList(checks, Use::Changing);
+        crypto::WipedTexts ours{records()};
+        crypto::WipedTexts theirs{readTheirs(keys)};
+        const crypto::WipedTexts unused{missingEntries(theirs.texts, ours.texts, result)};
     } else {
-        // The file is opened while the vault's entries are: each file's reading leaves the
-        // cores idle now and then, which the other's fills.
-        appendEntries(
-            {}, settle, [&](std::vector<std::string>& ours) { held->take(ours); }, readTheirs);
+        Change change(*this);
+        const std::vector<std::string>& ours = change.records();
+        crypto::WipedTexts theirs{readTheirs(change.keys())};
+        const crypto::WipedTexts added{missingEntries(theirs.texts, ours, result)};
+        change.append(added.texts);
     }
-    inBackground([held, theirs]() mutable {
-        held.reset();
-        theirs.reset();
-    });
     return result;
 }
 

@@ -2,12 +2,12 @@
 #include "vault/Vault.h"
 
 #include "cipher/Sealing.h"
-#include "formats/RecordFile.h"
 #include "formats/ShareFile.h"
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 #include "vault/Backup.h"
+#include "vault/Change.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -138,30 +138,22 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
         throw;
     }
 
-    // The titles present are taken once, as the file is read: entries repeating a title
-    // within the share file are all added.
-    std::unordered_set<std::string> present;
-    std::vector<std::string> added;
-    try {
-        appendEntries([&](std::string_view title) { present.emplace(title); },
-                      [&] {
-                          for (std::string& entry : entries) {
-                              if (present.contains(std::string(titleOf(entry)))) {
-                                  result.skipped.emplace_back(titleOf(entry));
-                              } else {
-                                  added.push_back(std::move(entry));
-                              }
-                          }
-                          return added;
-                      });
-    } catch (...) {
-        crypto::wipe(added);
-        crypto::wipe(entries);
-        throw;
+    // Titles are compared with the vault's only: entries repeating a title within the share
+    // file are all added.
+    const crypto::WipedTexts shared{std::move(entries)};
+    Change change(*this);
+    const std::vector<std::string>& titles = change.titles();
+    const std::unordered_set<std::string_view> present(titles.begin(), titles.end());
+    crypto::WipedTexts added;
+    for (const std::string& entry : shared.texts) {
+        if (present.contains(titleOf(entry))) {
+            result.skipped.emplace_back(titleOf(entry));
+        } else {
+            added.texts.push_back(entry);
+        }
     }
-    result.added = added.size();
-    crypto::wipe(added);
-    crypto::wipe(entries);
+    change.append(added.texts);
+    result.added = added.texts.size();
     return result;
 }
 
@@ -192,11 +184,11 @@ SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
         const auto file = static_cast<CheckedFile>(i);
         std::optional<std::string> bytes =
             readWholeFile(checks.path(file)); // or says what is wrong
-        const Judged judged = checks.judge(file, bytes);
-        if (judged.fails()) {
-            throw VaultError(checks.sentence(file, judged.state) + after);
+        const FileCheck checked = checks.check(file, bytes);
+        if (checked.fails()) {
+            throw VaultError(checks.sentence(file, checked.state) + after);
         }
-        values.of(file) = {*judged.value};
+        values.of(file) = {*checked.value};
         set.files[i] = std::move(*bytes);
     }
     set.check = checks.textFor(values);
@@ -264,7 +256,7 @@ VerifyReport Vault::verify() const {
         }
         for (std::size_t i = 0; i < CheckedFileCount; ++i) {
             const auto file = static_cast<CheckedFile>(i);
-            const FileState state = checks.judge(file).state;
+            const FileState state = checks.check(file).state;
             files.push_back({checks.path(file), state});
             if (const std::string told = checks.sentence(file, state); !told.empty()) {
                 report.sentences.push_back(told);

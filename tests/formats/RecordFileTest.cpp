@@ -7,6 +7,7 @@
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
+#include "vault/Vault.h"
 #include "vault/VaultPaths.h"
 
 #include <algorithm>
@@ -162,8 +163,7 @@ TEST_F(RecordFile, AnAppendInPlaceWritesTheBytesOfTheRewritingAppend) {
         }
         {
             const tollivar::testing::ScriptedRandom script(seed);
-            const InPlaceAppend told{[](std::uint64_t, std::string_view) {}, {}, {}, {}};
-            ASSERT_TRUE(appendRecordsInPlace(data3(), added, key, keys, told));
+            Vault::forKey(key).appendRecordsAsTheyAre(added);
         }
         EXPECT_EQ(fileBytes(data3()), fileBytes(copy));
         std::vector<std::string> expected = stored;

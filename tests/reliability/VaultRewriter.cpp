@@ -5,10 +5,10 @@
 //     vault_rewriter HOME_FOLDER
 #include "modules/Password_Read_Write.h"
 #include "reliability/CrashVault.h"
+#include "vault/Change.h"
 #include "vault/Vault.h"
 
 #include "cipher/Sealing.h"
-#include "formats/RecordFile.h"
 #include "modules/FileHandling.h"
 #include "platform/HomeFolder.h"
 
@@ -34,14 +34,10 @@ int main(int argc, char** argv) {
         std::printf("writing %d\n", generation);
         std::fflush(stdout);
         // The vault's own rewrite, which keeps the check file in step across a kill.
-        const std::vector<std::string> next = crashtest::records(generation);
-        std::size_t index = 0;
-        Vault::forKey(key).changeEntries(
-            [&](std::string& text) {
-                text = next.at(index++);
-                return true;
-            },
-            [] { return true; });
+        Vault vault = Vault::forKey(key);
+        Change change(vault);
+        change.records();
+        change.commit(crashtest::records(generation));
         std::printf("committed %d\n", generation);
         std::fflush(stdout);
     }

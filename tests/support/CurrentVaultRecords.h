@@ -5,6 +5,7 @@
 #include "formats/UserKeyList.h"
 #include "platform/FileIO.h"
 #include "vault/FileChecks.h"
+#include "vault/RecordFiles.h"
 #include "vault/VaultPaths.h"
 
 #include <string>
@@ -22,9 +23,15 @@ inline void keepCheckFile(const Key& key) {
     }
 }
 
+// Replaces a record file's records in one rewrite; each gets a fresh setting and key number.
+inline void rewriteRecords(const std::string& path, const std::vector<std::string>& records,
+                           const Key& key, KeyListCiphers& keys) {
+    writeFileAtomically(path, sealRecords(records, key, keys));
+}
+
 inline std::vector<std::string> readTitles(const std::string& path, const Key& key) {
     KeyListCiphers keys = openKeyList(VaultPaths::current().keyList(), key);
-    return readRecordTitles(path, key, keys);
+    return openRecords(readWholeFile(path), key, keys, RecordPart::Title, nameOf(path));
 }
 
 inline void appendRecords(const std::string& path, const std::vector<std::string>& records,

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cipher/Key.h"
+#include "formats/UserKeyList.h"
+
+#include <string>
+#include <vector>
+
+// Record files read and written whole by path, for those whose checks are not the vault's
+// to keep: a backup's, a copy's, the credentials at sign-in, and the specified functions'.
+// None takes a lock, which is the caller's to hold.
+namespace tollivar {
+
+// Every record of the file, opened, in file order.
+std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
+                                         KeyListCiphers& keys);
+
+// Appends records in one rewrite: the stored bytes as they are, the new lines sealed after
+// them. A file whose lines would not all open is refused, and nothing written.
+void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
+                   KeyListCiphers& keys);
+
+} // namespace tollivar
