@@ -180,24 +180,6 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     }
 }
 
-void beginAppend(const VaultPaths& paths, const std::string& path, std::uint64_t length) {
-    std::string text(AppendHeading);
-    text += '\n';
-    text += relative(paths, path);
-    text += '\t';
-    text += std::to_string(length);
-    text += '\n';
-    text += JournalEnd;
-    text += '\n';
-    // On disk before the first new byte is, so that even a power cut leaves it beside them.
-    writeFileAtomically(paths.journal(), text);
-    syncFolder(paths.dataFolder());
-}
-
-void endAppend(const VaultPaths& paths) {
-    removeJournal(paths);
-}
-
 bool setUnderWay(const VaultPaths& paths) {
     return pathExists(paths.journal());
 }

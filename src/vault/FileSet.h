@@ -20,21 +20,14 @@
 // steps 3 and 4 for a journal a killed process left (a rename already done is skipped), and
 // staged files without a journal, from a process killed before step 2, are removed.
 //
-// An append in place to the entries file has a journal of its own, naming the file and its
-// length before the append: written before the first new byte, removed once the last is on
-// disk (and, in a vault with check values, the check file written). A journal found at the
-// start of an operation means that the append was cut short, and the file is cut back to
-// that length. An append of one batch to a vault with check values needs none: the check
-// file, written first, holds the value of the file before the append and after it; see
-// SetChecks::takeBackCutShortAppend.
+// An append in place to the entries file needs no journal: the check file, written first,
+// holds the value of the file before the append and after it; see
+// SetChecks::takeBackCutShortAppend. Earlier builds wrote an append journal instead, naming
+// the file and its length before the append; one found at the start of an operation means
+// that the append was cut short, and the file is cut back to that length.
 namespace tollivar {
 
 void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes);
-
-// Records that path is about to grow from length; the caller holds the exclusive lock.
-void beginAppend(const VaultPaths& paths, const std::string& path, std::uint64_t length);
-// The append is whole and on disk.
-void endAppend(const VaultPaths& paths);
 
 // Whether a killed process left a change under way.
 bool setUnderWay(const VaultPaths& paths);

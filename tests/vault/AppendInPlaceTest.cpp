@@ -3,6 +3,7 @@
 #include "formats/CheckFile.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "support/AppendJournal.h"
 #include "support/TempVault.h"
 #include "vault/FileSet.h"
 #include "vault/VaultPaths.h"
@@ -49,7 +50,7 @@ const std::vector<std::string> FiveTitles = {"entry 0", "entry 1", "entry 2", "e
 
 // A kill while the new bytes were written leaves the entries file longer than it was by part
 // of them; whatever opens the vault next cuts it back, the check file (written first) or the
-// journal telling how far.
+// journal an earlier build wrote telling how far.
 TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
     for (const bool checked : {true, false}) {
         if (!checked) {
@@ -61,7 +62,7 @@ TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
             SCOPED_TRACE((checked ? "checked, " : "unchecked, ") + std::to_string(written) +
                          " bytes of " + std::to_string(added));
             if (!checked) {
-                beginAppend(paths(), paths().entries(), made.before.size());
+                tollivar::testing::writeAppendJournal(paths(), paths().entries(), made.before.size());
             }
             writeFileAtomically(paths().entries(),
                                 made.after.substr(0, made.before.size() + written));
@@ -74,7 +75,7 @@ TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
         // Whole, it stays, unless the journal says that the append never finished.
         EXPECT_EQ(titles().size(), 6u);
         if (!checked) {
-            beginAppend(paths(), paths().entries(), made.before.size());
+            tollivar::testing::writeAppendJournal(paths(), paths().entries(), made.before.size());
             EXPECT_EQ(titles(), FiveTitles);
         }
         vault().removeTitled("added");
@@ -103,8 +104,8 @@ TEST_F(AppendInPlace, ForeignBytesAfterTheFileAreNotTakenForAnAppendCutShort) {
     }
 }
 
-// Each append adds a part to the entries file's check value; after enough of them the next
-// makes one value anew, so that the check file stays small, and every part stays checked.
+// Each append makes one value for the whole file, so that the check file stays small, and
+// every byte stays checked.
 TEST_F(AppendInPlace, ManyAppendsKeepTheCheckFileSmallAndEveryPartChecked) {
     for (std::size_t i = 0; i < 3 * MostAppendedParts; ++i) {
         add({"more " + std::to_string(i), "", "pw", ""});
@@ -123,8 +124,8 @@ TEST_F(AppendInPlace, ManyAppendsKeepTheCheckFileSmallAndEveryPartChecked) {
     }
 }
 
-// An append of more than a batch goes in batches: the journal keeps the old length while
-// they are written, and the check file, written after them, covers them.
+// A large append is checked as a small one is; cut short under the journal an earlier build
+// wrote, it is taken back.
 TEST_F(AppendInPlace, ALargeAppendIsCheckedAndTakenBackWhenCutShort) {
     const std::string before = fileBytes(paths().entries());
     std::vector<std::string> records;
@@ -138,13 +139,13 @@ TEST_F(AppendInPlace, ALargeAppendIsCheckedAndTakenBackWhenCutShort) {
     EXPECT_FALSE(vault().verify().damaged());
     // Cut short: the journal written before the first batch is still there.
     const std::string after = fileBytes(paths().entries());
-    beginAppend(paths(), paths().entries(), before.size());
+    tollivar::testing::writeAppendJournal(paths(), paths().entries(), before.size());
     writeFileAtomically(paths().entries(), after.substr(0, after.size() / 2));
     EXPECT_EQ(titles(), FiveTitles);
     EXPECT_FALSE(vault().verify().damaged());
 }
 
-// The append opens the last record only: one that does not open is refused, the file as it
+// An append refuses a file whose records would not all open, the file left as it
 // was; a wrong key fails as it would on any read.
 TEST_F(AppendInPlace, AFileWhoseLastRecordDoesNotOpenIsNotAddedTo) {
     std::vector<std::string> lines = tollivar::testing::sealedLines(paths().entries(), key);
