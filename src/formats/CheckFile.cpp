@@ -141,15 +141,25 @@ bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
     return matched;
 }
 
-CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes,
-                      std::string_view more) {
-    CheckValue value{freshNonce(), {}, bytes.size() + more.size(), {}};
-    std::optional<crypto::Gmac> mac;
-    begin(mac, key, labelOf(file), value.nonce);
-    mac->update(bytes);
-    mac->update(more);
-    value.tag = mac->finish();
-    return value;
+FreshValue::FreshValue(const CheckKey& key, CheckedFile file) {
+    value_.nonce = freshNonce();
+    begin(mac_, key, labelOf(file), value_.nonce);
+}
+
+void FreshValue::add(std::string_view bytes) {
+    mac_->update(bytes);
+    value_.length += bytes.size();
+}
+
+CheckValue FreshValue::finish() {
+    value_.tag = mac_->finish();
+    return value_;
+}
+
+CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes) {
+    FreshValue value(key, file);
+    value.add(bytes);
+    return value.finish();
 }
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key) {

@@ -67,10 +67,21 @@ struct CheckValues {
 // Whether bytes, whole, match value.
 bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
              const CheckValue& value);
-// A fresh value for bytes, whole, and for more after them when given: a file and what an
-// append adds to it, in one value.
-CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes,
-                      std::string_view more = {});
+// A fresh value for bytes, whole.
+CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes);
+
+// The same for bytes added a piece at a time: a file and what an append adds to it, in one
+// value.
+class FreshValue {
+public:
+    FreshValue(const CheckKey& key, CheckedFile file);
+    void add(std::string_view bytes);
+    CheckValue finish();
+
+private:
+    CheckValue value_;
+    std::optional<crypto::Gmac> mac_;
+};
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key);
 // The lines of a check file above its check line, with that line added under nonce.

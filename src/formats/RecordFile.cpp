@@ -49,9 +49,8 @@ void requireRecordShapes(std::string_view text, const std::vector<std::string_vi
     }
 }
 
-std::vector<std::string> open(std::string_view sealed, const Key& key, KeyListCiphers& keys,
+std::vector<std::string> open(std::string text, const Key& key, KeyListCiphers& keys,
                               RecordPart part, std::string_view name, bool shapes) {
-    std::string text(sealed);
     const crypto::WipeOnExit wipeText(text);
     applyKeystream(key, text.data(), text.size());
     // A sealed record file opens to ASCII only, so any other byte means the wrong key.
@@ -101,14 +100,14 @@ std::vector<std::string> open(std::string_view sealed, const Key& key, KeyListCi
 
 } // namespace
 
-std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
+std::vector<std::string> openRecords(std::string sealed, const Key& key, KeyListCiphers& keys,
                                      RecordPart part, std::string_view name) {
-    return open(sealed, key, keys, part, name, false);
+    return open(std::move(sealed), key, keys, part, name, false);
 }
 
-std::vector<std::string> openTitlesToAppendTo(std::string_view sealed, const Key& key,
+std::vector<std::string> openTitlesToAppendTo(std::string sealed, const Key& key,
                                               KeyListCiphers& keys, std::string_view name) {
-    return open(sealed, key, keys, RecordPart::Title, name, true);
+    return open(std::move(sealed), key, keys, RecordPart::Title, name, true);
 }
 
 std::string sealRecords(std::span<const std::string> records, const Key& key, KeyListCiphers& keys,
@@ -117,6 +116,18 @@ std::string sealRecords(std::span<const std::string> records, const Key& key, Ke
     appendRecordLines(lines, records, at > 0, keys);
     applyKeystream(key, lines.data(), lines.size(), at);
     return lines;
+}
+
+void sealRecordsInBatches(std::span<const std::string> records, const Key& key,
+                          KeyListCiphers& keys,
+                          const std::function<void(std::string_view sealed)>& write) {
+    constexpr std::size_t BatchSize = 512 * 1024;
+    std::uint64_t at = 0;
+    inBatches(records, BatchSize, RecordLineOverhead + 1, [&](std::span<const std::string> batch) {
+        const std::string sealed = sealRecords(batch, key, keys, at);
+        write(sealed);
+        at += sealed.size();
+    });
 }
 
 } // namespace tollivar

@@ -5,6 +5,7 @@
 #include "formats/UserKeyList.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,17 +17,24 @@
 namespace tollivar {
 
 // Every record of a record file's sealed bytes, opened as far as part says, in file order.
-std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
+// The bytes are opened in place, and wiped.
+std::vector<std::string> openRecords(std::string sealed, const Key& key, KeyListCiphers& keys,
                                      RecordPart part, std::string_view name);
 
 // The titles of a file an append is to add to: one whose lines could not all be opened is
 // refused as a full read would refuse it, though only the titles are opened.
-std::vector<std::string> openTitlesToAppendTo(std::string_view sealed, const Key& key,
+std::vector<std::string> openTitlesToAppendTo(std::string sealed, const Key& key,
                                               KeyListCiphers& keys, std::string_view name);
 
 // The sealed lines of records that follow a record file of at bytes (at 0: a whole file), a
 // fresh setting and key number each, drawn in record order.
 std::string sealRecords(std::span<const std::string> records, const Key& key, KeyListCiphers& keys,
                         std::uint64_t at = 0);
+
+// The same a batch at a time, each batch's sealed bytes given to write in order: a large file
+// is not held in memory twice.
+void sealRecordsInBatches(std::span<const std::string> records, const Key& key,
+                          KeyListCiphers& keys,
+                          const std::function<void(std::string_view sealed)>& write);
 
 } // namespace tollivar

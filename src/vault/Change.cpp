@@ -17,28 +17,31 @@ std::optional<CheckValue> Change::checkedCredentials() {
     return credentials.value;
 }
 
-std::vector<std::string>& Change::records() {
-    if (!whole_) {
-        opened_.clear();
-        opened_.texts = vault_.openEntries(checks_, keys_, RecordPart::Whole, Vault::Use::Changing,
-                                           &storedValue_, &stored_);
-        whole_ = true;
+void Change::read(RecordPart part, bool appending) {
+    if (read_) {
+        throw Error("A change reads the entries once.");
     }
+    stored_.appending = appending;
+    opened_.texts = vault_.openEntries(checks_, keys_, part, Vault::Use::Changing, &stored_);
+    read_ = true;
+}
+
+std::vector<std::string>& Change::records() {
+    read(RecordPart::Whole, false);
+    return opened_.texts;
+}
+
+std::vector<std::string>& Change::recordsToAppendTo() {
+    read(RecordPart::Whole, true);
     return opened_.texts;
 }
 
 const std::vector<std::string>& Change::titles() {
-    if (whole_) {
-        throw Error("A change reads its entries once: whole, or their titles.");
-    }
-    if (!storedValue_) {
-        opened_.texts = vault_.openEntries(checks_, keys_, RecordPart::Title, Vault::Use::Changing,
-                                           &storedValue_, &stored_);
-    }
+    read(RecordPart::Title, true);
     return opened_.texts;
 }
 
-void Change::writeChecks(const CheckValue& before, const CheckValue& after) const {
+void Change::writeChecks(const CheckValue& after) const {
     CheckValues values;
     if (credentialsValue_) {
         values.of(CheckedFile::Credentials) = {*credentialsValue_};
@@ -46,45 +49,57 @@ void Change::writeChecks(const CheckValue& before, const CheckValue& after) cons
     if (keyListValue_) {
         values.of(CheckedFile::KeyList) = {*keyListValue_};
     }
-    values.of(CheckedFile::Entries) = {before, after};
+    values.of(CheckedFile::Entries) = {*stored_.value, after};
     writeFileAtomically(vault_.paths().checkFile(), checks_.textFor(values));
 }
 
-void Change::replaceEntries(const std::string& sealed) {
+void Change::replaceEntries(const std::function<void(const Sink& sink)>& write) {
     AtomicFileWriter writer(vault_.paths().entries());
-    writer.write(sealed);
+    FreshValue value(checks_.key(), CheckedFile::Entries);
+    write([&](std::string_view sealed) {
+        value.add(sealed);
+        writer.write(sealed);
+    });
     // Renamed before the new entries file is: a journaling file system keeps the order of
     // the two renames across a power cut, so no folder flush is needed between them.
-    writeChecks(*storedValue_, freshValue(checks_.key(), CheckedFile::Entries, sealed));
+    writeChecks(value.finish());
     writer.commit();
 }
 
 void Change::commit(std::span<const std::string> records) {
-    if (!storedValue_) {
+    if (!read_) {
         throw Error("A change commits only once it has read the entries.");
     }
-    replaceEntries(sealRecords(records, vault_.key(), keys_));
+    replaceEntries(
+        [&](const Sink& sink) { sealRecordsInBatches(records, vault_.key(), keys_, sink); });
 }
 
 void Change::append(std::span<const std::string> records) {
-    if (!storedValue_) {
+    if (!read_) {
         titles();
     }
-    const std::string& before = stored_;
+    if (!stored_.continued) {
+        throw Error("A change appends only to entries read for it.");
+    }
     if (records.empty()) {
         return;
     }
     const std::string& path = vault_.paths().entries();
+    const std::string added = sealRecords(records, vault_.key(), keys_, stored_.size);
     FileAppender file(path);
-    const std::string added = sealRecords(records, vault_.key(), keys_, before.size());
-    if (!file.isOpen() || file.size() != before.size()) {
+    if (!file.isOpen() || file.size() != stored_.size) {
         // A link at the entries file is replaced by a whole file, not written through.
-        replaceEntries(before + added);
+        const std::string before = readWholeFile(path);
+        replaceEntries([&](const Sink& sink) {
+            sink(before);
+            sink(added);
+        });
         return;
     }
     // On disk, renamed, before the new bytes are written: a power cut then leaves a check file
     // that accepts the entries file whether they got there or not.
-    writeChecks(*storedValue_, freshValue(checks_.key(), CheckedFile::Entries, before, added));
+    stored_.continued->add(added);
+    writeChecks(stored_.continued->finish());
     syncFolder(vault_.paths().dataFolder());
     file.write(added);
     file.flush();

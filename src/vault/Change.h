@@ -7,6 +7,7 @@
 #include "vault/Vault.h"
 #include "vault/VaultLock.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ public:
     std::vector<std::string>& records();
     // Only their titles: all an append reads. A file that would not open whole is refused.
     const std::vector<std::string>& titles();
+    // Whole records are read for an append to follow.
+    std::vector<std::string>& recordsToAppendTo();
 
     // Writes records as the whole entries file, each sealed afresh: the check file first,
     // accepting the old file and the new, so that a kill between the renames leaves a vault
@@ -40,8 +43,11 @@ public:
 
 private:
     std::optional<CheckValue> checkedCredentials();
-    void writeChecks(const CheckValue& before, const CheckValue& after) const;
-    void replaceEntries(const std::string& sealed);
+    void read(RecordPart part, bool appending);
+    void writeChecks(const CheckValue& after) const;
+    // The entries file replaced by one whose sealed bytes write() gives to its sink in order.
+    using Sink = std::function<void(std::string_view sealed)>;
+    void replaceEntries(const std::function<void(const Sink& sink)>& write);
 
     Vault& vault_;
     VaultLock lock_;
@@ -49,10 +55,9 @@ private:
     std::optional<CheckValue> credentialsValue_; // checked before the key list is opened
     std::optional<CheckValue> keyListValue_;
     KeyListCiphers keys_;
-    std::string stored_;                    // the entries file's sealed bytes, once read
-    std::optional<CheckValue> storedValue_; // set once they are read
-    crypto::WipedTexts opened_;             // records or titles, as read
-    bool whole_ = false; // whether opened_ holds the records rather than the titles
+    bool read_ = false;
+    Vault::StoredEntries stored_;
+    crypto::WipedTexts opened_; // records or titles, as read
 };
 
 } // namespace tollivar

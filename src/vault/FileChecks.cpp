@@ -168,15 +168,19 @@ FileCheck SetChecks::check(CheckedFile file, const std::optional<std::string>& b
         // A file that was there when the check file was written is missing.
         return {checks(file) ? FileState::Missing : FileState::Absent, std::nullopt};
     }
+    return check(file, std::string_view(*bytes));
+}
+
+FileCheck SetChecks::check(CheckedFile file, std::string_view bytes) {
     if (!checks(file)) {
-        return {FileState::Unchecked, freshValue(key_, file, *bytes)};
+        return {FileState::Unchecked, freshValue(key_, file, bytes)};
     }
-    if (std::optional<CheckValue> match = matching(file, *bytes)) {
+    if (std::optional<CheckValue> match = matching(file, bytes)) {
         return {FileState::Ok, match};
     }
     readCheckFile();
     if (checks(file)) {
-        if (std::optional<CheckValue> match = matching(file, *bytes)) {
+        if (std::optional<CheckValue> match = matching(file, bytes)) {
             return {FileState::Ok, match};
         }
     }

@@ -167,28 +167,29 @@ void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
 }
 
 std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& keys,
-                                            RecordPart part, Use use,
-                                            std::optional<CheckValue>* value,
-                                            std::string* sealed) const {
-    std::string bytes;
-    std::vector<std::string> records = opening(checks, CheckedFile::Entries, [&] {
-        bytes = readWholeFile(paths_.entries());
+                                            RecordPart part, Use use, StoredEntries* stored) const {
+    std::optional<FileCheck> checked;
+    crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
+        std::string bytes = readWholeFile(paths_.entries());
+        checked = checks.check(CheckedFile::Entries, std::string_view(bytes));
+        if (stored != nullptr) {
+            stored->size = bytes.size();
+            if (stored->appending) {
+                stored->continued.emplace(checks.key(), CheckedFile::Entries);
+                stored->continued->add(bytes);
+            }
+        }
         const std::string name = nameOf(paths_.entries());
         // Only the titles are opened for an append: what it adds to must be whole.
         return use == Use::Changing && part == RecordPart::Title
-                   ? openTitlesToAppendTo(bytes, key(), keys, name)
-                   : openRecords(bytes, key(), keys, part, name);
-    });
-    crypto::WipedTexts opened{std::move(records)};
-    const FileCheck checked = checks.check(CheckedFile::Entries, bytes);
-    refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
-    if (value != nullptr) {
-        *value = checked.value;
+                   ? openTitlesToAppendTo(std::move(bytes), key(), keys, name)
+                   : openRecords(std::move(bytes), key(), keys, part, name);
+    })};
+    refuseOrNotify(checks, CheckedFile::Entries, checked->state, use);
+    if (stored != nullptr) {
+        stored->value = checked->value;
     }
-    if (sealed != nullptr) {
-        *sealed = std::move(bytes);
-    }
-    records = std::move(opened.texts);
+    std::vector<std::string> records = std::move(opened.texts);
     return records;
 }
 
@@ -211,8 +212,10 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password,
         std::string keyList = readWholeFile(paths_.keyList());
         const std::string credentials = readWholeFile(paths_.credentials());
         if (seen != nullptr) {
-            seen->keyList = seen->checks.check(CheckedFile::KeyList, keyList).state;
-            seen->credentials = seen->checks.check(CheckedFile::Credentials, credentials).state;
+            seen->keyList =
+                seen->checks.check(CheckedFile::KeyList, std::string_view(keyList)).state;
+            seen->credentials =
+                seen->checks.check(CheckedFile::Credentials, std::string_view(credentials)).state;
         }
         KeyListCiphers keys(openUserKeyList(std::move(keyList), key()));
         records.texts =

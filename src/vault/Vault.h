@@ -13,6 +13,7 @@
 #include "vault/VaultPaths.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -267,12 +268,18 @@ private:
     // the check file is to keep for it.
     KeyListCiphers keyList(SetChecks& checks, Use use,
                            std::optional<CheckValue>* value = nullptr) const;
+    // What a change keeps of the entries file it read: the value the check file is to keep for
+    // it, its size, and where an append is to follow, a fresh value over its bytes to go on.
+    struct StoredEntries {
+        bool appending = false;
+        std::optional<CheckValue> value;
+        std::uint64_t size = 0;
+        std::optional<FreshValue> continued;
+    };
     // The entries file's records, opened as far as part says, then checked as use says (a file
-    // that does not open is named as such first); value, when given, gets the value the check
-    // file is to keep for it, and sealed the file's bytes.
+    // that does not open is named as such first).
     std::vector<std::string> openEntries(SetChecks& checks, KeyListCiphers& keys, RecordPart part,
-                                         Use use, std::optional<CheckValue>* value = nullptr,
-                                         std::string* sealed = nullptr) const;
+                                         Use use, StoredEntries* stored = nullptr) const;
     // The same under the shared lock, for a read.
     std::vector<std::string> readEntries(RecordPart part) const;
     // Runs read, which opens the file at path; a failure names the file at fault, from the

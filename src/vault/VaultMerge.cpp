@@ -330,7 +330,7 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const crypto::WipedTexts unused{missingEntries(theirs.texts, ours.texts, result)};
     } else {
         Change change(*this);
-        const std::vector<std::string>& ours = change.records();
+        const std::vector<std::string>& ours = change.recordsToAppendTo();
         crypto::WipedTexts theirs{readTheirs(change.keys())};
         const crypto::WipedTexts added{missingEntries(theirs.texts, ours, result)};
         change.append(added.texts);
