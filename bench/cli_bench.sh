@@ -3,8 +3,8 @@
 # entries holding the same entries: one hyperfine call per command and size, both programs in
 # it. pass grep is left out at 100,000: one gpg process per entry, it would take most of an
 # hour a run.
-# Prints the medians as a Markdown table and writes that table into README.md between its
-# cli-bench markers.
+# Prints the medians as a Markdown table and writes that table into docs/benchmarks.md
+# between its cli-bench markers.
 #
 # Sets up and builds first, as scripts/bench.sh does, and installs the bench packages of
 # scripts/packages.list (hyperfine, pass, GnuPG). With SKIP_SETUP=1 it uses the binaries
@@ -151,12 +151,12 @@ table="$WORK/table.md"
 } >"$table"
 cat "$table"
 
-readme="$ROOT/README.md"
-if grep -q '<!-- cli-bench:begin -->' "$readme"; then
+page="$ROOT/docs/benchmarks.md"
+if grep -q '<!-- cli-bench:begin -->' "$page"; then
     awk -v table="$table" '
         /<!-- cli-bench:begin -->/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
         /<!-- cli-bench:end -->/ { skip = 0 }
-        !skip' "$readme" >"$WORK/README.md"
-    cp "$WORK/README.md" "$readme"
-    echo "Wrote the table into $readme."
+        !skip' "$page" >"$WORK/benchmarks.md"
+    cp "$WORK/benchmarks.md" "$page"
+    echo "Wrote the table into $page."
 fi

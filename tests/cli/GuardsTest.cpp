@@ -1,6 +1,6 @@
 // What must never happen to a vault, tried through tollivar-cli as a person or a script
-// would: each row is one trial, refused with a sentence and the exit status the README gives,
-// and every file of the home folder byte for byte as it was.
+// would: each row is one trial, refused with a sentence and the exit status that
+// docs/command-line.md gives, and every file of the home folder byte for byte as it was.
 #include "CliRunner.h"
 
 #include "cipher/Alphabet.h"

@@ -7,7 +7,8 @@
 #   manuals DEB VAULT_PATHS_HEADER     the manual pages against the programs
 #   completion DEB                     the completion against the help
 #   in-place DEB                       the unpacked programs, run from where they unpack
-#   install DEB                        installs, uses and removes the package (needs root)
+#   install DEB                        installs, uses and removes the package (needs root,
+#                                      and CI set or TOLLIVAR_PACKAGE_INSTALL=1)
 #   docs DEB RELEASE_DATE FONTS        the copyright file and the changelog
 #   lintian DEB                        lintian: fails on its errors, shows its warnings
 #
@@ -305,6 +306,12 @@ check_in_place() {
 check_install() {
     local deb
     deb="$(realpath "$1")"
+    # It installs and removes a package on this machine: only under CI, or when asked.
+    if [ -z "${CI:-}" ] && [ "${TOLLIVAR_PACKAGE_INSTALL:-}" != 1 ]; then
+        echo "SKIP: installing the package changes this machine; it runs under CI, or with" \
+            "TOLLIVAR_PACKAGE_INSTALL=1 (as root)."
+        exit 77
+    fi
     if [ "$(id -u)" -ne 0 ]; then
         echo "SKIP: installing the package needs root; run the tests as root (as CI does) to" \
             "install it, use it and remove it."
