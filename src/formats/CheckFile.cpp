@@ -141,23 +141,31 @@ bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
     return matched;
 }
 
-FreshValue::FreshValue(const CheckKey& key, CheckedFile file) {
+RunningValue::RunningValue(const CheckKey& key, CheckedFile file) {
     value_.nonce = freshNonce();
     begin(mac_, key, labelOf(file), value_.nonce);
 }
 
-void FreshValue::add(std::string_view bytes) {
+RunningValue::RunningValue(const CheckKey& key, CheckedFile file, const CheckValue& stored)
+    : stored_(stored) {
+    value_.nonce = stored.nonce;
+    begin(mac_, key, labelOf(file), value_.nonce);
+}
+
+void RunningValue::add(std::string_view bytes) {
     mac_->update(bytes);
     value_.length += bytes.size();
 }
 
-CheckValue FreshValue::finish() {
+CheckValue RunningValue::finish() {
     value_.tag = mac_->finish();
+    matched_ = stored_ && stored_->appended.empty() && stored_->length == value_.length &&
+               crypto::sameTag(stored_->tag, value_.tag);
     return value_;
 }
 
 CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes) {
-    FreshValue value(key, file);
+    RunningValue value(key, file);
     value.add(bytes);
     return value.finish();
 }

@@ -70,17 +70,22 @@ bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
 // A fresh value for bytes, whole.
 CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes);
 
-// The same for bytes added a piece at a time: a file and what an append adds to it, in one
-// value.
-class FreshValue {
+// A value made as bytes go by: a fresh one (a file and what an append adds to it, in one
+// value), or one under a stored value's nonce, to tell whether the bytes match it.
+class RunningValue {
 public:
-    FreshValue(const CheckKey& key, CheckedFile file);
+    RunningValue(const CheckKey& key, CheckedFile file);
+    RunningValue(const CheckKey& key, CheckedFile file, const CheckValue& stored);
     void add(std::string_view bytes);
     CheckValue finish();
+    // Once finished: whether the bytes match the stored value given, which has no parts.
+    bool matched() const noexcept { return matched_; }
 
 private:
     CheckValue value_;
     std::optional<crypto::Gmac> mac_;
+    std::optional<CheckValue> stored_;
+    bool matched_ = false;
 };
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key);

@@ -1,7 +1,5 @@
 #include "formats/RecordFile.h"
 
-#include "cipher/Sealing.h"
-#include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/Parallel.h"
 #include "platform/Text.h"
@@ -12,13 +10,13 @@ namespace tollivar {
 
 namespace {
 
-// The lines of an opened record file; a text of any bytes has one more than its line breaks,
-// an empty one none.
-std::vector<std::string_view> linesOf(std::string_view text) {
+// Lines opened or sealed together, in bytes: a batch's buffers are reused by the next, so
+// that a large file does not fault in fresh memory all the way.
+constexpr std::size_t BatchSize = 512 * 1024;
+
+// A text cut at every line break: one piece more than it has line breaks.
+std::vector<std::string_view> cutLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    if (text.empty()) {
-        return lines;
-    }
     for (std::size_t start = 0;;) {
         const std::size_t end = text.find('\n', start);
         lines.push_back(text.substr(start, end - start));
@@ -29,41 +27,73 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     }
 }
 
-// Refuses, cheaply, a record file whose lines could not all be opened: each line is cipher
-// symbols only, long enough for a setting and a key letter, and ends in a key letter. An
-// append that opens only the titles would otherwise add to a file that no longer reads.
-void requireRecordShapes(std::string_view text, const std::vector<std::string_view>& lines,
-                         std::string_view name) {
-    const auto fail = [&](const std::string& what) {
-        throw VaultError("The file " + std::string(name) + " is damaged: " + what +
-                         ". Nothing was added to it; restore the vault from a backup.");
-    };
-    if (!onlyRecordSymbols(text)) {
-        fail("it holds a character no record can hold");
+} // namespace
+
+RecordReader::RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part,
+                           std::string_view name, std::uint64_t size, bool shapes)
+    : stream_(key), keys_(keys), part_(part), name_(name), shapes_(shapes) {
+    lines_.reserve(2 * BatchSize);
+    // Every line holds a setting and a key letter.
+    records_.texts.reserve(static_cast<std::size_t>(size / (RecordLineOverhead + 1) + 1));
+}
+
+RecordReader::~RecordReader() {
+    crypto::wipe(lines_);
+}
+
+void RecordReader::add(std::string_view sealed) {
+    const std::size_t from = lines_.size();
+    lines_.append(sealed);
+    stream_.apply(lines_.data() + from, sealed.size());
+    // A sealed record file opens to ASCII only, so any other byte means the wrong key.
+    if (!text::isAscii(std::string_view(lines_).substr(from))) {
+        throwUnsealFailure();
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (line.size() < RecordLineOverhead || KeyLetters.find(line.back()) >= UserKeyCount) {
-            fail("record " + std::to_string(i + 1) + " is not whole");
-        }
+    size_ += sealed.size();
+    if (lines_.size() >= BatchSize) {
+        openLines(false);
     }
 }
 
-std::vector<std::string> open(std::string text, const Key& key, KeyListCiphers& keys,
-                              RecordPart part, std::string_view name, bool shapes) {
-    const crypto::WipeOnExit wipeText(text);
-    applyKeystream(key, text.data(), text.size());
-    // A sealed record file opens to ASCII only, so any other byte means the wrong key.
-    if (!text::isAscii(text)) {
-        throwUnsealFailure();
+std::vector<std::string> RecordReader::finish() {
+    if (size_ > 0) {
+        openLines(true); // a file of any bytes ends in a line
     }
-    const std::vector<std::string_view> lines = linesOf(text);
-    if (shapes) {
-        requireRecordShapes(text, lines, name);
+    std::vector<std::string> records = std::move(records_.texts);
+    return records;
+}
+
+// Opens the whole lines waiting, the last one too at the end, and keeps the part of a line
+// that the next bytes go on.
+void RecordReader::openLines(bool last) {
+    const std::size_t cut = last ? lines_.size() : lines_.rfind('\n');
+    if (cut == std::string::npos) {
+        return; // no line whole yet
+    }
+    const std::vector<std::string_view> lines = cutLines(std::string_view(lines_).substr(0, cut));
+    const std::size_t before = records_.texts.size(); // records opened before these
+    const auto refused = [&](const std::string& what) {
+        return VaultError(
+            "The file " + name_ + " is damaged: " + what +
+            (shapes_ ? ". Nothing was added to it; restore the vault from a backup." : ""));
+    };
+    if (shapes_) {
+        // Each line is cipher symbols only, long enough for a setting and a key letter, and
+        // ends in a key letter.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string_view line = lines[i];
+            if (!onlyRecordSymbols(line)) {
+                throw refused("it holds a character no record can hold");
+            }
+            if (line.size() < RecordLineOverhead ||
+                KeyLetters.find(line.back()) >= static_cast<std::size_t>(UserKeyCount)) {
+                throw refused("record " + std::to_string(before + i + 1) + " is not whole");
+            }
+        }
     }
     const auto refusal = [&](std::size_t i, const Error& e) {
-        return std::make_exception_ptr(VaultError("The file " + std::string(name) +
-                                                  " is damaged: record " + std::to_string(i + 1) +
+        return std::make_exception_ptr(VaultError("The file " + name_ + " is damaged: record " +
+                                                  std::to_string(before + i + 1) +
                                                   " cannot be opened (" + e.what() + ")"));
     };
     const std::size_t count = lines.size();
@@ -73,17 +103,18 @@ std::vector<std::string> open(std::string text, const Key& key, KeyListCiphers& 
     std::size_t openable = 0; // lines before the first without a key setting
     for (; openable < count; ++openable) {
         try {
-            keySettings[openable] = &recordKeySetting(lines[openable], keys);
+            keySettings[openable] = &recordKeySetting(lines[openable], keys_);
         } catch (const Error& e) {
             failures[openable] = refusal(openable, e);
             break;
         }
     }
-    crypto::WipedTexts opened{std::vector<std::string>(count)};
+    records_.texts.resize(before + count);
+    std::string* const opened = records_.texts.data() + before;
     inParallel(openable, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             try {
-                opened.texts[i] = openRecordLine(lines[i], *keySettings[i], part);
+                opened[i] = openRecordLine(lines[i], *keySettings[i], part_);
             } catch (const Error& e) {
                 failures[i] = refusal(i, e);
                 return; // the lines after it are not needed
@@ -95,19 +126,16 @@ std::vector<std::string> open(std::string text, const Key& key, KeyListCiphers& 
             std::rethrow_exception(failure);
         }
     }
-    return std::move(opened.texts);
+    const std::size_t taken = last ? lines_.size() : cut + 1;
+    crypto::cleanse(lines_.data(), taken);
+    lines_.erase(0, taken);
 }
 
-} // namespace
-
-std::vector<std::string> openRecords(std::string sealed, const Key& key, KeyListCiphers& keys,
+std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
                                      RecordPart part, std::string_view name) {
-    return open(std::move(sealed), key, keys, part, name, false);
-}
-
-std::vector<std::string> openTitlesToAppendTo(std::string sealed, const Key& key,
-                                              KeyListCiphers& keys, std::string_view name) {
-    return open(std::move(sealed), key, keys, RecordPart::Title, name, true);
+    RecordReader reader(key, keys, part, name, sealed.size());
+    reader.add(sealed);
+    return reader.finish();
 }
 
 std::string sealRecords(std::span<const std::string> records, const Key& key, KeyListCiphers& keys,
@@ -121,7 +149,6 @@ std::string sealRecords(std::span<const std::string> records, const Key& key, Ke
 void sealRecordsInBatches(std::span<const std::string> records, const Key& key,
                           KeyListCiphers& keys,
                           const std::function<void(std::string_view sealed)>& write) {
-    constexpr std::size_t BatchSize = 512 * 1024;
     std::uint64_t at = 0;
     inBatches(records, BatchSize, RecordLineOverhead + 1, [&](std::span<const std::string> batch) {
         const std::string sealed = sealRecords(batch, key, keys, at);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cipher/Key.h"
+#include "cipher/Sealing.h"
 #include "formats/RecordLine.h"
 #include "formats/UserKeyList.h"
+#include "platform/Crypto.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,28 +13,53 @@
 #include <string_view>
 #include <vector>
 
-// Record files: a sealed text of record lines (RecordLine.h), opened and sealed whole. Each
-// function takes the key list opened once for the whole operation; name is the file's, for
-// what a damaged line is told with.
+// Record files: a sealed text of record lines (RecordLine.h). Each function takes the key list
+// opened once for the whole operation; name is the file's, for what a damaged line is told
+// with.
 namespace tollivar {
 
-// Every record of a record file's sealed bytes, opened as far as part says, in file order.
-// The bytes are opened in place, and wiped.
-std::vector<std::string> openRecords(std::string sealed, const Key& key, KeyListCiphers& keys,
-                                     RecordPart part, std::string_view name);
+// Opens a record file as its sealed bytes come, a batch of lines at a time on all the cores,
+// so that a large file is never held whole: only its records, opened as far as part says.
+// With shapes, a file whose lines could not all be opened is refused though only the titles
+// are: what an append adds to must be whole. size, the file's, makes room for every record at
+// once, so that no opened text is moved and left behind unwiped.
+class RecordReader {
+public:
+    RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part, std::string_view name,
+                 std::uint64_t size, bool shapes = false);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
 
-// The titles of a file an append is to add to: one whose lines could not all be opened is
-// refused as a full read would refuse it, though only the titles are opened.
-std::vector<std::string> openTitlesToAppendTo(std::string sealed, const Key& key,
-                                              KeyListCiphers& keys, std::string_view name);
+    // The file's next bytes, in order.
+    void add(std::string_view sealed);
+    // Once the last bytes are in: every record, in file order.
+    std::vector<std::string> finish();
+
+private:
+    void openLines(bool last);
+
+    SealStream stream_;
+    KeyListCiphers& keys_;
+    RecordPart part_;
+    std::string name_;
+    bool shapes_;
+    std::string lines_; // opened bytes not yet cut into records: whole lines, then part of one
+    std::uint64_t size_ = 0;
+    crypto::WipedTexts records_;
+};
+
+// Every record of a record file's sealed bytes, opened as far as part says, in file order.
+std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
+                                     RecordPart part, std::string_view name);
 
 // The sealed lines of records that follow a record file of at bytes (at 0: a whole file), a
 // fresh setting and key number each, drawn in record order.
 std::string sealRecords(std::span<const std::string> records, const Key& key, KeyListCiphers& keys,
                         std::uint64_t at = 0);
 
-// The same a batch at a time, each batch's sealed bytes given to write in order: a large file
-// is not held in memory twice.
+// The same for a whole file a batch at a time, each batch's sealed bytes given to write in
+// order: a large file is not held in memory twice.
 void sealRecordsInBatches(std::span<const std::string> records, const Key& key,
                           KeyListCiphers& keys,
                           const std::function<void(std::string_view sealed)>& write);

@@ -55,7 +55,7 @@ void Change::writeChecks(const CheckValue& after) const {
 
 void Change::replaceEntries(const std::function<void(const Sink& sink)>& write) {
     AtomicFileWriter writer(vault_.paths().entries());
-    FreshValue value(checks_.key(), CheckedFile::Entries);
+    RunningValue value(checks_.key(), CheckedFile::Entries);
     write([&](std::string_view sealed) {
         value.add(sealed);
         writer.write(sealed);

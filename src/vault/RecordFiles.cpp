@@ -13,7 +13,9 @@ std::vector<std::string> readRecordTexts(const std::string& path, const Key& key
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,
                    KeyListCiphers& keys) {
     std::string bytes = readWholeFile(path);
-    const crypto::WipedTexts titles{openTitlesToAppendTo(bytes, key, keys, nameOf(path))};
+    RecordReader whole(key, keys, RecordPart::Title, nameOf(path), bytes.size(), true);
+    whole.add(bytes);
+    const crypto::WipedTexts titles{whole.finish()};
     bytes += sealRecords(records, key, keys, bytes.size());
     writeFileAtomically(path, bytes);
 }

@@ -168,26 +168,46 @@ void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
 
 std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& keys,
                                             RecordPart part, Use use, StoredEntries* stored) const {
-    std::optional<FileCheck> checked;
+    // The file is checked against its newest value as it is read; only one that does not
+    // match it (or one of an earlier build's values with parts) is read again, for the others.
+    const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
+    std::optional<RunningValue> expected;
+    if (newest) {
+        expected.emplace(checks.key(), CheckedFile::Entries, *newest);
+    }
     crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
-        std::string bytes = readWholeFile(paths_.entries());
-        checked = checks.check(CheckedFile::Entries, std::string_view(bytes));
+        FileReader file(paths_.entries());
+        const bool appending = stored != nullptr && stored->appending;
         if (stored != nullptr) {
-            stored->size = bytes.size();
-            if (stored->appending) {
+            stored->size = file.size();
+            if (appending) {
                 stored->continued.emplace(checks.key(), CheckedFile::Entries);
-                stored->continued->add(bytes);
             }
         }
-        const std::string name = nameOf(paths_.entries());
         // Only the titles are opened for an append: what it adds to must be whole.
-        return use == Use::Changing && part == RecordPart::Title
-                   ? openTitlesToAppendTo(std::move(bytes), key(), keys, name)
-                   : openRecords(std::move(bytes), key(), keys, part, name);
+        RecordReader records(key(), keys, part, nameOf(paths_.entries()), file.size(),
+                             appending && part == RecordPart::Title);
+        std::string piece(256 * 1024, '\0');
+        while (const std::size_t n = file.read(piece.data(), piece.size())) {
+            const std::string_view sealed(piece.data(), n);
+            if (expected) {
+                expected->add(sealed);
+            }
+            if (appending) {
+                stored->continued->add(sealed);
+            }
+            records.add(sealed);
+        }
+        return records.finish();
     })};
-    refuseOrNotify(checks, CheckedFile::Entries, checked->state, use);
+    if (expected) {
+        expected->finish();
+    }
+    const FileCheck checked = expected && expected->matched() ? FileCheck{FileState::Ok, newest}
+                                                              : checks.check(CheckedFile::Entries);
+    refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
     if (stored != nullptr) {
-        stored->value = checked->value;
+        stored->value = checked.value;
     }
     std::vector<std::string> records = std::move(opened.texts);
     return records;

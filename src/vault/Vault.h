@@ -274,7 +274,7 @@ private:
         bool appending = false;
         std::optional<CheckValue> value;
         std::uint64_t size = 0;
-        std::optional<FreshValue> continued;
+        std::optional<RunningValue> continued;
     };
     // The entries file's records, opened as far as part says, then checked as use says (a file
     // that does not open is named as such first).
