@@ -157,11 +157,8 @@ public:
     // Replaces the first entry equal to before, unless another has exactly the new title.
     EditOutcome edit(const FieldList& before, const FieldList& after,
                      std::size_t programBreaks = 0);
-    // The same for the first entry titled title, ignoring letter case, found and changed under
-    // one lock and one reading of the vault: before gets its fields, and edited(them) gives
-    // the new ones. NotFound when no entry is titled so.
-    // The new notes may hold programBreaks line breaks more than the stored ones, which the
-    // program itself put there.
+    // The same for the first entry titled title, ignoring letter case, in one reading: before
+    // gets its fields, edited(them) gives the new ones; NotFound when none is titled so.
     using Editor = std::function<FieldList(const FieldList& stored)>;
     EditOutcome editTitled(std::string_view title, const Editor& edited, FieldList& before,
                            std::size_t programBreaks = 0);
@@ -187,23 +184,17 @@ public:
     // and gives nothing when something stands at file and replace is false.
     std::optional<std::size_t> exportCsv(const std::string& file, bool replace) const;
 
-    // Copies the three vault files to the backup files, and back; each set changes whole. A
-    // backup refuses a vault that fails its check, a restore a backup set that does or that is
-    // not this account's with its master password, whole. The backup's master password is the
-    // current one unless backupPassword says otherwise (a backup made before a change of
-    // master password): then the vault comes back with that master password, and the handle
-    // holds its key. A set sealed under another master password than the one it is given
-    // throws BackupOfAnotherPassword.
+    // Copies the vault's files to the backup set, and back, each set whole; either refuses a
+    // set that fails its check or does not open as this account's. backupPassword restores a
+    // set made before a change of master password (the handle then holds its key); a set
+    // under another password than the one given throws BackupOfAnotherPassword.
     void backup() const;
     void restore(std::optional<std::string_view> backupPassword = std::nullopt);
 
-    // Seals the vault anew under a new master password, typed twice (next, again) after the
-    // current one: a fresh key list, every entry under it with a fresh setting, the
-    // credentials with the new password, and fresh check values, as one all-or-nothing set
-    // under the exclusive lock. The sign-up rules judge the new password, which must differ
-    // from the current one; a refusal writes nothing and says why. A fresh key list, not the
-    // old one sealed again: the old key list's plain text, known to whoever knows the old
-    // password, would give away the new key stream. Once done, the handle holds the new key.
+    // Seals the vault anew under next (typed twice) as one all-or-nothing set: a fresh key
+    // list, since whoever knows the old password knows the old one's text, and every entry
+    // sealed afresh under it. A refusal of a rule writes nothing and says why; once done, the
+    // handle holds the new key.
     rules::Verdict changeMasterPassword(std::string_view current, std::string_view next,
                                         std::string_view again);
 
@@ -211,12 +202,10 @@ public:
     // change; none for a handle made from a key alone. The password itself is not kept.
     std::optional<strength::Score> masterPasswordScore() const noexcept { return masterScore_; }
 
-    // Adds, in one write under the exclusive lock, every entry of the entries file at path (a
-    // conflict copy, a Data3_backup.dat) that the vault does not hold; nothing here is
-    // changed or removed. The file must open under this vault's key and key list, or under
-    // passwordOfFile's key where it was sealed before a change of master password (with this
-    // vault's key list then, or the key list beside it); otherwise it is refused, nothing
-    // changed, with a sentence saying why. A dry run writes nothing.
+    // Adds, in one write, every entry of the entries file at path (a conflict copy, a backup)
+    // that the vault lacks; nothing stored changes. A file that opens neither under this
+    // vault's key nor under passwordOfFile's (one sealed before a change of master password)
+    // is refused with why. A dry run writes nothing.
     MergeResult mergeEntriesFile(const std::string& path, bool dryRun,
                                  std::optional<std::string_view> passwordOfFile = std::nullopt);
     // The conflict copies in the data folder, in name order.
