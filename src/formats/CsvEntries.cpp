@@ -382,11 +382,6 @@ private:
 
 } // namespace
 
-std::string_view csvFormatName(CsvFormat format) {
-    const ExportLayout* layout = layoutOf(format);
-    return layout != nullptr ? layout->name : "auto";
-}
-
 std::optional<CsvFormat> csvFormatNamed(std::string_view name) {
     if (name == "auto") {
         return CsvFormat::Auto;

@@ -18,7 +18,6 @@ namespace tollivar {
 enum class CsvFormat { Auto, KeePassXC, Bitwarden, Chrome, Firefox, Generic };
 
 // As the command line takes it: auto, keepassxc, bitwarden, chrome, firefox, generic.
-std::string_view csvFormatName(CsvFormat format);
 std::optional<CsvFormat> csvFormatNamed(std::string_view name);
 // As a sentence names it: "KeePassXC", "generic".
 std::string_view csvFormatTitle(CsvFormat format);
