@@ -5,6 +5,7 @@
 #include "support/CurrentVaultRecords.h"
 #include "support/EnigmaFixtures.h"
 #include "support/EnigmaStepwise.h"
+#include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
@@ -19,6 +20,7 @@ using tollivar::testing::data2;
 using tollivar::testing::data3;
 using tollivar::testing::EnigmaMachineStepwise;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::sealedLines;
 using tollivar::testing::writeLines;
 

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "support/EnigmaFixtures.h"
 #include "support/EnigmaStepwise.h"
+#include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
@@ -21,6 +22,7 @@ namespace byHand = tollivar::testing::byHand;
 using tollivar::testing::data3;
 using tollivar::testing::EnigmaMachineStepwise;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::TempHome;
 
 namespace {
