@@ -2,6 +2,7 @@
 #include "cipher/Random.h"
 #include "cipher/Sealing.h"
 #include "modules/EnigmaModule.h"
+#include "support/EnigmaStepwise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,7 +56,7 @@ void BM_EnigmaMachineStepwise(benchmark::State& state) {
     const std::string setting = EnigmaModule::One_Setting_Generator();
     const std::string text = alphabetText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tollivar::EnigmaMachineStepwise(text, setting));
+        benchmark::DoNotOptimize(tollivar::testing::EnigmaMachineStepwise(text, setting));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

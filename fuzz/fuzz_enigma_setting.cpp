@@ -6,10 +6,12 @@
 #include "cipher/EnigmaSetting.h"
 #include "modules/EnigmaModule.h"
 #include "platform/Errors.h"
+#include "support/EnigmaStepwise.h"
 
 #include <optional>
 
 using namespace tollivar;
+using tollivar::testing::EnigmaMachineStepwise;
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "formats/RecordLine.h"
 #include "formats/UserKeyList.h"
 #include "platform/Errors.h"
+#include "support/EnigmaStepwise.h"
 
 #include <optional>
 
 using namespace tollivar;
+using tollivar::testing::EnigmaMachineStepwise;
 
 namespace {
 

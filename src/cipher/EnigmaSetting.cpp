@@ -129,68 +129,12 @@ void twoPeriods(std::array<T, 384>& table, const std::array<T, Period>& period, 
     std::fill(table.begin() + 2 * Period, table.end(), poison);
 }
 
-// Half-swap step by step, for the reference rule.
-char halfSwap(std::string_view h0, std::string_view h1, char c) {
-    std::size_t at = h0.find(c);
-    if (at == std::string_view::npos) {
-        const std::size_t inH1 = h1.find(c);
-        if (inH1 == std::string_view::npos) {
-            throw std::out_of_range("no position");
-        }
-        at = h0.size() + inH1;
-    }
-    if (at < SplitPoint) {
-        return h1.at(at);
-    }
-    return h0.at(at - SplitPoint);
-}
-
-std::size_t placeIn(std::string_view sequence, char c) {
-    const std::size_t at = sequence.find(c);
-    if (at == std::string_view::npos) {
-        throw std::out_of_range("no position");
-    }
-    return at;
-}
-
 std::size_t positionOf(char c) {
     const int p = alphabetPosition(c);
     if (p < 0) {
         throw std::out_of_range("no position");
     }
     return static_cast<std::size_t>(p);
-}
-
-void stepwise(std::string_view text, const std::array<std::string_view, SettingPieces>& pieces,
-              char* out) {
-    const std::string_view p0 = pieces[0], p1 = pieces[1], r0 = pieces[5], r1h = pieces[6];
-    std::string rotor1(pieces[2]), rotor2(pieces[3]), rotor3(pieces[4]);
-    const std::string_view alphabet = AlphabetSymbols;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        try {
-            const char rotor1_firstchar = rotor1.at(0);
-            const char rotor2_firstchar = rotor2.at(0);
-            char c = halfSwap(p0, p1, text[k]);
-            c = rotor1.at(positionOf(c));
-            c = rotor2.at(positionOf(c));
-            c = rotor3.at(positionOf(c));
-            c = halfSwap(r0, r1h, c);
-            c = alphabet.at(placeIn(rotor3, c));
-            c = alphabet.at(placeIn(rotor2, c));
-            c = alphabet.at(placeIn(rotor1, c));
-            c = halfSwap(p0, p1, c);
-            out[k] = c;
-            turnRotor(rotor1);
-            if (rotor1.front() == rotor1_firstchar) {
-                turnRotor(rotor2);
-            }
-            if (rotor2.front() == rotor2_firstchar) {
-                turnRotor(rotor3);
-            }
-        } catch (const std::out_of_range&) {
-            failAt(text, k);
-        }
-    }
 }
 
 // A rotor that stands at an offset instead of turning: the working rotor after o turns
@@ -518,14 +462,6 @@ std::string& turnRotor(std::string& rotor) {
         std::rotate(rotor.begin(), rotor.begin() + 1, rotor.end());
     }
     return rotor;
-}
-
-std::string EnigmaMachineStepwise(std::string_view text, std::string_view setting) {
-    const auto pieces = splitSetting(setting);
-    requireAlphabet(pieces);
-    std::string out(text.size(), '\0');
-    stepwise(text, pieces, out.data());
-    return out;
 }
 
 } // namespace tollivar

@@ -92,8 +92,4 @@ private:
 // Turns a working rotor one place toward its front.
 std::string& turnRotor(std::string& rotor);
 
-// The rule exactly as stated, working rotors turning one symbol at a time. The reference
-// the tables are checked against.
-std::string EnigmaMachineStepwise(std::string_view text, std::string_view setting);
-
 } // namespace tollivar

@@ -4,6 +4,7 @@
 #include "cli/Status.h"
 #include "entries/Rules.h"
 #include "entries/Strength.h"
+#include "vault/VaultPaths.h"
 
 #include "Version.h"
 
@@ -42,8 +43,9 @@ void printOverview() {
     write(stdout, text);
 }
 
-// The help text with the rules' limits written in, so that a number is kept in one place.
-std::string withLimits(std::string_view details) {
+// The help text with the rules' limits and the vault's file names written in, so that each
+// is kept in one place.
+std::string filledIn(std::string_view details) {
     const auto range = [](auto lo, auto hi) {
         return std::to_string(lo) + " to " + std::to_string(hi);
     };
@@ -57,6 +59,11 @@ std::string withLimits(std::string_view details) {
         {"{strong guesses}",
          "10^" + std::to_string(static_cast<int>(
                      strength::Log10GuessesBelow[static_cast<int>(strength::Enough) - 1]))},
+        {"{credentials file}", std::string(files::Credentials)},
+        {"{key list file}", std::string(files::KeyList)},
+        {"{entries file}", std::string(files::Entries)},
+        {"{entries backup}", std::string(files::Backup[2])},
+        {"{share file}", std::string(files::Share)},
     };
     std::string text(details);
     for (const auto& [token, value] : limits) {
@@ -73,7 +80,7 @@ void printHelp(const Command& command) {
         text += ' ';
         text += command.synopsis;
     }
-    text += "\n\n" + withLimits(command.details) + "\n" + std::string(ExitStatuses);
+    text += "\n\n" + filledIn(command.details) + "\n" + std::string(ExitStatuses);
     write(stdout, text);
 }
 

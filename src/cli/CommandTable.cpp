@@ -109,7 +109,7 @@ constexpr std::array Commands{
             none, 1, &generateCommand},
     Command{"export", "--to NAMES (--titles TITLES | --all)", "write a share file",
             "Writes the chosen entries, sealed under a common password, for the named users\n"
-            "into Desktop/Tollivar Files/Export/ShareFile.dat. NAMES and TITLES are cut at\n"
+            "into Desktop/Tollivar Files/Export/{share file}. NAMES and TITLES are cut at\n"
             "every comma, nothing trimmed; a title must match exactly, letter case included.\n\n"
             "  --to NAMES       the recipients' user names\n"
             "  --titles TITLES  the titles of the entries to share\n"
@@ -118,7 +118,7 @@ constexpr std::array Commands{
             "({common password minimum} characters or more).\n",
             ExportOptions, 0, &exportCommand},
     Command{"import", "", "import a share file",
-            "Adds the entries of Desktop/Tollivar Files/Import/ShareFile.dat whose titles the\n"
+            "Adds the entries of Desktop/Tollivar Files/Import/{share file} whose titles the\n"
             "vault lacks, when the file names you as a recipient.\n\n"
             "Input: user name, master password, then the common password.\n",
             none, 0, &importCommand},
@@ -171,8 +171,8 @@ constexpr std::array Commands{
             ImportCsvOptions, 1, &importCsvCommand},
     Command{"merge", "(FILE | --conflicts) [--dry-run] [--password-of-file]",
             "take in the entries of a conflict copy or a backup that the vault lacks",
-            "Adds, in one write, every entry of FILE (a Data3.dat from another device, a\n"
-            "sync tool's conflict copy, a Data3_backup.dat) that the vault does not hold;\n"
+            "Adds, in one write, every entry of FILE (a {entries file} from another device, a\n"
+            "sync tool's conflict copy, a {entries backup}) that the vault does not hold;\n"
             "nothing in the vault is changed or removed. An entry is here already when one\n"
             "has the same user name, password and notes under its title, or under its title\n"
             "and \" (2)\", \" (3)\"..., ignoring letter case; such entries are skipped, so a\n"
@@ -181,11 +181,12 @@ constexpr std::array Commands{
             "added, the titles changed and how many were skipped; never a password.\n"
             "FILE must be sealed under this vault's key list: a file of another vault is\n"
             "refused, and nothing is changed.\n\n"
-            "  --conflicts         merge every conflict copy of Data3.dat that a sync tool\n"
+            "  --conflicts         merge every conflict copy of {entries file} that a sync tool\n"
             "                      (Syncthing, Nextcloud, ownCloud, Dropbox) left beside the\n"
             "                      vault, and remove each once its entries are all in the\n"
             "                      vault; a copy that cannot be merged stays, and is named\n"
-            "                      with why. A copy of Data1.dat or Data2.dat means the\n"
+            "                      with why. A copy of {credentials file} or {key list file}"
+            " means the\n"
             "                      devices signed up, restored or changed the master\n"
             "                      password apart: it is named, never merged\n"
             "  --dry-run           print what would come in, write and remove nothing\n"

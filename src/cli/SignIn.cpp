@@ -6,6 +6,7 @@
 
 #include "account/Account.h"
 #include "entries/Rules.h"
+#include "vault/VaultPaths.h"
 
 #include <new>
 #include <vector>
@@ -57,8 +58,9 @@ Session signIn(Input& input, std::string_view passwordWhat, ConflictNotice notic
     case SignInResult::NoAccount:
         // Files of a vault without its credentials are not a place for a new account.
         if (const rules::Verdict possible = account::signUpPossible(); !possible) {
-            throw Refusal("There is no account in this home folder: Data1.dat is missing. " +
-                          rules::message(possible));
+            throw Refusal(
+                "There is no account in this home folder: " + std::string(files::Credentials) +
+                " is missing. " + rules::message(possible));
         }
         throw Refusal("There is no account in this home folder; create one with tollivar-cli "
                       "signup.");

@@ -1,6 +1,7 @@
 #include "formats/CsvEntries.h"
 
 #include "cipher/Alphabet.h"
+#include "entries/FreeTitles.h"
 #include "entries/Rules.h"
 #include "platform/Crypto.h"
 #include "platform/Text.h"
@@ -382,11 +383,6 @@ private:
 
 } // namespace
 
-std::string_view csvFormatName(CsvFormat format) {
-    const ExportLayout* layout = layoutOf(format);
-    return layout != nullptr ? layout->name : "auto";
-}
-
 std::optional<CsvFormat> csvFormatNamed(std::string_view name) {
     if (name == "auto") {
         return CsvFormat::Auto;
@@ -446,22 +442,6 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format) {
         mapper.map(table.rows[i]);
     }
     return plan;
-}
-
-std::string FreeTitles::give(std::string_view wanted, std::string lowered) {
-    const auto [at, free] = taken_.insert(std::move(lowered));
-    if (free) {
-        return std::string(wanted);
-    }
-    std::size_t& n = nextSuffix_.try_emplace(*at, 2).first->second;
-    for (;; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        std::string title =
-            std::string(wanted.substr(0, rules::TitleMaximum - suffix.size())) + suffix;
-        if (taken_.insert(text::lowerCase(title)).second) {
-            return title;
-        }
-    }
 }
 
 std::vector<std::string> settleCsvTitles(const CsvImportPlan& plan,

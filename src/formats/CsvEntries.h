@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,7 +17,6 @@ namespace tollivar {
 enum class CsvFormat { Auto, KeePassXC, Bitwarden, Chrome, Firefox, Generic };
 
 // As the command line takes it: auto, keepassxc, bitwarden, chrome, firefox, generic.
-std::string_view csvFormatName(CsvFormat format);
 std::optional<CsvFormat> csvFormatNamed(std::string_view name);
 // As a sentence names it: "KeePassXC", "generic".
 std::string_view csvFormatTitle(CsvFormat format);
@@ -73,21 +71,6 @@ struct CsvImportPlan {
 // new title may be. A password is never changed: a row whose password the cipher cannot
 // store is skipped, as is one holding the field separator or the unit separator anywhere.
 CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format);
-
-// Titles that no other has, ignoring case: a title taken gets " (2)", " (3)"... added, cut
-// to fit. taken holds the titles taken, lower-cased; each title given is added.
-class FreeTitles {
-public:
-    explicit FreeTitles(std::unordered_set<std::string>& taken) : taken_(taken) {}
-
-    // The title to give wanted, whose lower case is lowered (taken over).
-    std::string give(std::string_view wanted, std::string lowered);
-
-private:
-    std::unordered_set<std::string>& taken_;
-    // Where to go on counting for a title met again, so that many alike stay linear.
-    std::unordered_map<std::string, std::size_t> nextSuffix_;
-};
 
 // Gives each planned entry a title that no other has, ignoring case, by adding " (2)",
 // " (3)"... to one taken. taken holds the vault's titles, lower-cased; each title given is

@@ -98,10 +98,6 @@ std::string openRecordLine(std::string_view line, KeyListCiphers& keys) {
     return openRecordLine(line, recordKeySetting(line, keys), RecordPart::Whole);
 }
 
-std::string openRecordTitle(std::string_view line, KeyListCiphers& keys) {
-    return openRecordLine(line, recordKeySetting(line, keys), RecordPart::Title);
-}
-
 // Plain byte arithmetic and no early exit, so that the compiler vectorises it.
 bool onlyRecordSymbols(std::string_view bytes) noexcept {
     unsigned char bad = 0;

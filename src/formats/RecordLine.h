@@ -37,7 +37,6 @@ std::string openRecordLine(std::string_view line, const EnigmaSetting& keySettin
 
 // The same, the key setting looked up in keys.
 std::string openRecordLine(std::string_view line, KeyListCiphers& keys);
-std::string openRecordTitle(std::string_view line, KeyListCiphers& keys);
 
 // Whether every byte is a cipher symbol (0x1F to 0x7E) or a line break: all an opened
 // record file may hold.

@@ -1,6 +1,7 @@
 #include "platform/FileIO.h"
 
 #include "platform/Errors.h"
+#include "platform/FaultSeams.h"
 #include "platform/Parallel.h"
 #include "platform/RemoveOnSignal.h"
 
@@ -16,16 +17,6 @@
 namespace tollivar {
 
 namespace {
-
-WriteFaultHook& faultHook() {
-    static WriteFaultHook hook;
-    return hook;
-}
-
-bool& noUnnamedFiles() {
-    static bool refused = false;
-    return refused;
-}
 
 std::string systemReason(int error) {
     return std::strerror(error);
@@ -85,7 +76,7 @@ public:
     // file system has no such files.
     explicit WriteHandle(const std::string& target) : target_(target) {
         refuseSpecialTarget();
-        if (noUnnamedFiles()) {
+        if (!unnamedFilesAllowed()) {
             return;
         }
         fd_ = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -173,10 +164,6 @@ private:
 };
 
 } // namespace
-
-bool injectedFault(const std::string& path, WriteStep step) {
-    return faultHook() && faultHook()(path, step);
-}
 
 std::string readWholeFile(const std::string& path, std::size_t reserveExtra) {
     FileReader reader(path);
@@ -646,22 +633,6 @@ void requireOwnFolder(const std::string& folder, std::string_view what) {
                          "keeps its files only in your own folders. Point the link at a folder "
                          "you own, or put a folder there in its place.");
     }
-}
-
-ScopedWriteFault::ScopedWriteFault(WriteFaultHook hook) : previous_(std::move(faultHook())) {
-    faultHook() = std::move(hook);
-}
-
-ScopedWriteFault::~ScopedWriteFault() {
-    faultHook() = std::move(previous_);
-}
-
-ScopedNoUnnamedFiles::ScopedNoUnnamedFiles() : previous_(noUnnamedFiles()) {
-    noUnnamedFiles() = true;
-}
-
-ScopedNoUnnamedFiles::~ScopedNoUnnamedFiles() {
-    noUnnamedFiles() = previous_;
 }
 
 } // namespace tollivar

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,39 +174,5 @@ bool isOwnFolder(const std::string& path);
 // Throws VaultError, naming the folder and what, when it is a link that isOwnFolder() does
 // not follow. The files inside are still never written through a link.
 void requireOwnFolder(const std::string& folder, std::string_view what);
-
-// Seam for tests: called before each step of every write; returning true fails that step.
-// Open, Write and Commit belong to every file written; Rename comes before each file of a
-// change to several files takes its target's place, Finish once all have, before the
-// change's record is removed (failing it changes nothing: it is a place to stop at).
-enum class WriteStep { Open, Write, Commit, Rename, Finish };
-using WriteFaultHook = std::function<bool(const std::string& path, WriteStep step)>;
-
-// Asks the installed hook; false when there is none.
-bool injectedFault(const std::string& path, WriteStep step);
-
-class ScopedWriteFault {
-public:
-    explicit ScopedWriteFault(WriteFaultHook hook);
-    ~ScopedWriteFault();
-    ScopedWriteFault(const ScopedWriteFault&) = delete;
-    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
-
-private:
-    WriteFaultHook previous_;
-};
-
-// Seam for tests: while one lives, Unnamed writes go as on a file system without unnamed
-// files.
-class ScopedNoUnnamedFiles {
-public:
-    ScopedNoUnnamedFiles();
-    ~ScopedNoUnnamedFiles();
-    ScopedNoUnnamedFiles(const ScopedNoUnnamedFiles&) = delete;
-    ScopedNoUnnamedFiles& operator=(const ScopedNoUnnamedFiles&) = delete;
-
-private:
-    bool previous_;
-};
 
 } // namespace tollivar

@@ -2,6 +2,7 @@
 
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
+#include "platform/FaultSeams.h"
 
 #include <dlfcn.h>
 #include <unicode/uchar.h>
@@ -34,8 +35,6 @@ struct Functions {
 constexpr const char* CommonLibrary = "libicuuc.so." TOLLIVAR_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
 constexpr const char* I18nLibrary = "libicui18n.so." TOLLIVAR_ICU_NAME(U_ICU_VERSION_MAJOR_NUM);
 
-bool pretending = false; // see pretendMissing()
-
 // What every use says when ICU cannot be had, whichever use it is.
 [[noreturn]] void missing(const std::string& why) {
     throw Error("Tollivar needs the Unicode library ICU (" + std::string(CommonLibrary) +
@@ -44,6 +43,7 @@ bool pretending = false; // see pretendMissing()
 }
 
 void* openLibrary(const char* name) {
+    const bool pretending = icuPretendsMissing();
     // Kept for the life of the process, as a library linked in would be.
     void* library = pretending ? nullptr : ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
@@ -83,7 +83,7 @@ const Functions& functions() {
     // A failed load throws and is tried again at the next use.
     static Functions loaded;
     const std::lock_guard lock(loading);
-    if (pretending) {
+    if (icuPretendsMissing()) {
         missing("left out for a test");
     }
     if (!ready) {
@@ -92,15 +92,6 @@ const Functions& functions() {
     }
     return loaded;
 }
-
-} // namespace
-
-void pretendMissing(bool missing) {
-    const std::lock_guard lock(loading);
-    pretending = missing;
-}
-
-namespace {
 
 [[noreturn]] void fail(const char* what, UErrorCode status) {
     throw Error(std::string(what) + ": ICU says " + functions().errorName(status) + ".");

@@ -10,9 +10,6 @@
 // tollivar::Error when ICU cannot be loaded, all with the same sentence.
 namespace tollivar::icu {
 
-// For tests: every later use fails as if ICU could not be loaded, until called with false.
-void pretendMissing(bool missing);
-
 // The code point's own lower-case mapping.
 std::int32_t toLower(std::int32_t point);
 

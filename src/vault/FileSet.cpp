@@ -1,6 +1,7 @@
 #include "vault/FileSet.h"
 
 #include "platform/Errors.h"
+#include "platform/FaultSeams.h"
 #include "platform/Text.h"
 
 #include <unistd.h>

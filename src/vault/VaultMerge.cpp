@@ -3,8 +3,8 @@
 
 #include "cipher/Alphabet.h"
 #include "cipher/Sealing.h"
+#include "entries/FreeTitles.h"
 #include "entries/Rules.h"
-#include "formats/CsvEntries.h"
 #include "formats/RecordFile.h"
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"

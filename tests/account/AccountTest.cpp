@@ -5,6 +5,7 @@
 #include "modules/Password_Read_Write.h"
 #include "modules/SignUpResponse.h"
 #include "platform/Errors.h"
+#include "support/Faults.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
 #include "vault/VaultPaths.h"
@@ -19,6 +20,7 @@ using tollivar::testing::data1;
 using tollivar::testing::data2;
 using tollivar::testing::data3;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::TempHome;
 
 namespace {

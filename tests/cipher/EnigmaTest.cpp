@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "support/EnigmaFixtures.h"
+#include "support/EnigmaStepwise.h"
 #include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 using EnigmaModule::EnigmaMachine;
 using EnigmaModule::Ordered_List;
 using namespace tollivar;
+using tollivar::testing::EnigmaMachineStepwise;
 using tollivar::testing::joinSetting;
 using tollivar::testing::randomAlphabetText;
 

@@ -4,6 +4,8 @@
 #include "platform/Errors.h"
 #include "support/CurrentVaultRecords.h"
 #include "support/EnigmaFixtures.h"
+#include "support/EnigmaStepwise.h"
+#include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
@@ -17,7 +19,9 @@ using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::data2;
 using tollivar::testing::data3;
+using tollivar::testing::EnigmaMachineStepwise;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::sealedLines;
 using tollivar::testing::writeLines;
 

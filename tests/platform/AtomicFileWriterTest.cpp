@@ -1,5 +1,6 @@
 #include "platform/FileIO.h"
 
+#include "support/Faults.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using tollivar::testing::TempFolder;
 namespace {
 
 using Names = std::vector<std::string>;
+using tollivar::testing::ScopedNoUnnamedFiles;
 
 std::string temporaryOf(const std::string& folder, const std::string& name, pid_t pid) {
     return folder + "/." + name + "." + std::to_string(pid) + std::string(TemporarySuffix);

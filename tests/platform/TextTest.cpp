@@ -2,8 +2,8 @@
 
 #include "entries/Rules.h"
 #include "platform/Errors.h"
-#include "platform/Icu.h"
 #include "platform/Transliterate.h"
+#include "support/Faults.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <utility>
 
 using namespace tollivar;
+using tollivar::testing::ScopedIcuMissing;
 
 TEST(Text, Utf8IsCheckedAsTheStandardDefinesIt) {
     const struct {
@@ -100,10 +101,7 @@ TEST(Text, TransliterationGivesAsciiHoweverMuchTheTextGrows) {
 
 // Without ICU, every use of it says the same sentence, and text in ASCII needs none.
 TEST(Text, WithoutIcuEveryUseSaysTheSameSentenceAndAsciiStillWorks) {
-    icu::pretendMissing(true);
-    struct Restore {
-        ~Restore() { icu::pretendMissing(false); }
-    } restore;
+    const ScopedIcuMissing missing;
 
     const std::pair<const char*, std::function<void()>> uses[] = {
         {"lower case", [] { (void)text::lowerCase("\xC3\x89t\xC3\xA9"); }},

@@ -9,6 +9,7 @@
 #include "modules/Sharing.h"
 #include "platform/Errors.h"
 #include "support/CurrentVaultRecords.h"
+#include "support/Faults.h"
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
 #include "vault/Backup.h"
@@ -26,6 +27,7 @@ using tollivar::testing::data3;
 using tollivar::testing::Files;
 using tollivar::testing::filesUnder;
 using tollivar::testing::putBack;
+using tollivar::testing::ScopedWriteFault;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "modules/Sharing.h"
 #include "platform/Errors.h"
 #include "platform/Hardening.h"
+#include "support/Faults.h"
 #include "support/Hex.h"
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
@@ -17,6 +18,7 @@
 using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::data3;
+using tollivar::testing::ScopedWriteFault;
 
 TEST(Hardening, SwitchesCoreDumpsOff) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -9,6 +9,7 @@
 #include "account/Account.h"
 #include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
+#include "support/Faults.h"
 #include "vault/Vault.h"
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 using namespace tollivar;
+using tollivar::testing::ScopedWriteFault;
 
 int main(int argc, char** argv) {
     if (argc != 4) {

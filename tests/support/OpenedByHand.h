@@ -12,6 +12,7 @@
 #include "modules/FileHandling.h"
 #include "modules/Password_Read_Write.h"
 #include "platform/FileIO.h"
+#include "support/EnigmaStepwise.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,7 @@
 #include "vault/Backup.h"
 #include "modules/Password_Read_Write.h"
 #include "platform/Errors.h"
+#include "support/Faults.h"
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
 
@@ -9,6 +10,7 @@
 using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "modules/Password_Read_Write.h"
 #include "vault/Vault.h"
 
+#include "support/Faults.h"
 #include "support/FileSnapshot.h"
 #include "support/TempFolder.h"
 #include "support/TempVault.h"
@@ -16,6 +17,7 @@
 using namespace tollivar;
 using tollivar::testing::changed;
 using tollivar::testing::filesUnder;
+using tollivar::testing::ScopedWriteFault;
 
 namespace {
 

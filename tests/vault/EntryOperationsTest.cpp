@@ -1,5 +1,6 @@
 #include "modules/Password_Read_Write.h"
 #include "platform/Errors.h"
+#include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/TempVault.h"
 
@@ -7,6 +8,7 @@ using namespace tollivar;
 using namespace Password_Read_Write;
 using tollivar::testing::data3;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::sealedLines;
 
 class EntryOperations : public tollivar::testing::VaultTest {

@@ -5,6 +5,8 @@
 #include "modules/Password_Read_Write.h"
 #include "platform/Errors.h"
 #include "support/EnigmaFixtures.h"
+#include "support/EnigmaStepwise.h"
+#include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempVault.h"
@@ -18,7 +20,9 @@ using namespace tollivar;
 using namespace Password_Read_Write;
 namespace byHand = tollivar::testing::byHand;
 using tollivar::testing::data3;
+using tollivar::testing::EnigmaMachineStepwise;
 using tollivar::testing::fileBytes;
+using tollivar::testing::ScopedWriteFault;
 using tollivar::testing::TempHome;
 
 namespace {
@@ -366,7 +370,13 @@ TEST_F(Sharing, AnEntryTheVaultCouldNotStoreAsItIsStaysOut) {
         {"two fields", entry({"two", "fields"}), true, {}},
         {"six fields", entry({"six", "u", "p", "n", "five", "six"}), true, {}},
         {"U+001F in the title", entry({"bad\x1Ftitle", "u", "p", ""}), false, {"bad\x1Ftitle"}},
-        {"U+001F in the user name", entry({"user", "a\x1F" "b", "p", ""}), false, {"user"}},
+        {"U+001F in the user name",
+         entry({"user",
+                "a\x1F"
+                "b",
+                "p", ""}),
+         false,
+         {"user"}},
         {"U+001F in the password", entry({"password", "u", "p\x1Fq", ""}), false, {"password"}},
     };
     for (const auto& c : cases) {

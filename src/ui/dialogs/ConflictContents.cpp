@@ -10,6 +10,7 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/VaultPaths.h"
 
 #include <QPointer>
 
@@ -24,6 +25,12 @@ QString fileName(const std::string& path) {
     return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
 
+// The name of the vault file a copy is of, as the engine names it.
+QString vaultFileName(std::size_t of) {
+    const std::string_view name = files::Vault.at(of);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 QString quotedName(const std::string& path) {
     return QStringLiteral("\u201c") + markup::escape(fileName(path)) + QStringLiteral("\u201d");
 }
@@ -35,12 +42,11 @@ QString mergeAll(const std::vector<ConflictCopy>& copies) {
     QStringList kept;
     for (const ConflictCopy& copy : copies) {
         if (copy.of != 2) {
-            kept.append(
-                QStringLiteral("\u2022 ") + quotedName(copy.path) +
-                QStringLiteral(": a copy of %1. The two devices signed up, restored a "
-                               "backup or changed the master password apart, so nothing "
-                               "was merged from it.")
-                    .arg(copy.of == 0 ? QStringLiteral("Data1.dat") : QStringLiteral("Data2.dat")));
+            kept.append(QStringLiteral("\u2022 ") + quotedName(copy.path) +
+                        QStringLiteral(": a copy of %1. The two devices signed up, restored a "
+                                       "backup or changed the master password apart, so nothing "
+                                       "was merged from it.")
+                            .arg(vaultFileName(copy.of)));
             continue;
         }
         MergeResult merged;
