@@ -3,6 +3,7 @@
 #include "formats/ShareFile.h"
 #include "modules/PassGen.h"
 #include "modules/Sharing.h"
+#include "support/ShareTexts.h"
 
 #include <benchmark/benchmark.h>
 

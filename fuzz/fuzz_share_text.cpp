@@ -5,6 +5,7 @@
 #include "entries/Rules.h"
 #include "formats/ShareFile.h"
 #include "platform/Errors.h"
+#include "support/ShareTexts.h"
 
 #include <algorithm>
 #include <iterator>

@@ -13,6 +13,7 @@
 #include "modules/EnigmaModule.h"
 #include "platform/FileIO.h"
 #include "support/ScriptedRandom.h"
+#include "support/ShareTexts.h"
 
 #include <cstdio>
 #include <string>

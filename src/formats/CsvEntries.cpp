@@ -444,9 +444,9 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format) {
     return plan;
 }
 
-std::vector<std::string> settleCsvTitles(const CsvImportPlan& plan,
-                                         std::unordered_set<std::string>& taken,
-                                         std::vector<CsvTitleChange>& renamed) {
+std::vector<std::string> freelyTitledRecords(const CsvImportPlan& plan,
+                                             std::unordered_set<std::string>& taken,
+                                             std::vector<CsvTitleChange>& renamed) {
     FreeTitles titles(taken);
     std::vector<std::string> records;
     records.reserve(plan.entries.size());

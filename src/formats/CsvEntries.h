@@ -45,18 +45,22 @@ struct CsvEntry {
     FieldList fields;
 };
 
-// What the rows of a file make before the vault is looked at. Wipes its entries when dropped.
-struct CsvImportPlan {
+// What reading a file's rows tells, before and after the vault is looked at.
+struct CsvRowsRead {
     // Set when the header is not that of the format asked for (or of any, for Auto): the
     // sentence saying so. Nothing else is then set.
     std::string refusal;
     CsvFormat format = CsvFormat::Auto;
     // The records after the header.
     std::size_t rows = 0;
-    std::vector<CsvEntry> entries;
     // Rows whose title, user name or notes were written with ASCII letters.
     std::vector<CsvRowNote> ascii;
     std::vector<CsvRowNote> skipped;
+};
+
+// What the rows of a file make before the vault is looked at. Wipes its entries when dropped.
+struct CsvImportPlan : CsvRowsRead {
+    std::vector<CsvEntry> entries;
 
     CsvImportPlan() = default;
     CsvImportPlan(CsvImportPlan&&) = default;
@@ -76,9 +80,9 @@ CsvImportPlan planCsvImport(const csv::Table& table, CsvFormat format);
 // " (3)"... to one taken. taken holds the vault's titles, lower-cased; each title given is
 // added. Returns the records to add, in the file's order; each title that differs from the
 // file's goes to renamed.
-std::vector<std::string> settleCsvTitles(const CsvImportPlan& plan,
-                                         std::unordered_set<std::string>& taken,
-                                         std::vector<CsvTitleChange>& renamed);
+std::vector<std::string> freelyTitledRecords(const CsvImportPlan& plan,
+                                             std::unordered_set<std::string>& taken,
+                                             std::vector<CsvTitleChange>& renamed);
 
 // Every record in the generic format: the header, then one row per entry, notes with their
 // line breaks. A record of more than four fields (one held the field separator) has the rest

@@ -104,13 +104,6 @@ void emitShareText(const std::vector<std::string>& entries,
     sink(piece);
 }
 
-std::string buildShareText(const std::vector<std::string>& entries,
-                           const std::vector<std::string>& recipients) {
-    std::string text;
-    emitShareText(entries, recipients, SIZE_MAX, [&](std::string& piece) { text += piece; });
-    return text;
-}
-
 ShareText::ShareText(std::string_view text) {
     const std::size_t first = text.find(BlockSeparator);
     if (first == std::string_view::npos) {

@@ -23,10 +23,6 @@ void emitShareText(const std::vector<std::string>& entries,
                    const std::vector<std::string>& recipients, std::size_t pieceSize,
                    const std::function<void(std::string& piece)>& sink);
 
-// The whole share text at once.
-std::string buildShareText(const std::vector<std::string>& entries,
-                           const std::vector<std::string>& recipients);
-
 // An opened share text, cut into its two blocks; each block is deciphered on demand.
 // Throws Error when the text or a line of a block is malformed.
 class ShareText {

@@ -71,12 +71,6 @@ void Aes256Ctr::apply(char* data, std::size_t size) {
     apply(std::span<const unsigned char>(bytes, size), std::span<unsigned char>(bytes, size));
 }
 
-void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
-               std::span<const unsigned char, AesBlockSize> initialCounter,
-               std::span<const unsigned char> in, std::span<unsigned char> out) {
-    Aes256Ctr(key, initialCounter).apply(in, out);
-}
-
 void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,
                 std::span<unsigned char> out) {
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);

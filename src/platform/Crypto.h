@@ -37,11 +37,6 @@ private:
     Context* context_;
 };
 
-// A whole buffer through a fresh context.
-void aes256Ctr(std::span<const unsigned char, Aes256KeySize> key,
-               std::span<const unsigned char, AesBlockSize> initialCounter,
-               std::span<const unsigned char> in, std::span<unsigned char> out);
-
 // HKDF (RFC 5869) with SHA-256 and no salt: fills out with key material for the one purpose
 // info names, so that keys made from one secret for different purposes are unrelated.
 void hkdfSha256(std::span<const unsigned char> secret, std::string_view info,

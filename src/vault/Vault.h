@@ -59,17 +59,10 @@ struct ImportResult {
 };
 
 // What an import of a CSV export did, or for a dry run would do.
-struct CsvImportResult {
-    // Set when the header is not that of a format asked for: the sentence saying so. Nothing
-    // was read further.
-    std::string refusal;
-    CsvFormat format = CsvFormat::Auto;
-    // The records after the header, and how many of them became entries.
-    std::size_t rows = 0;
+struct CsvImportResult : CsvRowsRead {
+    // How many of the rows became entries.
     std::size_t imported = 0;
     std::vector<CsvTitleChange> renamed;
-    std::vector<CsvRowNote> ascii;
-    std::vector<CsvRowNote> skipped;
 };
 
 // What a merge of an entries file did, or for a dry run would do.

@@ -20,11 +20,7 @@ CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool
         plan = planCsvImport(csv::read(bytes, file), format);
     }
     CsvImportResult result;
-    result.refusal = plan.refusal;
-    result.format = plan.format;
-    result.rows = plan.rows;
-    result.ascii = plan.ascii;
-    result.skipped = plan.skipped;
+    static_cast<CsvRowsRead&>(result) = plan;
     if (!plan.refusal.empty()) {
         return result;
     }
@@ -34,11 +30,12 @@ CsvImportResult Vault::importCsv(const std::string& file, CsvFormat format, bool
     if (!dryRun) {
         change.emplace(*this);
     }
+    const std::vector<std::string> read = change ? std::vector<std::string>() : titles();
     std::unordered_set<std::string> taken;
-    for (const std::string& title : change ? change->titles() : titles()) {
+    for (const std::string& title : change ? change->titles() : read) {
         taken.insert(text::lowerCase(title));
     }
-    const crypto::WipedTexts records{settleCsvTitles(plan, taken, result.renamed)};
+    const crypto::WipedTexts records{freelyTitledRecords(plan, taken, result.renamed)};
     result.imported = records.texts.size();
     if (change) {
         change->append(records.texts);

@@ -63,13 +63,15 @@ TEST(Sealing, ReproducesTheNistAes256CtrVectors) {
         SCOPED_TRACE(c.name);
         const auto in = fromHex(c.in);
         std::vector<unsigned char> out(in.size());
-        crypto::aes256Ctr(std::span<const unsigned char, 32>(key.data(), 32),
-                          std::span<const unsigned char, 16>(counter.data(), 16), in, out);
+        crypto::Aes256Ctr(std::span<const unsigned char, 32>(key.data(), 32),
+                          std::span<const unsigned char, 16>(counter.data(), 16))
+            .apply(in, out);
         EXPECT_EQ(toHex(out), c.out);
         // In place, as the program opens files.
         auto inPlace = in;
-        crypto::aes256Ctr(std::span<const unsigned char, 32>(key.data(), 32),
-                          std::span<const unsigned char, 16>(counter.data(), 16), inPlace, inPlace);
+        crypto::Aes256Ctr(std::span<const unsigned char, 32>(key.data(), 32),
+                          std::span<const unsigned char, 16>(counter.data(), 16))
+            .apply(inPlace, inPlace);
         EXPECT_EQ(toHex(inPlace), c.out);
     }
 }

@@ -11,6 +11,7 @@
 #include "support/CurrentVaultRecords.h"
 #include "support/Faults.h"
 #include "support/FileSnapshot.h"
+#include "support/ShareTexts.h"
 #include "support/TempVault.h"
 #include "vault/Backup.h"
 #include "vault/Vault.h"

@@ -6,6 +6,7 @@
 #include "platform/Hardening.h"
 #include "support/Faults.h"
 #include "support/Hex.h"
+#include "support/ShareTexts.h"
 #include "support/TempVault.h"
 #include "vault/VaultPaths.h"
 

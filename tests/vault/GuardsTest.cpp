@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "support/CurrentVaultRecords.h"
 #include "support/FileSnapshot.h"
+#include "support/ShareTexts.h"
 #include "support/TempVault.h"
 
 #include <sys/stat.h>

@@ -9,6 +9,7 @@
 #include "support/Faults.h"
 #include "support/OpenedByHand.h"
 #include "support/ScriptedRandom.h"
+#include "support/ShareTexts.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
 #include "vault/VaultPaths.h"

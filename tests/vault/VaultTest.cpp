@@ -5,6 +5,7 @@
 
 #include "cipher/Sealing.h"
 #include "formats/ShareFile.h"
+#include "support/ShareTexts.h"
 #include "support/TempVault.h"
 #include "vault/VaultLock.h"
 
