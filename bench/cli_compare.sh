@@ -41,7 +41,6 @@ declare -A TITLE=([two]="Two cores (\`taskset -c 0,1\`)" [all]="All $(nproc) cor
 COMMANDS=(ls show search add edit rm import-csv merge export-csv backup verify passwd)
 DATA=AppData/Roaming/Tollivar
 
-# A short path: gpg-agent's socket lives in GNUPGHOME, and socket paths are short.
 WORK="$(mktemp -d /tmp/tollivar-compare.XXXXXX)"
 OLD_SOURCE=""
 
@@ -85,31 +84,13 @@ if [ -n "$(git -C "$ROOT" status --porcelain --untracked-files=no)" ]; then
 fi
 
 # Nothing here reads or writes the real home folder.
-export HOME="$WORK/home" GNUPGHOME="$WORK/gnupg"
+export HOME="$WORK/home"
 mkdir -p "$HOME"
-mkdir -m 700 "$GNUPGHOME"
-
-# A throwaway key without passphrase, as pass would use one unlocked in the agent; the
-# elliptic-curve default is pass's fastest choice.
-gpg --batch --quiet --pinentry-mode loopback --passphrase '' \
-    --quick-gen-key 'Tollivar benchmark <bench@tollivar.invalid>' future-default default never \
-    2>/dev/null
-KEY="$(gpg --list-keys --with-colons | awk -F: '/^fpr/ { print $10; exit }')"
-
-# The account the vault maker signs up with, a benchmark's, and the lines each command reads
-# after it on standard input.
-printf 'benchmark user\nbenchmark master password\n' >"$WORK/credentials"
-printf 'an entry password\n' >"$WORK/password"
-cat "$WORK/credentials" "$WORK/password" >"$WORK/credentials+password"
+source "$ROOT/bench/cli_common.sh"
 cat "$WORK/credentials" - >"$WORK/credentials+new" <<'LINES'
 another benchmark master password
 another benchmark master password
 LINES
-# pass edit hands the decrypted entry to $EDITOR and refuses an unchanged one.
-printf '#!/bin/sh\ndate +%%s%%N >"$1"\n' >"$WORK/editor"
-chmod +x "$WORK/editor"
-export EDITOR="$WORK/editor"
-
 # generic_csv FILE PREFIX: a generic CSV export of 10 entries titled PREFIX-01 to PREFIX-10.
 generic_csv() {
     {
@@ -120,22 +101,6 @@ generic_csv() {
     } >"$1"
 }
 generic_csv "$WORK/import.csv" imported
-
-# A pass store of the entries the vault maker writes: the password on the first line, the
-# user name and the note after it, one file per entry, encrypted a batch at a time.
-make_store() {
-    local store="$1" n="$2" plain="$WORK/plain"
-    mkdir -p "$store" "$plain"
-    for ((i = 0; i < n; i++)); do
-        printf 'Xk3!pQ9#mZ2$wL7&\nuser: user%d@example.org\na short note\n' "$i" \
-            >"$plain/$(printf 'site-%05d' "$i")"
-    done
-    find "$plain" -type f -print0 |
-        xargs -0 -n 500 gpg --batch --quiet --yes --trust-model always -r "$KEY" --encrypt-files
-    find "$plain" -name '*.gpg' -exec mv -t "$store" {} +
-    rm -rf "$plain"
-    printf '%s\n' "$KEY" >"$store/.gpg-id"
-}
 
 # make_vault N: the vault of N entries, made once into $pristine; each build gets a copy of it
 # (reset_homes). $merge_file is its entries file with 10 entries more, for merge.
@@ -266,10 +231,6 @@ measure_all() {
     measure "$set" passwd "$WORK/credentials+new" "$all" passwd
 }
 
-# 100000 as 100,000, whatever the locale.
-grouped() {
-    sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"
-}
 
 # above A B FACTOR: whether A > B * FACTOR.
 above() {
