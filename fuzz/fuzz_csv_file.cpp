@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> settled(const CsvImportPlan& plan, std::vector<CsvTitleChange>& renamed) {
     std::unordered_set<std::string> taken;
-    return settleCsvTitles(plan, taken, renamed);
+    return freelyTitledRecords(plan, taken, renamed);
 }
 
 } // namespace
