@@ -457,7 +457,7 @@ void releaseReplaced(int fd) {
     if (fd < 0) {
         return;
     }
-    inBackground([fd] { ::close(fd); });
+    ::close(fd);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ Drawn drawnInOrder(std::size_t count) {
 } // namespace
 
 // Shared among the cores, every item still gets the setting and the draws that one thread
-// drawing in item order gives, whether its draws are kept from one call to the next or not.
+// drawing in item order gives.
 TEST(FreshSettings, EveryItemGetsTheSettingDrawnForItInItemOrder) {
     for (const std::size_t count : {1, 15, 16, 17, 1000, 5000}) {
         SCOPED_TRACE(count);

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace tollivar;
 
@@ -17,19 +18,18 @@ namespace {
 constexpr std::size_t Items = 10000;
 
 // Whether inParallel gives every item to work exactly once.
-bool everyItemOnce() {
-    std::vector<std::atomic<int>> seen(Items);
-    inParallel(Items, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            seen[i].fetch_add(1);
-        }
-    });
-    for (const std::atomic<int>& count : seen) {
-        if (count.load() != 1) {
-            return false;
-        }
-    }
-    return true;
+bool everyItemOnce(std::size_t count = Items, std::size_t runSize = 0) {
+    std::vector<std::atomic<int>> seen(count);
+    inParallel(
+        count,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                seen[i].fetch_add(1);
+            }
+        },
+        runSize);
+    return std::all_of(seen.begin(), seen.end(),
+                       [](const std::atomic<int>& times) { return times.load() == 1; });
 }
 
 // Whether background work runs while the caller goes on: it waits for the caller's word,
@@ -65,6 +65,48 @@ TEST(Parallel, BackgroundWorkRunsWhileTheCallerGoesOnAndItsFailureComesBackAtWai
     EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
+// Counts around the points where a call stays on the calling thread, splits in two, and
+// reaches one run per core; no run is smaller than the least asked, and a count too small
+// to split runs on the caller alone.
+TEST(Parallel, EveryItemRunsOnceInRunsNoSmallerThanTheLeastAsked) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    struct Case {
+        std::size_t count, runSize, least; // least: the default's when runSize is 0
+    };
+    const Case cases[] = {{0, 0, 64},          {1, 0, 64},
+                          {63, 0, 64},         {64, 0, 64},
+                          {127, 0, 64},        {128, 0, 64},
+                          {129, 0, 64},        {64 * cores - 1, 0, 64},
+                          {64 * cores, 0, 64}, {64 * cores + 1, 0, 64},
+                          {Items, 0, 64},      {1, 1, 1},
+                          {2, 1, 1},           {cores + 1, 1, 1},
+                          {5, 3, 3},           {6, 3, 3},
+                          {2999, 1000, 1000},  {3001, 1000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " items, runs of " + std::to_string(c.runSize));
+        EXPECT_TRUE(everyItemOnce(c.count, c.runSize));
+
+        std::mutex guard;
+        std::vector<std::size_t> sizes;
+        bool elsewhere = false;
+        const std::thread::id caller = std::this_thread::get_id();
+        inParallel(
+            c.count,
+            [&](std::size_t begin, std::size_t end) {
+                const std::lock_guard lock(guard);
+                sizes.push_back(end - begin);
+                elsewhere |= std::this_thread::get_id() != caller;
+            },
+            c.runSize);
+        EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), std::min(c.count, c.least));
+        EXPECT_LE(sizes.size(), cores);
+        if (c.count < 2 * c.least) {
+            EXPECT_EQ(sizes.size(), 1u);
+            EXPECT_FALSE(elsewhere);
+        }
+    }
+}
+
 TEST(Parallel, TheFirstFailureByItemOrderIsThrownWhicheverCoreMetIt) {
     for (const std::size_t first : {std::size_t{70}, std::size_t{5000}, Items - 1}) {
         SCOPED_TRACE(first);
@@ -83,53 +125,23 @@ TEST(Parallel, TheFirstFailureByItemOrderIsThrownWhicheverCoreMetIt) {
     }
 }
 
-TEST(Parallel, AProcessForkedAfterTheHelpersStartedStartsItsOwn) {
-    // the helper and background threads are running now
-    ASSERT_TRUE(everyItemOnce());
-    ASSERT_TRUE(backgroundRunsAlongside());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(20); // a child waiting on its parent's helpers would hang: it fails instead
-        ::_exit(everyItemOnce() && everyItemOnce() && backgroundRunsAlongside() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(everyItemOnce()); // and the parent's threads still serve it
-    EXPECT_TRUE(backgroundRunsAlongside());
-}
-
-namespace {
-
-// Whether alongside runs each of helpers once, and own once, in one call.
-bool eachHelperOnce(std::size_t helpers) {
-    std::vector<std::atomic<int>> ran(helpers);
-    std::atomic<int> own{0};
-    alongside(
-        helpers, [&](std::size_t h) { ran[h].fetch_add(1); }, [&] { own.fetch_add(1); });
-    for (const std::atomic<int>& count : ran) {
-        if (count.load() != 1) {
-            return false;
+// A merge reads two files at once, and a run's work may share its own items out again.
+TEST(Parallel, NestedCallsAndCallsFromTwoThreadsAtOnceEachRunEveryItemOnce) {
+    std::vector<std::atomic<int>> seen(1000);
+    std::atomic<int> innerFaults{0};
+    inParallel(seen.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            seen[i].fetch_add(1);
         }
-    }
-    return own.load() == 1;
-}
+        innerFaults += everyItemOnce(2000) ? 0 : 1;
+    });
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                            [](const std::atomic<int>& times) { return times.load() == 1; }));
+    EXPECT_EQ(innerFaults.load(), 0);
 
-} // namespace
-
-// The kept threads grow and shrink with the calls, and calls from two threads at once (a
-// merge reads two files together) each get their helpers, however many are asked.
-TEST(Parallel, EveryHelperRunsOnceAsCallsAskForMoreOrFewerAndTwoCallsRunAtOnce) {
-    for (const std::size_t helpers : {1, 3, 8, 2, 12, 0, 14, 5}) {
-        SCOPED_TRACE(helpers);
-        EXPECT_TRUE(eachHelperOnce(helpers));
-    }
     for (int round = 0; round < 50; ++round) {
-        std::future<bool> other =
-            std::async(std::launch::async, [round] { return eachHelperOnce(4 + round % 9); });
-        const bool here = eachHelperOnce(12 - round % 7) && everyItemOnce();
+        std::future<bool> other = std::async(std::launch::async, [] { return everyItemOnce(); });
+        const bool here = everyItemOnce();
         EXPECT_TRUE(other.get() && here) << "round " << round;
     }
 }
