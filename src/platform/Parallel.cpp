@@ -147,17 +147,4 @@ void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_
     }
 }
 
-Background::Background(std::function<void()> work)
-    : ended_(std::async(std::launch::async, std::move(work))) {}
-
-void Background::wait() {
-    if (ended_.valid()) {
-        ended_.get();
-    }
-}
-
-void inBackground(std::function<void()> work) {
-    work();
-}
-
 } // namespace tollivar

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <future>
 #include <span>
 #include <string>
 
@@ -25,26 +24,5 @@ void inParallel(std::size_t count,
 // a bounded amount of output in memory at a time.
 void inBatches(std::span<const std::string> texts, std::size_t bytes, std::size_t perText,
                const std::function<void(std::span<const std::string> run)>& each);
-
-// Kept for the key derivation of a change of master password: work on a thread of its own
-// while the caller goes on.
-class Background {
-public:
-    Background() = default; // nothing running
-    explicit Background(std::function<void()> work);
-    // Letting go of it, by destruction or by a move over it, waits for the work and drops
-    // what it threw.
-    Background(Background&&) noexcept = default;
-    Background& operator=(Background&&) noexcept = default;
-
-    // Returns once the work has ended, throwing what it threw; once.
-    void wait();
-
-private:
-    std::future<void> ended_; // from std::async, whose last holder waits for the work
-};
-
-// To be removed: runs work at once on the calling thread.
-void inBackground(std::function<void()> work);
 
 } // namespace tollivar

@@ -32,38 +32,7 @@ bool everyItemOnce(std::size_t count = Items, std::size_t runSize = 0) {
                        [](const std::atomic<int>& times) { return times.load() == 1; });
 }
 
-// Whether background work runs while the caller goes on: it waits for the caller's word,
-// which a lane that ran it on the calling thread would never give.
-bool backgroundRunsAlongside() {
-    std::promise<void> go;
-    std::atomic<bool> done{false};
-    Background work([&done, ready = go.get_future().share()] {
-        ready.wait();
-        done = true;
-    });
-    go.set_value();
-    work.wait();
-    return done.load();
-}
-
 } // namespace
-
-TEST(Parallel, BackgroundWorkRunsWhileTheCallerGoesOnAndItsFailureComesBackAtWait) {
-    EXPECT_TRUE(backgroundRunsAlongside());
-
-    Background failing([] { throw std::runtime_error("the disk is full"); });
-    try {
-        failing.wait();
-        ADD_FAILURE() << "nothing thrown";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "the disk is full");
-    }
-    EXPECT_NO_THROW(failing.wait()); // said once
-
-    std::promise<void> released;
-    inBackground([&] { released.set_value(); });
-    EXPECT_EQ(released.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
-}
 
 // Counts around the points where a call stays on the calling thread, splits in two, and
 // reaches one run per core; no run is smaller than the least asked, and a count too small
