@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -113,4 +116,22 @@ TEST(Parallel, NestedCallsAndCallsFromTwoThreadsAtOnceEachRunEveryItemOnce) {
         const bool here = everyItemOnce();
         EXPECT_TRUE(other.get() && here) << "round " << round;
     }
+}
+
+// The kept threads are not in a forked child (a benchmark reads a vault in one): its calls
+// run on its own thread instead of waiting for them.
+TEST(Parallel, AForkedChildRunsItsCallsOnItsOwnThread) {
+    ASSERT_TRUE(everyItemOnce()); // the threads are kept now
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20); // a hang fails the test instead
+        std::thread::id ranOn;
+        inParallel(Items, [&](std::size_t, std::size_t) { ranOn = std::this_thread::get_id(); });
+        ::_exit(everyItemOnce() && ranOn == std::this_thread::get_id() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
