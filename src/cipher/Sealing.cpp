@@ -51,7 +51,7 @@ Key DeriveKey(std::string_view password) {
 namespace {} // namespace
 
 void applyKeystream(const Key& key, char* bytes, std::size_t size, std::uint64_t offset) {
-    constexpr std::size_t Piece = 64 * 1024;
+    constexpr std::size_t Piece = 256 * 1024;
     if (size <= 2 * Piece) {
         SealStream(key, offset).apply(bytes, size);
         return;

@@ -12,7 +12,7 @@ namespace {
 
 // Lines opened or sealed together, in bytes: a batch's buffers are reused by the next, so
 // that a large file does not fault in fresh memory all the way.
-constexpr std::size_t BatchSize = 512 * 1024;
+constexpr std::size_t BatchSize = 1024 * 1024;
 
 // A text cut at every line break: one piece more than it has line breaks.
 std::vector<std::string_view> cutLines(std::string_view text) {
