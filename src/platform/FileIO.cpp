@@ -293,24 +293,6 @@ std::uint64_t FileAppender::size() const noexcept {
     return size_;
 }
 
-std::size_t FileAppender::readAt(std::uint64_t offset, char* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd_, data + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failRead(path_, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
 void FileAppender::write(std::string_view bytes) {
     if (injectedFault(path_, WriteStep::Write)) {
         failAndCutBack(EIO);
@@ -435,33 +417,6 @@ void AtomicFileWriter::write(std::string_view bytes) {
     impl_->file->write(bytes);
 }
 
-namespace {
-
-// Below this size a replaced file is let go of at once.
-constexpr off_t ReleasedLater = 1024 * 1024;
-
-// The file about to be replaced at path, held open when it is large, or -1: once renamed
-// over, its last reference goes on another thread, since freeing the pages and blocks of a
-// large file takes milliseconds that the caller need not wait for.
-int holdReplaced(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    struct stat status {};
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || status.st_size < ReleasedLater)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void releaseReplaced(int fd) {
-    if (fd < 0) {
-        return;
-    }
-    ::close(fd);
-}
-
-} // namespace
-
 void AtomicFileWriter::commit() {
     if (injectedFault(impl_->path, WriteStep::Commit)) {
         failWrite(impl_->path, "saving failed");
@@ -473,16 +428,10 @@ void AtomicFileWriter::commit() {
     if (const int error = impl_->file->finish(impl_->unnamed ? impl_->temporary : std::string())) {
         failWrite(impl_->path, systemReason(error));
     }
-    const int replaced = holdReplaced(impl_->path);
     if (::rename(impl_->temporary.c_str(), impl_->path.c_str()) != 0) {
-        const int error = errno;
-        if (replaced >= 0) {
-            ::close(replaced);
-        }
-        failWrite(impl_->path, systemReason(error));
+        failWrite(impl_->path, systemReason(errno));
     }
     impl_->done();
-    releaseReplaced(replaced);
 }
 
 void AtomicFileWriter::commitNew() {
@@ -520,63 +469,32 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     writer.commit();
 }
 
-struct StagedFileWriter::Impl {
-    std::string path;
-    std::string staged;
-    std::optional<WriteHandle> file;
-    bool finished = false;
-
-    ~Impl() {
-        file.reset();
-        if (!finished) {
-            ::unlink(staged.c_str());
-        }
-    }
-};
-
-StagedFileWriter::StagedFileWriter(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->path = path;
-    impl_->staged = stagedPath(path);
-    if (injectedFault(path, WriteStep::Open)) {
-        failWrite(path, "opening failed");
-    }
-    impl_->file.emplace(impl_->staged, path);
-}
-
-StagedFileWriter::~StagedFileWriter() = default;
-
-void StagedFileWriter::write(std::string_view bytes) {
-    if (injectedFault(impl_->path, WriteStep::Write)) {
-        failWrite(impl_->path, "writing failed");
-    }
-    impl_->file->write(bytes);
-}
-
-void StagedFileWriter::finish() {
-    if (injectedFault(impl_->path, WriteStep::Commit)) {
-        failWrite(impl_->path, "saving failed");
-    }
-    impl_->file->finish();
-    impl_->finished = true;
-}
-
 void writeStaged(const FileWrite& write) {
-    StagedFileWriter file(write.path);
-    file.write(write.bytes);
-    file.finish();
+    const std::string staged = stagedPath(write.path);
+    if (injectedFault(write.path, WriteStep::Open)) {
+        failWrite(write.path, "opening failed");
+    }
+    try {
+        WriteHandle file(staged, write.path);
+        if (injectedFault(write.path, WriteStep::Write)) {
+            failWrite(write.path, "writing failed");
+        }
+        file.write(write.bytes);
+        if (injectedFault(write.path, WriteStep::Commit)) {
+            failWrite(write.path, "saving failed");
+        }
+        file.finish();
+    } catch (...) {
+        ::unlink(staged.c_str());
+        throw;
+    }
 }
 
 void renameFile(const std::string& from, const std::string& to) {
-    const int replaced = holdReplaced(to);
     if (injectedFault(to, WriteStep::Rename) || ::rename(from.c_str(), to.c_str()) != 0) {
-        const int error = errno;
-        if (replaced >= 0) {
-            ::close(replaced);
-        }
         throw VaultError("The file \"" + to +
-                         "\" could not be put in place: " + systemReason(error) + ".");
+                         "\" could not be put in place: " + systemReason(errno) + ".");
     }
-    releaseReplaced(replaced);
 }
 
 void syncFolder(const std::string& folder) {

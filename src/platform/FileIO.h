@@ -59,8 +59,6 @@ public:
     bool isOpen() const noexcept;
     // The file's size when it was opened: where the bytes go.
     std::uint64_t size() const noexcept;
-    // Fills up to size bytes from offset on; fewer at the end of the file.
-    std::size_t readAt(std::uint64_t offset, char* data, std::size_t size);
     // Writes bytes after size() and those written before them; flush() puts them on disk.
     // On failure the file is cut back to size() and VaultError says so.
     void write(std::string_view bytes);
@@ -132,29 +130,10 @@ void writeFileAtomically(const std::string& path, std::string_view bytes);
 struct FileWrite {
     std::string path;
     std::string bytes;
-    // Written at stagedPath(path) and flushed already, by a StagedFileWriter; bytes unused.
-    bool staged = false;
 };
 
 // Writes the file at stagedPath(write.path), flushed to disk; the target is not touched.
 void writeStaged(const FileWrite& write);
-
-// The same a piece at a time, for a file of a change to several that is made as it is written.
-// finish() flushes it; one left unfinished is removed.
-class StagedFileWriter {
-public:
-    explicit StagedFileWriter(const std::string& path);
-    ~StagedFileWriter();
-    StagedFileWriter(const StagedFileWriter&) = delete;
-    StagedFileWriter& operator=(const StagedFileWriter&) = delete;
-
-    void write(std::string_view bytes);
-    void finish();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 // Renames a file over another in the same folder; throws VaultError naming the target.
 void renameFile(const std::string& from, const std::string& to);

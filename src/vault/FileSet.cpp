@@ -148,9 +148,7 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     try {
         std::set<std::string> folders;
         for (const FileWrite& write : writes) {
-            if (!write.staged) {
-                writeStaged(write);
-            }
+            writeStaged(write);
             moves.push_back({stagedPath(write.path), write.path});
             folders.insert(folderOf(write.path));
         }
@@ -164,11 +162,6 @@ void writeFileSet(const VaultPaths& paths, const std::vector<FileWrite>& writes)
     } catch (...) {
         for (const Move& move : moves) {
             ::unlink(move.staged.c_str());
-        }
-        for (const FileWrite& write : writes) {
-            if (write.staged) {
-                ::unlink(stagedPath(write.path).c_str());
-            }
         }
         throw;
     }
