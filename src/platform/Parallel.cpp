@@ -1,6 +1,5 @@
 #include "platform/Parallel.h"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,8 @@ namespace {
 
 // Below this many items a thread costs more than it saves.
 constexpr std::size_t FewestPerRun = 64;
+// Runs a core may take in one call: a thread that wakes late leaves its share to the others.
+constexpr std::size_t RunsPerCore = 4;
 
 // Threads kept asleep from one call to the next: starting one costs about as much as a
 // small batch's work, and an operation shares out a batch at a time.
@@ -30,33 +31,29 @@ public:
         return kept;
     }
 
-    // Runs run(r) for every r below runs: run 0 and any no thread could take on the calling
-    // thread, the others on kept threads. False, with nothing run, while another call has
-    // them, or in a forked child, which has none of them. run must not throw.
-    bool share(std::size_t runs, const std::function<void(std::size_t)>& run) {
+    // Runs take() on the calling thread and on up to threads - 1 kept threads at once, and
+    // returns once every one has returned. False, with nothing run, while another call has
+    // them, or in a forked child, which has none of them. take must not throw.
+    bool share(std::size_t threads, const std::function<void()>& take) {
         if (::getpid() != owner_ || taken_.exchange(true, std::memory_order_acquire)) {
             return false;
         }
-        while (helpers_.size() + 1 < runs) {
+        while (helpers_.size() + 1 < threads) {
             try {
                 auto helper = std::make_unique<Helper>();
-                helper->thread = std::thread(
-                    [this, &go = helper->go, r = helpers_.size() + 1] { serve(go, r); });
+                helper->thread = std::thread([this, &go = helper->go] { serve(go); });
                 helpers_.push_back(std::move(helper));
             } catch (const std::exception&) {
                 break; // the system gives no more threads
             }
         }
-        const std::size_t helping = std::min(runs - 1, helpers_.size());
-        run_ = &run;
+        const std::size_t helping = std::min(threads - 1, helpers_.size());
+        take_ = &take;
         working_.store(helping);
         for (std::size_t h = 0; h < helping; ++h) {
             helpers_[h]->go.release();
         }
-        run(0);
-        for (std::size_t r = helping + 1; r < runs; ++r) {
-            run(r);
-        }
+        take();
         if (helping > 0) {
             done_.acquire();
         }
@@ -72,11 +69,11 @@ private:
 
     KeptThreads() = default;
 
-    // Runs run r of every call that wakes this thread.
-    void serve(std::binary_semaphore& go, std::size_t r) {
+    // Takes its share of every call that wakes this thread.
+    void serve(std::binary_semaphore& go) {
         for (;;) {
             go.acquire();
-            (*run_)(r);
+            (*take_)();
             if (working_.fetch_sub(1) == 1) {
                 done_.release();
             }
@@ -86,19 +83,10 @@ private:
     const pid_t owner_ = ::getpid();
     std::atomic<bool> taken_{false}; // a call has the threads
     std::vector<std::unique_ptr<Helper>> helpers_;
-    const std::function<void(std::size_t)>* run_ = nullptr; // the call's, set before it wakes any
-    std::atomic<std::size_t> working_{0};                   // threads still running their run
-    std::binary_semaphore done_{0};                         // the last of them is done
+    const std::function<void()>* take_ = nullptr; // the call's, set before it wakes any
+    std::atomic<std::size_t> working_{0};         // threads still taking runs
+    std::binary_semaphore done_{0};               // the last of them is done
 };
-
-// The cores this process may run on (as taskset or a container sets them), at least one.
-std::size_t cores() {
-    cpu_set_t allowed;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        return std::max(1, CPU_COUNT(&allowed));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 } // namespace
 
@@ -106,18 +94,21 @@ void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work,
                 std::size_t runSize) {
     const std::size_t fewest = runSize > 0 ? runSize : FewestPerRun;
-    static const std::size_t allowed = cores();
-    const std::size_t runs = std::clamp<std::size_t>(count / fewest, 1, allowed);
+    static const std::size_t allowed = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t runs = std::clamp<std::size_t>(count / fewest, 1, RunsPerCore * allowed);
     if (runs > 1) {
         std::vector<std::exception_ptr> failures(runs);
-        const std::function<void(std::size_t)> run = [&](std::size_t r) {
-            try {
-                work(count * r / runs, count * (r + 1) / runs);
-            } catch (...) {
-                failures[r] = std::current_exception();
+        std::atomic<std::size_t> next{0};
+        const std::function<void()> take = [&] {
+            for (std::size_t r; (r = next.fetch_add(1)) < runs;) {
+                try {
+                    work(count * r / runs, count * (r + 1) / runs);
+                } catch (...) {
+                    failures[r] = std::current_exception();
+                }
             }
         };
-        if (KeptThreads::instance().share(runs, run)) {
+        if (KeptThreads::instance().share(std::min(runs, allowed), take)) {
             // Runs follow item order, and each stops at its first failure.
             for (const std::exception_ptr& failure : failures) {
                 if (failure) {

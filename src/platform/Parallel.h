@@ -9,11 +9,11 @@
 // asleep between calls.
 namespace tollivar {
 
-// Runs work(begin, end) over the items 0 to count, split in order into about one run per
-// core, and returns once every run is done; the first failure, by item order, is thrown
-// again on the calling thread. No run is smaller than runSize items (a default when 0),
-// so a small count runs on the calling thread alone. For deterministic work only: every
-// random draw stays on the calling thread, before or after.
+// Runs work(begin, end) over the items 0 to count, split in order into a few runs per core
+// that the cores take as each is free, and returns once every run is done; the first failure, by
+// item order, is thrown again on the calling thread. No run is smaller than runSize items (a
+// default when 0), so a small count runs on the calling thread alone. For deterministic work only:
+// every random draw stays on the calling thread, before or after.
 void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work,
                 std::size_t runSize = 0);

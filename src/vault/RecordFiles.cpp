@@ -7,7 +7,23 @@ namespace tollivar {
 
 std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
                                          KeyListCiphers& keys) {
-    return openRecords(readWholeFile(path), key, keys, RecordPart::Whole, nameOf(path));
+    return readRecordFile(path, key, keys, RecordPart::Whole, false, {});
+}
+
+std::vector<std::string> readRecordFile(const std::string& path, const Key& key,
+                                        KeyListCiphers& keys, RecordPart part, bool shapes,
+                                        const std::function<void(std::string_view sealed)>& seen) {
+    FileReader file(path);
+    RecordReader records(key, keys, part, nameOf(path), file.size(), shapes);
+    std::string piece(256 * 1024, '\0');
+    while (const std::size_t n = file.read(piece.data(), piece.size())) {
+        const std::string_view sealed(piece.data(), n);
+        if (seen) {
+            seen(sealed);
+        }
+        records.add(sealed);
+    }
+    return records.finish();
 }
 
 void appendRecords(const std::string& path, const std::vector<std::string>& records, const Key& key,

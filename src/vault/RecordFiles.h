@@ -1,9 +1,12 @@
 #pragma once
 
 #include "cipher/Key.h"
+#include "formats/RecordLine.h"
 #include "formats/UserKeyList.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Record files read and written whole by path, for those whose checks are not the vault's
@@ -14,6 +17,12 @@ namespace tollivar {
 // Every record of the file, opened, in file order.
 std::vector<std::string> readRecordTexts(const std::string& path, const Key& key,
                                          KeyListCiphers& keys);
+
+// The same, a piece at a time: the records opened as far as part says, each piece's sealed
+// bytes to seen as it is read; with shapes, a file whose lines would not all open is refused.
+std::vector<std::string> readRecordFile(const std::string& path, const Key& key,
+                                        KeyListCiphers& keys, RecordPart part, bool shapes,
+                                        const std::function<void(std::string_view sealed)>& seen);
 
 // Appends records in one rewrite: the stored bytes as they are, the new lines sealed after
 // them. A file whose lines would not all open is refused, and nothing written.

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 #include "platform/Text.h"
+#include "vault/RecordFiles.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -176,29 +177,26 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
         expected.emplace(checks.key(), CheckedFile::Entries, *newest);
     }
     crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
-        FileReader file(paths_.entries());
         const bool appending = stored != nullptr && stored->appending;
         if (stored != nullptr) {
-            stored->size = file.size();
+            stored->size = 0;
             if (appending) {
                 stored->continued.emplace(checks.key(), CheckedFile::Entries);
             }
         }
         // Only the titles are opened for an append: what it adds to must be whole.
-        RecordReader records(key(), keys, part, nameOf(paths_.entries()), file.size(),
-                             appending && part == RecordPart::Title);
-        std::string piece(256 * 1024, '\0');
-        while (const std::size_t n = file.read(piece.data(), piece.size())) {
-            const std::string_view sealed(piece.data(), n);
-            if (expected) {
-                expected->add(sealed);
-            }
-            if (appending) {
-                stored->continued->add(sealed);
-            }
-            records.add(sealed);
-        }
-        return records.finish();
+        return readRecordFile(paths_.entries(), key(), keys, part,
+                              appending && part == RecordPart::Title, [&](std::string_view sealed) {
+                                  if (expected) {
+                                      expected->add(sealed);
+                                  }
+                                  if (stored != nullptr) {
+                                      stored->size += sealed.size();
+                                      if (appending) {
+                                          stored->continued->add(sealed);
+                                      }
+                                  }
+                              });
     })};
     if (expected) {
         expected->finish();

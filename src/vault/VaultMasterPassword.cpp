@@ -54,9 +54,15 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
 
     // A fresh key list, every entry sealed afresh under it, the credentials and the check file:
     // one all-or-nothing set.
-    const std::array<std::string, 3> files = {SealText(newKey, credentialsLine),
-                                              SealText(newKey, keyListText),
-                                              sealRecords(records, newKey, newKeys)};
+    std::array<std::string, 3> files = {SealText(newKey, credentialsLine),
+                                        SealText(newKey, keyListText), std::string()};
+    std::size_t size = 0;
+    for (const std::string& record : records) {
+        size += record.size() + RecordLineOverhead + 1;
+    }
+    files[2].reserve(size);
+    sealRecordsInBatches(records, newKey, newKeys,
+                         [&](std::string_view sealed) { files[2] += sealed; });
     writeFileSet(paths_, {{paths_.credentials(), files[0]},
                           {paths_.keyList(), files[1]},
                           {paths_.entries(), files[2]},

@@ -302,8 +302,7 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
             }
         }
         try {
-            return openRecords(readWholeFile(path), fileKey, keysOfThen ? *keysOfThen : vaultKeys,
-                               RecordPart::Whole, nameOf(path));
+            return readRecordTexts(path, fileKey, keysOfThen ? *keysOfThen : vaultKeys);
         } catch (const CipherError&) {
             throw VaultError(sentenceOfForeignFile(path, ownKey.has_value()));
         } catch (const Error&) {

@@ -38,22 +38,31 @@ bool everyItemOnce(std::size_t count = Items, std::size_t runSize = 0) {
 } // namespace
 
 // Counts around the points where a call stays on the calling thread, splits in two, and
-// reaches one run per core; no run is smaller than the least asked, and a count too small
-// to split runs on the caller alone.
+// reaches the most runs a call makes, a few per core; no run is smaller than the least asked, and a
+// count too small to split runs on the caller alone.
 TEST(Parallel, EveryItemRunsOnceInRunsNoSmallerThanTheLeastAsked) {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     struct Case {
         std::size_t count, runSize, least; // least: the default's when runSize is 0
     };
-    const Case cases[] = {{0, 0, 64},          {1, 0, 64},
-                          {63, 0, 64},         {64, 0, 64},
-                          {127, 0, 64},        {128, 0, 64},
-                          {129, 0, 64},        {64 * cores - 1, 0, 64},
-                          {64 * cores, 0, 64}, {64 * cores + 1, 0, 64},
-                          {Items, 0, 64},      {1, 1, 1},
-                          {2, 1, 1},           {cores + 1, 1, 1},
-                          {5, 3, 3},           {6, 3, 3},
-                          {2999, 1000, 1000},  {3001, 1000, 1000}};
+    const Case cases[] = {{0, 0, 64},
+                          {1, 0, 64},
+                          {63, 0, 64},
+                          {64, 0, 64},
+                          {127, 0, 64},
+                          {128, 0, 64},
+                          {129, 0, 64},
+                          {4 * 64 * cores - 1, 0, 64},
+                          {4 * 64 * cores, 0, 64},
+                          {4 * 64 * cores + 1, 0, 64},
+                          {Items, 0, 64},
+                          {1, 1, 1},
+                          {2, 1, 1},
+                          {cores + 1, 1, 1},
+                          {5, 3, 3},
+                          {6, 3, 3},
+                          {2999, 1000, 1000},
+                          {3001, 1000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " items, runs of " + std::to_string(c.runSize));
         EXPECT_TRUE(everyItemOnce(c.count, c.runSize));
@@ -71,7 +80,7 @@ TEST(Parallel, EveryItemRunsOnceInRunsNoSmallerThanTheLeastAsked) {
             },
             c.runSize);
         EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), std::min(c.count, c.least));
-        EXPECT_LE(sizes.size(), cores);
+        EXPECT_LE(sizes.size(), 4 * cores);
         if (c.count < 2 * c.least) {
             EXPECT_EQ(sizes.size(), 1u);
             EXPECT_FALSE(elsewhere);

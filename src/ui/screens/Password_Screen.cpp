@@ -42,11 +42,11 @@ const QString NoSuchEntry = QStringLiteral("No such entry exists");
 } // namespace
 
 Password_Screen::Password_Screen(QQuickItem* parent) : SignedInScreen(parent) {
-    constexpr int SettleMilliseconds = 300;
-    settle_.setSingleShot(true);
-    settle_.setInterval(SettleMilliseconds);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { settle_.start(); });
-    connect(&settle_, &QTimer::timeout, this, [this] { entriesChangedElsewhere(); });
+    constexpr int QuietMilliseconds = 300;
+    changesQuiet_.setSingleShot(true);
+    changesQuiet_.setInterval(QuietMilliseconds);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { changesQuiet_.start(); });
+    connect(&changesQuiet_, &QTimer::timeout, this, [this] { entriesChangedElsewhere(); });
 }
 
 void Password_Screen::watchEntries() {
@@ -514,7 +514,7 @@ void Password_Screen::clear() {
 }
 
 void Password_Screen::forget() {
-    settle_.stop();
+    changesQuiet_.stop();
     if (!watcher_.files().isEmpty()) {
         watcher_.removePaths(watcher_.files());
     }

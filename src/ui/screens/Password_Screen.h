@@ -109,5 +109,5 @@ private:
     tollivar::ui::EntryListModel model_;
     QFileSystemWatcher watcher_;
     // One rebuild for a burst of writes: a change is a rename or several appends.
-    QTimer settle_;
+    QTimer changesQuiet_;
 };
