@@ -479,7 +479,11 @@ void writeStaged(const FileWrite& write) {
         if (injectedFault(write.path, WriteStep::Write)) {
             failWrite(write.path, "writing failed");
         }
-        file.write(write.bytes);
+        if (write.pieces) {
+            write.pieces([&file](std::string_view bytes) { file.write(bytes); });
+        } else {
+            file.write(write.bytes);
+        }
         if (injectedFault(write.path, WriteStep::Commit)) {
             failWrite(write.path, "saving failed");
         }

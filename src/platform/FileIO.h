@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,8 +129,13 @@ private:
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
 struct FileWrite {
+    using Sink = std::function<void(std::string_view bytes)>;
+
     std::string path;
     std::string bytes;
+    // When given, the bytes instead, a piece at a time to its sink: a large file is not held
+    // whole. Asked in the order of the writes.
+    std::function<void(const Sink& sink)> pieces = {};
 };
 
 // Writes the file at stagedPath(write.path), flushed to disk; the target is not touched.

@@ -54,19 +54,31 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
 
     // A fresh key list, every entry sealed afresh under it, the credentials and the check file:
     // one all-or-nothing set.
-    std::array<std::string, 3> files = {SealText(newKey, credentialsLine),
-                                        SealText(newKey, keyListText), std::string()};
-    std::size_t size = 0;
-    for (const std::string& record : records) {
-        size += record.size() + RecordLineOverhead + 1;
-    }
-    files[2].reserve(size);
-    sealRecordsInBatches(records, newKey, newKeys,
-                         [&](std::string_view sealed) { files[2] += sealed; });
-    writeFileSet(paths_, {{paths_.credentials(), files[0]},
-                          {paths_.keyList(), files[1]},
-                          {paths_.entries(), files[2]},
-                          {paths_.checkFile(), checkFileFor(files, newCheckKey)}});
+    // A fresh key list, every entry sealed afresh under it a batch at a time as it goes into
+    // its staged file, the credentials and the check file: one all-or-nothing set.
+    const std::string credentialsFile = SealText(newKey, credentialsLine);
+    const std::string keyListFile = SealText(newKey, keyListText);
+    RunningValue entriesValue(newCheckKey, CheckedFile::Entries);
+    const auto sealEntries = [&](const FileWrite::Sink& sink) {
+        sealRecordsInBatches(records, newKey, newKeys, [&](std::string_view sealed) {
+            entriesValue.add(sealed);
+            sink(sealed);
+        });
+    };
+    // Its values are known once the entries file is written, before it.
+    const auto checkFile = [&](const FileWrite::Sink& sink) {
+        CheckValues values;
+        values.of(CheckedFile::Credentials) = {
+            freshValue(newCheckKey, CheckedFile::Credentials, credentialsFile)};
+        values.of(CheckedFile::KeyList) = {
+            freshValue(newCheckKey, CheckedFile::KeyList, keyListFile)};
+        values.of(CheckedFile::Entries) = {entriesValue.finish()};
+        sink(checkFileText(values, newCheckKey));
+    };
+    writeFileSet(paths_, {{paths_.credentials(), credentialsFile, {}},
+                          {paths_.keyList(), keyListFile, {}},
+                          {paths_.entries(), {}, sealEntries},
+                          {paths_.checkFile(), {}, checkFile}});
     masterKey_ = newKey;
     const std::string_view userWords[] = {user_};
     masterScore_ = strength::estimate(next, userWords).score;
