@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <exception>
+#include <future>
 
 namespace tollivar {
 
@@ -149,12 +150,23 @@ std::string sealRecords(std::span<const std::string> records, const Key& key, Ke
 void sealRecordsInBatches(std::span<const std::string> records, const Key& key,
                           KeyListCiphers& keys,
                           const std::function<void(std::string_view sealed)>& write) {
+    // Each batch goes to write on a thread of its own while the next is sealed: on few
+    // cores the draws leave one idle, and the write's time is then hidden in it.
     std::uint64_t at = 0;
+    std::string writing;
+    std::future<void> written;
     inBatches(records, BatchSize, RecordLineOverhead + 1, [&](std::span<const std::string> batch) {
-        const std::string sealed = sealRecords(batch, key, keys, at);
-        write(sealed);
+        std::string sealed = sealRecords(batch, key, keys, at);
         at += sealed.size();
+        if (written.valid()) {
+            written.get();
+        }
+        writing = std::move(sealed);
+        written = std::async(std::launch::async, [&] { write(writing); });
     });
+    if (written.valid()) {
+        written.get();
+    }
 }
 
 } // namespace tollivar
