@@ -81,9 +81,14 @@ TEST(CliTotp, GivesOathtoolsCode) {
             compared = true;
             EXPECT_EQ(code.status, 0) << code.err;
             EXPECT_EQ(code.out, oathtoolCode(c.oathtool, before));
-            const std::int64_t left = c.period - after % c.period;
-            EXPECT_EQ(code.err, "Valid for " + std::to_string(left) +
-                                    (left == 1 ? " more second.\n" : " more seconds.\n"));
+            // The program read the clock between before and after, which may straddle a second.
+            const auto said = [](std::int64_t left) {
+                return "Valid for " + std::to_string(left) +
+                       (left == 1 ? " more second.\n" : " more seconds.\n");
+            };
+            const std::int64_t leftAfter = c.period - after % c.period;
+            const std::int64_t leftBefore = c.period - before % c.period;
+            EXPECT_TRUE(code.err == said(leftAfter) || code.err == said(leftBefore)) << code.err;
         }
         EXPECT_TRUE(compared);
     }
