@@ -48,8 +48,6 @@ Key DeriveKey(std::string_view password) {
     return key;
 }
 
-namespace {} // namespace
-
 void applyKeystream(const Key& key, char* bytes, std::size_t size, std::uint64_t offset) {
     constexpr std::size_t Piece = 256 * 1024;
     if (size <= 2 * Piece) {

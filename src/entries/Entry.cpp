@@ -34,8 +34,10 @@ std::string_view titleOf(std::string_view record) {
     return record.substr(0, record.find(FieldSeparator));
 }
 
-bool titledIgnoringCase(std::string_view record, std::string_view title) {
-    return text::lowerCase(titleOf(record)) == text::lowerCase(title);
+TitledIgnoringCase::TitledIgnoringCase(std::string_view title) : lowered_(text::lowerCase(title)) {}
+
+bool TitledIgnoringCase::operator()(std::string_view record) const {
+    return text::lowerCase(titleOf(record)) == lowered_;
 }
 
 bool recordEquals(std::string_view record, const FieldList& fields) {

@@ -16,8 +16,16 @@ std::string joinFields(const FieldList& fields);
 // A record's title: its text up to the first field separator, or all of it.
 std::string_view titleOf(std::string_view record);
 
-// Whether a record's title is title, letter case aside: how a title typed names an entry.
-bool titledIgnoringCase(std::string_view record, std::string_view title);
+// Whether a record's title is the one given, letter case aside: how a title typed names an
+// entry. The given title is lowered once, not for every record it is held against.
+class TitledIgnoringCase {
+public:
+    explicit TitledIgnoringCase(std::string_view title);
+    bool operator()(std::string_view record) const;
+
+private:
+    std::string lowered_;
+};
 
 // Whether a record text, cut at every separator, equals the field list.
 bool recordEquals(std::string_view record, const FieldList& fields);

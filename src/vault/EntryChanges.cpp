@@ -16,10 +16,6 @@ auto equalTo(const FieldList& entry) {
     return [&entry](const std::string& record) { return recordEquals(record, entry); };
 }
 
-auto titled(std::string_view title) {
-    return [title](const std::string& record) { return titledIgnoringCase(record, title); };
-}
-
 // Replaces the first record match takes by edited(its fields), unless another record has
 // exactly the new title or the new fields break the storage rules (what the program stored
 // itself may stay, and programBreaks line breaks more in the notes).
@@ -87,7 +83,7 @@ AddResult Vault::add(const FieldList& entry, std::size_t programBreaks) {
     }
     Change change(*this);
     const std::vector<std::string>& titles = change.titles();
-    if (std::any_of(titles.begin(), titles.end(), titled(entry[0]))) {
+    if (std::any_of(titles.begin(), titles.end(), TitledIgnoringCase(entry[0]))) {
         return {{rules::Reason::TitleTaken, entry[0], {}}, false};
     }
     crypto::WipedTexts record{{joinFields(entry)}};
@@ -104,7 +100,7 @@ EditOutcome Vault::edit(const FieldList& before, const FieldList& after,
 EditOutcome Vault::editTitled(std::string_view title, const Editor& edited, FieldList& before,
                               std::size_t programBreaks) {
     return editFound(
-        *this, titled(title),
+        *this, TitledIgnoringCase(title),
         [&](const FieldList& stored) {
             before = stored;
             return edited(stored);
@@ -118,7 +114,7 @@ bool Vault::remove(const FieldList& entry) {
 }
 
 FieldList Vault::removeTitled(std::string_view title) {
-    return removeFound(*this, titled(title));
+    return removeFound(*this, TitledIgnoringCase(title));
 }
 
 void Vault::appendRecordsAsTheyAre(const std::vector<std::string>& records) {

@@ -163,12 +163,13 @@ std::optional<CheckValue> SetChecks::matching(CheckedFile file, std::string_view
     return std::nullopt;
 }
 
-FileCheck SetChecks::check(CheckedFile file, const std::optional<std::string>& bytes) {
+FileCheck SetChecks::check(CheckedFile file) {
+    const std::optional<std::string> bytes = read(file);
     if (!bytes) {
         // A file that was there when the check file was written is missing.
         return {checks(file) ? FileState::Missing : FileState::Absent, std::nullopt};
     }
-    return check(file, std::string_view(*bytes));
+    return check(file, *bytes);
 }
 
 FileCheck SetChecks::check(CheckedFile file, std::string_view bytes) {

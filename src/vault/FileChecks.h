@@ -80,9 +80,9 @@ public:
 
     // A file's state from its bytes (nullopt: not there). Before it says Damaged it reads the
     // check file again: a sync tool may deliver it just after the file it covers.
-    FileCheck check(CheckedFile file, const std::optional<std::string>& bytes);
     FileCheck check(CheckedFile file, std::string_view bytes);
-    FileCheck check(CheckedFile file) { return check(file, read(file)); }
+    // The same for the file as it stands now, there or not.
+    FileCheck check(CheckedFile file);
 
     // What to tell the user of a file in that state: which file, what happened, and the way
     // back. Empty for Ok, Unchecked and Absent.

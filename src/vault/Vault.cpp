@@ -122,14 +122,14 @@ void Vault::refuseOrNotify(const SetChecks& checks, CheckedFile file, FileState 
 }
 
 KeyListCiphers Vault::keyList(SetChecks& checks, Use use, std::optional<CheckValue>* value) const {
-    std::optional<std::string> sealed = readWholeFile(paths_.keyList()); // or says what is wrong
+    std::string sealed = readWholeFile(paths_.keyList()); // or says what is wrong
     const FileCheck checked = checks.check(CheckedFile::KeyList, sealed);
     refuseOrNotify(checks, CheckedFile::KeyList, checked.state, use);
     if (value != nullptr) {
         *value = checked.value;
     }
     return opening(checks, CheckedFile::KeyList,
-                   [&] { return KeyListCiphers(openUserKeyList(std::move(*sealed), key())); });
+                   [&] { return KeyListCiphers(openUserKeyList(std::move(sealed), key())); });
 }
 
 void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
@@ -171,10 +171,13 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
                                             RecordPart part, Use use, StoredEntries* stored) const {
     // The file is checked against its newest value as it is read; only one that does not
     // match it (or one of an earlier build's values with parts) is read again, for the others.
+    // One without a value gets a fresh one from the same reading, where a change keeps it.
     const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
     std::optional<RunningValue> expected;
     if (newest) {
         expected.emplace(checks.key(), CheckedFile::Entries, *newest);
+    } else if (stored != nullptr) {
+        expected.emplace(checks.key(), CheckedFile::Entries);
     }
     crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
         const bool appending = stored != nullptr && stored->appending;
@@ -198,11 +201,11 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
                                   }
                               });
     })};
-    if (expected) {
-        expected->finish();
-    }
-    const FileCheck checked = expected && expected->matched() ? FileCheck{FileState::Ok, newest}
-                                                              : checks.check(CheckedFile::Entries);
+    const std::optional<CheckValue> made =
+        expected ? std::optional<CheckValue>(expected->finish()) : std::nullopt;
+    const FileCheck checked = !newest               ? FileCheck{FileState::Unchecked, made}
+                              : expected->matched() ? FileCheck{FileState::Ok, newest}
+                                                    : checks.check(CheckedFile::Entries);
     refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
     if (stored != nullptr) {
         stored->value = checked.value;
@@ -230,10 +233,8 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password,
         std::string keyList = readWholeFile(paths_.keyList());
         const std::string credentials = readWholeFile(paths_.credentials());
         if (seen != nullptr) {
-            seen->keyList =
-                seen->checks.check(CheckedFile::KeyList, std::string_view(keyList)).state;
-            seen->credentials =
-                seen->checks.check(CheckedFile::Credentials, std::string_view(credentials)).state;
+            seen->keyList = seen->checks.check(CheckedFile::KeyList, keyList).state;
+            seen->credentials = seen->checks.check(CheckedFile::Credentials, credentials).state;
         }
         KeyListCiphers keys(openUserKeyList(std::move(keyList), key()));
         records.texts =
@@ -275,9 +276,7 @@ bool Vault::hasEntriesFile() const {
 
 FieldList Vault::find(std::string_view title) const {
     crypto::WipedTexts all{records()};
-    const auto found = std::find_if(all.texts.begin(), all.texts.end(), [&](const std::string& r) {
-        return titledIgnoringCase(r, title);
-    });
+    const auto found = std::find_if(all.texts.begin(), all.texts.end(), TitledIgnoringCase(title));
     return found == all.texts.end() ? FieldList() : splitFields(*found);
 }
 

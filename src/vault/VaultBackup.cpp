@@ -36,14 +36,13 @@ SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         const auto file = static_cast<CheckedFile>(i);
-        std::optional<std::string> bytes =
-            readWholeFile(checks.path(file)); // or says what is wrong
+        std::string bytes = readWholeFile(checks.path(file)); // or says what is wrong
         const FileCheck checked = checks.check(file, bytes);
         if (checked.fails()) {
             throw VaultError(checks.sentence(file, checked.state) + after);
         }
         values.of(file) = {*checked.value};
-        set.files[i] = std::move(*bytes);
+        set.files[i] = std::move(bytes);
     }
     set.check = checks.textFor(values);
     return set;

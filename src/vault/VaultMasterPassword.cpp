@@ -52,8 +52,6 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
     const Key newKey = newKeyDerived.get();
     const CheckKey newCheckKey(newKey);
 
-    // A fresh key list, every entry sealed afresh under it, the credentials and the check file:
-    // one all-or-nothing set.
     // A fresh key list, every entry sealed afresh under it a batch at a time as it goes into
     // its staged file, the credentials and the check file: one all-or-nothing set.
     const std::string credentialsFile = SealText(newKey, credentialsLine);

@@ -212,6 +212,9 @@ std::vector<std::string> missingEntries(const std::vector<std::string>& theirs,
     HeldEntries added; // the file's own twins are one entry too
     added.reserve(count);
     std::vector<std::string> records;
+    records.reserve(count);
+    result.added.reserve(count);
+    result.renamed.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& record = theirs[i];
         if (heldHere[i] != 0 || added.holds(record, looks[i])) {
@@ -324,7 +327,7 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const VaultLock lock(paths_, LockMode::Shared);
         SetChecks checks = vaultChecks(Use::Changing);
         KeyListCiphers keys = keyList(checks, Use::Changing);
-        crypto::WipedTexts ours{records()};
+        crypto::WipedTexts ours{openEntries(checks, keys, RecordPart::Whole, Use::Reading)};
         crypto::WipedTexts theirs{readTheirs(keys)};
         const crypto::WipedTexts unused{missingEntries(theirs.texts, ours.texts, result)};
     } else {

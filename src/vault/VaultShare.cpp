@@ -138,16 +138,16 @@ ImportResult Vault::importShare(std::string_view commonPassword, std::string_vie
 
     // Titles are compared with the vault's only: entries repeating a title within the share
     // file are all added.
-    const crypto::WipedTexts shared{std::move(entries)};
+    crypto::WipedTexts shared{std::move(entries)};
     Change change(*this);
     const std::vector<std::string>& titles = change.titles();
     const std::unordered_set<std::string_view> present(titles.begin(), titles.end());
     crypto::WipedTexts added;
-    for (const std::string& entry : shared.texts) {
+    for (std::string& entry : shared.texts) {
         if (present.contains(titleOf(entry))) {
             result.skipped.emplace_back(titleOf(entry));
         } else {
-            added.texts.push_back(entry);
+            added.texts.push_back(std::move(entry));
         }
     }
     change.append(added.texts);
