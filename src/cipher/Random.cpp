@@ -40,6 +40,12 @@ public:
         Cursor(const Cursor&) = delete;
         Cursor& operator=(const Cursor&) = delete;
 
+        // The 16-bit words the pool holds still, up to most: those a draw may take before
+        // the next refill. skip() takes count of them.
+        std::size_t wordsLeft(std::size_t most) const { return std::min(most, (Size - next_) / 2); }
+        const unsigned char* at() const { return bytes_ + next_; }
+        void skip(std::size_t count) { next_ += 2 * count; }
+
         template <class Word>
         [[gnu::always_inline]] Word word() {
             if (Size - next_ < sizeof(Word)) {
@@ -148,11 +154,39 @@ void drawSwaps(std::span<unsigned char> swaps) {
     if (swaps.size() < 2) {
         return;
     }
+    // 2^16 mod range: a draw whose product's low half falls below it is drawn again.
+    static constexpr auto RedrawBelow = [] {
+        std::array<std::uint16_t, 257> below{};
+        for (std::size_t range = 1; range < below.size(); ++range) {
+            below[range] = static_cast<std::uint16_t>(0x10000 % range);
+        }
+        return below;
+    }();
     Pool::Cursor cursor(pool());
-    const std::size_t draws = swaps.size() - 1;
-    for (std::size_t k = 0; k < draws; ++k) {
-        swaps[k] = static_cast<unsigned char>(
-            drawBelow<std::uint16_t, std::uint32_t>(cursor, swaps.size() - k));
+    const std::size_t n = swaps.size();
+    for (std::size_t k = 0; k + 1 < n;) {
+        // Straight from the words the pool holds, up to the first that is to be drawn again
+        // or the pool's end; that one goes the general way.
+        const std::size_t words = cursor.wordsLeft(n - 1 - k);
+        const unsigned char* const bytes = cursor.at();
+        std::size_t taken = 0;
+        for (; taken < words; ++taken) {
+            std::uint16_t word;
+            std::memcpy(&word, bytes + 2 * taken, sizeof word);
+            const auto range = static_cast<std::uint32_t>(n - k - taken);
+            const std::uint32_t product = std::uint32_t{word} * range;
+            if ((product & 0xFFFF) < RedrawBelow[range]) {
+                break;
+            }
+            swaps[k + taken] = static_cast<unsigned char>(product >> 16);
+        }
+        cursor.skip(taken);
+        k += taken;
+        if (k + 1 < n) {
+            swaps[k] =
+                static_cast<unsigned char>(drawBelow<std::uint16_t, std::uint32_t>(cursor, n - k));
+            ++k;
+        }
     }
 }
 
