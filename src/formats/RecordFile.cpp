@@ -32,7 +32,7 @@ std::vector<std::string_view> cutLines(std::string_view text) {
 
 RecordReader::RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part,
                            std::string_view name, std::uint64_t size, bool shapes)
-    : stream_(key), keys_(keys), part_(part), name_(name), shapes_(shapes) {
+    : key_(key), keys_(keys), part_(part), name_(name), shapes_(shapes) {
     lines_.reserve(2 * BatchSize);
     // Every line holds a setting and a key letter.
     records_.texts.reserve(static_cast<std::size_t>(size / (RecordLineOverhead + 1) + 1));
@@ -43,13 +43,7 @@ RecordReader::~RecordReader() {
 }
 
 void RecordReader::add(std::string_view sealed) {
-    const std::size_t from = lines_.size();
     lines_.append(sealed);
-    stream_.apply(lines_.data() + from, sealed.size());
-    // A sealed record file opens to ASCII only, so any other byte means the wrong key.
-    if (!text::isAscii(std::string_view(lines_).substr(from))) {
-        throwUnsealFailure();
-    }
     size_ += sealed.size();
     if (lines_.size() >= BatchSize) {
         openLines(false);
@@ -67,6 +61,14 @@ std::vector<std::string> RecordReader::finish() {
 // Opens the whole lines waiting, the last one too at the end, and keeps the part of a line
 // that the next bytes go on.
 void RecordReader::openLines(bool last) {
+    // The bytes that came since the last batch, a batch's worth on all the cores at once.
+    const std::size_t fresh = lines_.size() - opened_;
+    applyKeystream(key_, lines_.data() + opened_, fresh, size_ - fresh);
+    // A sealed record file opens to ASCII only, so any other byte means the wrong key.
+    if (!text::isAscii(std::string_view(lines_).substr(opened_))) {
+        throwUnsealFailure();
+    }
+    opened_ = lines_.size();
     const std::size_t cut = last ? lines_.size() : lines_.rfind('\n');
     if (cut == std::string::npos) {
         return; // no line whole yet
@@ -130,6 +132,7 @@ void RecordReader::openLines(bool last) {
     const std::size_t taken = last ? lines_.size() : cut + 1;
     crypto::cleanse(lines_.data(), taken);
     lines_.erase(0, taken);
+    opened_ = lines_.size();
 }
 
 std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,

@@ -39,12 +39,13 @@ public:
 private:
     void openLines(bool last);
 
-    SealStream stream_;
+    const Key& key_;
     KeyListCiphers& keys_;
     RecordPart part_;
     std::string name_;
     bool shapes_;
-    std::string lines_; // opened bytes not yet cut into records: whole lines, then part of one
+    std::string lines_;      // bytes not yet cut into records: whole lines, then part of one
+    std::size_t opened_ = 0; // lines_ up to here is opened, the rest still sealed
     std::uint64_t size_ = 0;
     crypto::WipedTexts records_;
 };

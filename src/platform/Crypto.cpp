@@ -8,6 +8,7 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <string.h>
 
 #include <algorithm>
 #include <climits>
@@ -183,8 +184,10 @@ std::optional<std::vector<unsigned char>> fromHex(std::string_view text) {
 }
 
 void cleanse(void* data, std::size_t size) noexcept {
+    // glibc's, a memset the compiler may not drop: a large vault's texts are wiped by the
+    // megabyte, and OpenSSL's took a few per cent of a rewrite.
     if (data != nullptr && size > 0) {
-        OPENSSL_cleanse(data, size);
+        ::explicit_bzero(data, size);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Parallel.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,16 @@
 namespace tollivar {
 
 namespace {
+
+// The cores this process may run on: fewer than the machine's under taskset or a container's
+// limit, where a thread for every core of the machine would only wait its turn.
+std::size_t coresAllowed() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Below this many items a thread costs more than it saves.
 constexpr std::size_t FewestPerRun = 64;
@@ -94,7 +105,7 @@ void inParallel(std::size_t count,
                 const std::function<void(std::size_t begin, std::size_t end)>& work,
                 std::size_t runSize) {
     const std::size_t fewest = runSize > 0 ? runSize : FewestPerRun;
-    static const std::size_t allowed = std::max(1u, std::thread::hardware_concurrency());
+    static const std::size_t allowed = coresAllowed();
     const std::size_t runs = std::clamp<std::size_t>(count / fewest, 1, RunsPerCore * allowed);
     if (runs > 1) {
         std::vector<std::exception_ptr> failures(runs);
