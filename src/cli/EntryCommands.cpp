@@ -99,8 +99,10 @@ int addCommand(const Arguments& args, Input& input) {
     if (totpGiven && *totpGiven == "-") {
         secretLine = givenSecretLine(*totpGiven, input);
     }
-    WipedFields entry{{args.positional(0), args.value("-u").value_or(""),
-                       std::string(password.view()), args.value("-n").value_or("")}};
+    // The password goes in last: a list's items are copied, and a copied one freed unwiped.
+    WipedFields entry{{args.positional(0), args.value("-u").value_or(""), std::string(),
+                       args.value("-n").value_or("")}};
+    entry.fields[2].assign(password.view());
     // The secret's line goes at the end of the notes, after the one line break a command
     // may put there itself.
     std::size_t programBreaks = 0;

@@ -67,14 +67,18 @@ std::string titleOnly(const EnigmaSetting& setting, std::string_view text) {
     // The cipher works symbol by symbol, so a prefix deciphers to the text's prefix; most
     // titles end well within the first 64 symbols.
     constexpr std::size_t Glance = 64;
+    // What is deciphered past the title (a user name, a password) is wiped, not just freed.
     if (text.size() > Glance) {
-        const std::string head = setting.transform(text.substr(0, Glance));
+        std::string head = setting.transform(text.substr(0, Glance));
+        const crypto::WipeOnExit wipeHead(head);
         const std::size_t cut = head.find(FieldSeparator);
         if (cut != std::string::npos) {
             return head.substr(0, cut);
         }
     }
-    return std::string(titleOf(setting.transform(text)));
+    std::string whole = setting.transform(text);
+    const crypto::WipeOnExit wipeWhole(whole);
+    return std::string(titleOf(whole));
 }
 
 } // namespace

@@ -86,7 +86,9 @@ AddResult Vault::add(const FieldList& entry, std::size_t programBreaks) {
     if (std::any_of(titles.begin(), titles.end(), TitledIgnoringCase(entry[0]))) {
         return {{rules::Reason::TitleTaken, entry[0], {}}, false};
     }
-    crypto::WipedTexts record{{joinFields(entry)}};
+    // Moved in, not copied from a list: the copy's source would be freed unwiped.
+    crypto::WipedTexts record;
+    record.texts.push_back(joinFields(entry));
     change.append(record.texts);
     return {{}, titles.empty()};
 }

@@ -29,43 +29,49 @@ struct CliRun {
     std::string err;
 };
 
-// The arguments and environment of one run of the built tollivar-cli: HOME is its whole
-// environment. Made before fork, since the child may only exec.
+// The arguments and environment of one run of the built tollivar-cli: HOME, and what a test
+// adds, is its whole environment. Made before fork, since the child may only exec.
 class CliCommandLine {
 public:
-    CliCommandLine(const std::string& home, const std::vector<std::string>& args)
-        : text_{TOLLIVAR_CLI_PATH}, home_("HOME=" + home) {
+    CliCommandLine(const std::string& home, const std::vector<std::string>& args,
+                   const std::vector<std::string>& environment = {})
+        : text_{TOLLIVAR_CLI_PATH}, environment_{"HOME=" + home} {
         text_.insert(text_.end(), args.begin(), args.end());
         for (std::string& arg : text_) {
             argv_.push_back(arg.data());
         }
         argv_.push_back(nullptr);
-        envp_[0] = home_.data();
+        environment_.insert(environment_.end(), environment.begin(), environment.end());
+        for (std::string& variable : environment_) {
+            envp_.push_back(variable.data());
+        }
+        envp_.push_back(nullptr);
     }
 
     // In the child: becomes the program.
     [[noreturn]] void exec() {
-        execve(argv_[0], argv_.data(), envp_);
+        execve(argv_[0], argv_.data(), envp_.data());
         _exit(127);
     }
 
 private:
     std::vector<std::string> text_;
     std::vector<char*> argv_;
-    std::string home_;
-    char* envp_[2] = {nullptr, nullptr};
+    std::vector<std::string> environment_;
+    std::vector<char*> envp_;
 };
 
 // Runs the built tollivar-cli with HOME as its whole environment, stdin fed from a pipe;
 // as another user when asked (a test run as root takes an unprivileged one so).
 inline CliRun runCli(const std::string& home, const std::vector<std::string>& args,
-                     const std::string& input, std::optional<uid_t> as = std::nullopt) {
+                     const std::string& input, std::optional<uid_t> as = std::nullopt,
+                     const std::vector<std::string>& environment = {}) {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2 failed";
         return {};
     }
-    CliCommandLine commandLine(home, args);
+    CliCommandLine commandLine(home, args, environment);
     const pid_t child = fork();
     if (child == 0) {
         dup2(in[0], STDIN_FILENO);
