@@ -14,6 +14,20 @@
 # check, but for crashing inputs, which go to build-fuzz/artifacts/ too.
 set -euo pipefail
 
+case "${1:-}" in
+-h | --help)
+    # The comment above, without its marks.
+    sed -n '2,/^set -euo/{/^set -euo/d; s/^# \{0,1\}//; p}' "${BASH_SOURCE[0]}"
+    exit 0
+    ;;
+-*)
+    if [ "$1" != --seeds ] && [ "$1" != --check ]; then
+        echo "fuzz.sh: unknown option $1; see bash scripts/fuzz.sh --help" >&2
+        exit 2
+    fi
+    ;;
+esac
+
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 TARGETS=(record_file user_key_list share_text share_file enigma_setting unseal_text csv_file check_file totp_secret)
