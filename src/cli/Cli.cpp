@@ -4,6 +4,7 @@
 #include "cli/Status.h"
 #include "entries/Rules.h"
 #include "entries/Strength.h"
+#include "platform/Text.h"
 #include "vault/VaultPaths.h"
 
 #include "Version.h"
@@ -84,8 +85,10 @@ void printHelp(const Command& command) {
     write(stdout, text);
 }
 
+// Messages name files and titles from outside the vault, shown so that none can steer the
+// terminal.
 void complain(std::string_view sentence) {
-    write(stderr, std::string(sentence) + "\n");
+    write(stderr, text::withControlsShown(sentence) + "\n");
 }
 
 const Command* find(std::string_view name) {
@@ -100,7 +103,7 @@ const Command* find(std::string_view name) {
 } // namespace
 
 void say(std::string_view line) {
-    write(stdout, std::string(line) + "\n");
+    write(stdout, text::withControlsShown(line) + "\n");
 }
 
 void warn(std::string_view line) {

@@ -3,6 +3,7 @@
 #include "cli/Status.h"
 #include "cli/Words.h"
 
+#include "platform/Text.h"
 #include "vault/Vault.h"
 
 #include <cstdio>
@@ -62,7 +63,7 @@ int importCsvCommand(const Arguments& args, Input& input) {
     if (!result.refusal.empty()) {
         throw Refusal(result.refusal);
     }
-    const std::string out = summary(result, dryRun);
+    const std::string out = text::withControlsShown(summary(result, dryRun));
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (result.imported == 0 && result.rows > 0) {
         throw Refusal(dryRun ? "Every row would be skipped."

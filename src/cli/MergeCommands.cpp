@@ -3,6 +3,7 @@
 #include "cli/Status.h"
 #include "cli/Words.h"
 
+#include "platform/Text.h"
 #include "vault/Vault.h"
 
 #include <cstdio>
@@ -54,8 +55,10 @@ std::string summary(const std::string& file, const MergeResult& result, bool dry
     return out;
 }
 
+// Titles and file names of a copy from outside, shown so that none can steer the terminal.
 void print(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    const std::string shown = text::withControlsShown(text);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 
 // Why a copy of the credentials or the key list is never merged.

@@ -4,6 +4,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,33 @@ std::int32_t nextCodePoint(std::string_view utf8, std::size_t& i) noexcept {
     U8_NEXT(bytes, at, length, point);
     i = static_cast<std::size_t>(at);
     return point;
+}
+
+std::string withControlsShown(std::string_view text, std::size_t most) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(std::min(text.size(), most));
+    std::size_t i = 0;
+    while (i < text.size() && shown.size() < most) {
+        const std::size_t start = i;
+        const std::int32_t point = nextCodePoint(text, i);
+        if (point < 0) {
+            for (std::size_t b = start; b < i; ++b) {
+                const auto byte = static_cast<unsigned char>(text[b]);
+                shown += {'\\', 'x', Hex[byte >> 4], Hex[byte & 0xF]};
+            }
+        } else if ((point < 0x20 && point != '\n' && point != '\t') || point == 0x7F) {
+            shown += {'\\', 'x', Hex[point >> 4], Hex[point & 0xF]};
+        } else if (point >= 0x80 && point <= 0x9F) {
+            shown += {'\\', 'u', '0', '0', Hex[point >> 4], Hex[point & 0xF]};
+        } else {
+            shown.append(text.substr(start, i - start));
+        }
+    }
+    if (i < text.size()) {
+        shown += "\u2026";
+    }
+    return shown;
 }
 
 std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept {

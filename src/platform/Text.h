@@ -35,6 +35,12 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 // A count written in decimal digits alone (no sign, no spaces) that fits in 64 bits.
 std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept;
 
+// The text as a terminal may show it: control characters but the line break and the tab,
+// and bytes that are not UTF-8, written as \xNN (\u0080 to \u009F for the C1 controls), so
+// that no text from outside can move the cursor or clear the screen. At most most bytes of
+// it, then "…".
+std::string withControlsShown(std::string_view text, std::size_t most = std::string_view::npos);
+
 // Unicode lower case, each code point's own mapping; ASCII takes a fast path.
 std::string lowerCase(std::string_view utf8);
 

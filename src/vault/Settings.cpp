@@ -1,6 +1,7 @@
 #include "vault/Settings.h"
 
 #include "platform/FileIO.h"
+#include "platform/Text.h"
 
 #include <glib.h>
 
@@ -10,6 +11,9 @@
 namespace tollivar {
 
 namespace {
+
+// Of a line quoted from the file in a warning, so that each warning is a line.
+constexpr std::size_t MostOfAQuote = 120;
 
 struct Range {
     const char* group;
@@ -90,7 +94,9 @@ Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warning
     GError* error = nullptr;
     const std::string text = withoutComments(readWholeFile(path));
     if (!g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
-        warnings.push_back(path + " could not be read (" + error->message +
+        // glib quotes the line it stopped at, which may be the whole file.
+        warnings.push_back(path + " could not be read (" +
+                           text::withControlsShown(error->message, MostOfAQuote) +
                            "), so the defaults are used.");
         g_error_free(error);
         return settings;

@@ -101,6 +101,8 @@ TEST(CliCsv, ExitStatusesFollowWhatTheRowsCameTo) {
         {"no such file", "<none>", {}, 2, "is missing", false},
         {"a quote out of place", header + "a\"b,u,pw,\n", {}, 2, "line 2 has a quote", false},
         {"not UTF-8", header + "caf\xE9,u,pw,\n", {}, 2, "is not UTF-8 text", false},
+        {"a title that would clear the screen", header + "ok,u,pw,\n\x1b[2Jbad,u,p\xC3\xA9,\n",
+         {}, 0, "row 3 \"\\x1B[2Jbad\"", true},
         // clang-format on
     };
     const std::string file = home.path() + "/in.csv";
@@ -117,6 +119,7 @@ TEST(CliCsv, ExitStatusesFollowWhatTheRowsCameTo) {
         EXPECT_EQ(run.status, c.status) << run.err;
         const std::string& said = c.status == 0 ? run.out : run.err;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ((run.out + run.err).find('\x1b'), std::string::npos);
         EXPECT_EQ(changed(before, filesUnder(home.path())).empty(), !c.writes);
     }
 }

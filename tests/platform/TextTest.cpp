@@ -145,3 +145,26 @@ TEST(Text, ACountIsDigitsAloneThatFitIn64Bits) {
         EXPECT_EQ(tollivar::text::parseCount(digits), count) << digits;
     }
 }
+
+// What the command line prints from outside the vault: nothing in it steers the terminal.
+TEST(Text, ControlCharactersAreShownNotSent) {
+    const struct {
+        std::string_view text;
+        std::size_t most;
+        std::string_view shown;
+    } cases[] = {
+        {"GitHub", std::string_view::npos, "GitHub"},
+        {"a\tb\nc", std::string_view::npos, "a\tb\nc"},
+        {"\x1b[2Jgone", std::string_view::npos, "\\x1B[2Jgone"},
+        {"bell\x07 del\x7f nul\0!", 16, "bell\\x07 del\\x7F\u2026"},
+        {"csi \xc2\x9b"
+         "31m",
+         std::string_view::npos, "csi \\u009B31m"},
+        {"caf\xc3\xa9 \xff\xfe", std::string_view::npos, "caf\xc3\xa9 \\xFF\\xFE"},
+        {"abcdef", 3, "abc\u2026"},
+        {"abc", 3, "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tollivar::text::withControlsShown(c.text, c.most), c.shown) << c.text;
+    }
+}

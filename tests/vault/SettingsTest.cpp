@@ -22,6 +22,13 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         {"a fraction", "[clipboard]\nclearSeconds=2.5\n", 5, 30, 1},
         {"not an ini file", "\xff\xfe garbage", 5, 30, 1},
         {"a stray line", "[lock]\nidleMinutes=12\nsoon\n", 5, 30, 1},
+        {"a long stray line",
+         "[lock]\nidleMinutes=12\n\x1b[2J"
+         ""
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n",
+         5, 30, 1},
         {"blanks and comments", "# mine\n; also mine\n[lock]\nidleMinutes = 12 ; sooner\n", 12, 30,
          0},
     };
@@ -41,6 +48,9 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         for (const std::string& warning : warnings) {
             EXPECT_NE(warning.find("tollivar.ini"), std::string::npos) << warning;
             EXPECT_NE(warning.find(" used."), std::string::npos) << warning;
+            // A line each, however long the line it quotes, and nothing that steers a terminal.
+            EXPECT_LT(warning.size(), 400u) << warning;
+            EXPECT_EQ(warning.find_first_of("\n\x1b"), std::string::npos) << warning;
         }
     }
 }
