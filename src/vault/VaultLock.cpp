@@ -57,6 +57,9 @@ std::string lockFileKind(const struct stat& info) {
     if (S_ISDIR(info.st_mode)) {
         return "a folder";
     }
+    if (S_ISFIFO(info.st_mode)) {
+        return "a named pipe (FIFO)";
+    }
     return S_ISREG(info.st_mode) ? std::string() : "not an ordinary file";
 }
 
@@ -64,24 +67,34 @@ std::string lockFileKind(const struct stat& info) {
 // that no lock can be made there and none is needed.
 int openLockFile(const VaultPaths& paths, LockMode mode) {
     const std::string file = paths.lockFile();
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const auto refuseKind = [&](const struct stat& info) {
+        if (const std::string kind = lockFileKind(info); !kind.empty()) {
+            throw VaultError("The vault's lock file \"" + file + "\" is " + kind +
+                             ". Tollivar needs an ordinary file there: move it away, and "
+                             "Tollivar makes a new one.");
+        }
+    };
+    // Without blocking: a named pipe or a device opens too, and is refused once open.
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | Flags, 0600);
     if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            refuseKind(info);
+        }
         return fd;
     }
     const int error = errno;
     struct stat info {};
     const bool exists = ::lstat(file.c_str(), &info) == 0;
     if (exists) {
-        if (const std::string kind = lockFileKind(info); !kind.empty()) {
-            throw VaultError("The vault's lock file \"" + file + "\" is " + kind +
-                             ". Tollivar needs an ordinary file there: move it away, and "
-                             "Tollivar makes a new one.");
-        }
+        refuseKind(info);
     }
     const bool readOnly = error == EROFS || error == EACCES || error == EPERM;
     if (readOnly && mode == LockMode::Shared) {
         // A read lock needs no write access to the file, only the file.
-        fd = exists ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+        fd = exists ? ::open(file.c_str(), O_RDONLY | Flags) : -1;
         return fd;
     }
     if (readOnly && exists && ::access(paths.dataFolder().c_str(), W_OK) == 0) {

@@ -267,6 +267,8 @@ TEST(CliGuards, ALockFileThatIsNotAnOrdinaryFileIsNamed) {
         {"a folder", [](const std::string& lock) { std::filesystem::create_directory(lock); }},
         {"a link",
          [](const std::string& lock) { std::filesystem::create_symlink("elsewhere", lock); }},
+        {"a named pipe (FIFO)",
+         [](const std::string& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
