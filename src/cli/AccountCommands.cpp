@@ -123,6 +123,8 @@ std::string_view stateWord(FileState state) {
         return "damaged";
     case FileState::Missing:
         return "missing";
+    case FileState::OtherKey:
+        return "under an earlier master password, not checked";
     case FileState::Absent:
         break;
     }
@@ -138,7 +140,12 @@ int verifyCommand(const Arguments& args, Input& input) {
         say("Accepted the vault's files as they are: their check values are written anew.");
         return Success;
     }
-    const VerifyReport report = session.vault.verify();
+    std::optional<Secret> backupPassword;
+    if (args.flag("--backup-password")) {
+        backupPassword.emplace(input.secret("master password of the backup"));
+    }
+    const VerifyReport report = session.vault.verify(
+        backupPassword ? std::optional<std::string_view>(backupPassword->view()) : std::nullopt);
     for (const auto* set : {&report.vault, &report.backup}) {
         for (const FileReport& file : *set) {
             say(file.path + ": " + std::string(stateWord(file.state)));

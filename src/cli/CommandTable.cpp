@@ -15,7 +15,7 @@ constexpr KnownOption ExportOptions[] = {{"--to", true}, {"--titles", true}, {"-
 constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
 constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
 constexpr KnownOption AuditOptions[] = {{"--all", false}};
-constexpr KnownOption VerifyOptions[] = {{"--accept", false}};
+constexpr KnownOption VerifyOptions[] = {{"--accept", false}, {"--backup-password", false}};
 constexpr KnownOption RestoreOptions[] = {{"--backup-password", false}};
 constexpr KnownOption MergeOptions[] = {
     {"--conflicts", false}, {"--dry-run", false}, {"--password-of-file", false}};
@@ -136,18 +136,24 @@ constexpr std::array Commands{
             "Input: user name, master password, then the backup's master password with\n"
             "--backup-password.\n",
             RestoreOptions, 0, &restoreCommand},
-    Command{"verify", "[--accept]",
+    Command{"verify", "[--accept] [--backup-password]",
             "check that the vault and backup files are as Tollivar wrote them",
             "Checks every file of the vault and of the backup set against its check file\n"
             "and says, a line each, whether it is ok (the file Tollivar wrote), unchecked\n"
-            "(made before check files; it gets one at its next change), damaged (changed\n"
-            "outside Tollivar, or damaged), missing or not there (a backup never made).\n"
+            "(a backup made before check files), damaged (changed outside Tollivar, or\n"
+            "damaged), missing or not there (a backup never made). A vault whose check file\n"
+            "is missing is read, but changed only once its files are accepted.\n"
             "What to do about a file that failed goes to standard error.\n\n"
-            "  --accept   take the vault's files as they are now, when the change was yours:\n"
-            "             once they open under your master password, their check values\n"
-            "             are written anew\n\n"
+            "  --accept            take the vault's files as they are now, when the change\n"
+            "                      was yours: once they open under your master password,\n"
+            "                      their check values are written anew\n"
+            "  --backup-password   the backup was made before a change of master password:\n"
+            "                      read its master password too and check the backup with it;\n"
+            "                      without it, such a backup is said to be under an earlier\n"
+            "                      master password and is not checked\n\n"
             "Exit status 2 when a file is damaged or missing.\n\n"
-            "Input: user name, master password.\n",
+            "Input: user name, master password, then the backup's master password with\n"
+            "--backup-password.\n",
             VerifyOptions, 0, &verifyCommand},
     Command{"import-csv", "FILE [--format FORMAT] [--dry-run]",
             "import entries from another password manager's CSV export",

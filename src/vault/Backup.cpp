@@ -54,14 +54,11 @@ void copyBackupToVault(const VaultPaths& paths) {
             paths.checkFile());
 }
 
-void writeBackupSet(const VaultPaths& paths, SetBytes set, bool alsoVault) {
+void writeBackupSet(const VaultPaths& paths, SetBytes set) {
     if (!isFolder(paths.backupFolder())) {
         throw VaultError("The backup folder \"" + paths.backupFolder() + "/\" is missing.");
     }
     std::vector<FileWrite> writes = setWrites(paths.backupFiles(), set);
-    if (alsoVault) {
-        writes.push_back({paths.checkFile(), set.check});
-    }
     writes.push_back({paths.backupCheckFile(), std::move(set.check)});
     writeFileSet(paths, writes);
 }

@@ -22,9 +22,8 @@ struct SetBytes {
 };
 
 // Puts the three files in place of the backup set's and the check text as its check file, in
-// one all-or-nothing step; with alsoVault, the check text goes in the vault too (which the
-// bytes were read from), for a vault made before check files.
-void writeBackupSet(const VaultPaths& paths, SetBytes set, bool alsoVault);
+// one all-or-nothing step.
+void writeBackupSet(const VaultPaths& paths, SetBytes set);
 // Puts the three files in place of the vault's, the check text as its check file.
 void writeVaultSet(const VaultPaths& paths, SetBytes set);
 

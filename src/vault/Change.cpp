@@ -41,7 +41,10 @@ const std::vector<std::string>& Change::titles() {
     return opened_.texts;
 }
 
-void Change::writeChecks(const CheckValue& after) const {
+void Change::writeChecks(const CheckValue& after, bool alone) const {
+    if (checks_.checkFileMissing()) {
+        return; // none is made without the user's word
+    }
     CheckValues values;
     if (credentialsValue_) {
         values.of(CheckedFile::Credentials) = {*credentialsValue_};
@@ -49,7 +52,11 @@ void Change::writeChecks(const CheckValue& after) const {
     if (keyListValue_) {
         values.of(CheckedFile::KeyList) = {*keyListValue_};
     }
-    values.of(CheckedFile::Entries) = {*stored_.value, after};
+    values.of(CheckedFile::Entries) = {after};
+    if (!alone) {
+        values.of(CheckedFile::Entries)
+            .insert(values.of(CheckedFile::Entries).begin(), *stored_.value);
+    }
     writeFileAtomically(vault_.paths().checkFile(), checks_.textFor(values));
 }
 
@@ -62,8 +69,11 @@ void Change::replaceEntries(const std::function<void(const Sink& sink)>& write) 
     });
     // Renamed before the new entries file is: a journaling file system keeps the order of
     // the two renames across a power cut, so no folder flush is needed between them.
-    writeChecks(value.finish());
+    const CheckValue after = value.finish();
+    writeChecks(after, false);
     writer.commit();
+    // Then the new file's value alone, so that the old file put back does not pass.
+    writeChecks(after, true);
 }
 
 void Change::commit(std::span<const std::string> records) {
@@ -99,10 +109,14 @@ void Change::append(std::span<const std::string> records) {
     // On disk, renamed, before the new bytes are written: a power cut then leaves a check file
     // that accepts the entries file whether they got there or not.
     stored_.continued->add(added);
-    writeChecks(stored_.continued->finish());
+    const CheckValue after = stored_.continued->finish();
+    writeChecks(after, false);
     syncFolder(vault_.paths().dataFolder());
     file.write(added);
     file.flush();
+    // Two values mark an append under way, the one a cut may be taken back from: once the
+    // bytes are on disk, the new value alone, and a cut is damage.
+    writeChecks(after, true);
 }
 
 } // namespace tollivar

@@ -35,16 +35,18 @@ public:
 
     // Writes records as the whole entries file, each sealed afresh: the check file first,
     // accepting the old file and the new, so that a kill between the renames leaves a vault
-    // that passes its check.
+    // that passes its check; then the new file's value alone.
     void commit(std::span<const std::string> records);
     // Adds records at the entries file's end in place (the stored bytes stay as they are):
-    // the check file first, accepting the file as it was and as it is to be.
+    // the check file first, accepting the file as it was and as it is to be, then as it is.
     void append(std::span<const std::string> records);
 
 private:
     std::optional<CheckValue> checkedCredentials();
     void read(RecordPart part, bool appending);
-    void writeChecks(const CheckValue& after) const;
+    // The check file for the entries file after the change; not alone, it accepts the file
+    // before it too, until the change is on disk.
+    void writeChecks(const CheckValue& after, bool alone) const;
     // The entries file replaced by one whose sealed bytes write() gives to its sink in order.
     using Sink = std::function<void(std::string_view sealed)>;
     void replaceEntries(const std::function<void(const Sink& sink)>& write);

@@ -231,6 +231,13 @@ std::string SetChecks::sentence(CheckedFile file, FileState state) const {
 
 std::string SetChecks::checkFileSentence() const {
     const std::string what = set_ == CheckedSet::Vault ? "vault" : "backup";
+    if (own_ == Own::None) {
+        return "The check file " + nameOf(checkPath_) + " in " + folderOf(checkPath_) +
+               " is missing, so Tollivar cannot tell whether the vault files are the ones it "
+               "wrote: it was deleted, or the vault was made before Tollivar kept check files. "
+               "Nothing can be changed until you accept the files as they are; do so if the "
+               "vault opens as it should, or restore the vault from a backup.";
+    }
     const std::string told =
         "The check file " + nameOf(checkPath_) + " in " + folderOf(checkPath_) +
         (own_ == Own::OtherKey ? " is damaged, or belongs to files under another master password"

@@ -14,8 +14,9 @@
 
 // Whether the vault's files, and the backup set's, are the ones Tollivar wrote: each set has a
 // check file of keyed check values (CheckFile.h) beside its three files, written in the same
-// all-or-nothing step as they are. A set without one, made before checks were kept, is
-// unchecked and works as ever; it gets one at its next write.
+// all-or-nothing step as they are. A backup set without one, made before checks were kept, is
+// unchecked and works as ever; a vault without one is read, and changed by a signed-in user
+// only once the user accepts its files.
 namespace tollivar {
 
 // What a check says of one file.
@@ -25,6 +26,7 @@ enum class FileState {
     Damaged,   // changed outside Tollivar, or damaged
     Missing,   // not there, though the check file has a value for it
     Absent,    // not there, and nothing says it should be (a backup never made)
+    OtherKey,  // a backup set's, checked under another master password: not checked here
 };
 
 enum class CheckedSet { Vault, Backup };
@@ -67,6 +69,12 @@ public:
     // Whether the set's files can be told good or bad: a check file there that is not whole
     // means that they cannot, which is itself a failure.
     bool checkFileFails() const noexcept { return own_ == Own::OtherKey || own_ == Own::Damaged; }
+    // Whether the vault's check file is missing: a deleted one and a vault made before check
+    // files look alike, so either is said, and a signed-in user's changes wait for the user's
+    // word (the specified functions, signed in by key alone, go on without one).
+    bool checkFileMissing() const noexcept {
+        return own_ == Own::None && set_ == CheckedSet::Vault;
+    }
 
     // Whether the check file has a value for file, and the newest it has: the one a file
     // read as it goes through is checked against.
@@ -87,7 +95,7 @@ public:
     // What to tell the user of a file in that state: which file, what happened, and the way
     // back. Empty for Ok, Unchecked and Absent.
     std::string sentence(CheckedFile file, FileState state) const;
-    // The same for a check file that fails.
+    // The same for a check file that fails or is missing.
     std::string checkFileSentence() const;
 
     std::string textFor(const CheckValues& values) const { return checkFileText(values, key_); }

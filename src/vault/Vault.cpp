@@ -70,7 +70,7 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
         explainRefusedSignIn(vault.paths(), key);
         return {SignInResult::Refused, std::nullopt};
     }
-    if (checks.checkFileFails()) {
+    if (checks.checkFileFails() || checks.checkFileMissing()) {
         vault.notify(checks.checkFileSentence());
     }
     vault.refuseOrNotify(checks, CheckedFile::Credentials, seen.credentials, Use::Reading);
@@ -95,7 +95,14 @@ SetChecks Vault::vaultChecks(Use use) const {
     if (checks.own() == SetChecks::Own::OtherKey && !verified_) {
         throwUnsealFailure(); // a key nobody signed in with: the password is wrong
     }
-    if (checks.checkFileFails()) {
+    if (checks.own() == SetChecks::Own::OtherKey &&
+        sealedUnderAnotherKey(paths_.vaultFiles(), key())) {
+        // The files too: a change of master password finished while this waited for the lock.
+        throw VaultError("The master password of this vault was changed a moment ago, in "
+                         "another window or command. Sign in again with the new master "
+                         "password; nothing was read or changed.");
+    }
+    if (checks.checkFileFails() || (verified_ && checks.checkFileMissing())) {
         if (use == Use::Changing) {
             throw VaultError(checks.checkFileSentence() + " Nothing was changed.");
         }

@@ -211,8 +211,9 @@ public:
     // The conflict copies there now, which count as told from then on: those of the sign-in.
     std::vector<ConflictCopy> conflictCopiesToTell();
 
-    // Checks every file of the vault and of the backup set against its check file.
-    VerifyReport verify() const;
+    // Checks every file of the vault and of the backup set against its check file; a backup
+    // set made under another master password only under backupPassword, when given.
+    VerifyReport verify(std::optional<std::string_view> backupPassword = std::nullopt) const;
     // Checks the entries file against its check value without opening a record, and tells
     // of a failure: for a window that says so at sign-in, before it reads the entries.
     void checkEntriesFile() const;

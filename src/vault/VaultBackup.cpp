@@ -55,15 +55,14 @@ void Vault::backup() const {
     requireOwnFolder(paths_.backupFolder(), "Backup");
     constexpr std::string_view otherwise = "No backup was made; the backup set is as it was.";
     SetChecks checks = currentChecks();
+    if (checks.checkFileMissing()) {
+        throw VaultError(checks.checkFileSentence() + " " + std::string(otherwise));
+    }
     SetBytes set = checkedSet(checks, otherwise);
     requireWhole(paths_.vaultFiles(), key(), user_, "The vault", otherwise);
-    // A checked vault's backup is a byte copy of its four files; one made before check files
-    // gets its first check file with the backup.
-    const bool checked = checks.own() == SetChecks::Own::Whole;
-    if (checked) {
-        set.check = readWholeFile(paths_.checkFile());
-    }
-    writeBackupSet(paths_, std::move(set), !checked);
+    // A byte copy of the vault's four files: only a checked vault is backed up.
+    set.check = readWholeFile(paths_.checkFile());
+    writeBackupSet(paths_, std::move(set));
 }
 
 void Vault::restore(std::optional<std::string_view> backupPassword) {
@@ -96,15 +95,32 @@ void Vault::restore(std::optional<std::string_view> backupPassword) {
     }
 }
 
-VerifyReport Vault::verify() const {
+VerifyReport Vault::verify(std::optional<std::string_view> backupPassword) const {
     const VaultLock lock(paths_, LockMode::Shared);
     VerifyReport report;
     for (const CheckedSet set : {CheckedSet::Vault, CheckedSet::Backup}) {
+        const bool ownKey = set == CheckedSet::Vault || !backupPassword;
         SetChecks checks =
-            set == CheckedSet::Vault ? currentChecks() : SetChecks(paths_, set, key());
+            set == CheckedSet::Vault
+                ? currentChecks()
+                : SetChecks(paths_, set, ownKey ? key() : DeriveKey(*backupPassword));
         std::vector<FileReport>& files = set == CheckedSet::Vault ? report.vault : report.backup;
-        if (checks.checkFileFails()) {
-            files.push_back({checks.checkPath(), FileState::Damaged});
+        if (set == CheckedSet::Backup && ownKey && checks.own() == SetChecks::Own::OtherKey &&
+            sealedUnderAnotherKey(paths_.backupFiles(), key())) {
+            // Made before a change of master password: only that password checks it.
+            for (std::size_t i = 0; i < CheckedFileCount; ++i) {
+                files.push_back({checks.path(static_cast<CheckedFile>(i)), FileState::OtherKey});
+            }
+            report.sentences.push_back(
+                "The backup in " + paths_.backupFolder() +
+                " was made under another master password, before a change of master password: "
+                "it is checked with that password (tollivar-cli verify --backup-password), and a "
+                "restore of it asks for that password too.");
+            continue;
+        }
+        if (checks.checkFileFails() || checks.checkFileMissing()) {
+            files.push_back({checks.checkPath(),
+                             checks.checkFileMissing() ? FileState::Missing : FileState::Damaged});
             report.sentences.push_back(checks.checkFileSentence());
         }
         for (std::size_t i = 0; i < CheckedFileCount; ++i) {

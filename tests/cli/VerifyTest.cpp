@@ -78,6 +78,32 @@ TEST(CliVerify, EachFileOfAWholeVaultIsOkAndABackupNeverMadeIsNotThere) {
     EXPECT_EQ(after.err, "");
 }
 
+// After a change of master password the backup is sealed under the old one: it is said to
+// be so, not damaged, and is checked with that password when it is given.
+TEST(CliVerify, ABackupUnderAnEarlierMasterPasswordIsCheckedWithThatPassword) {
+    CliHome home;
+    ASSERT_EQ(home.signedIn({"add", "entry 1"}, {"pw"}).status, 0);
+    ASSERT_EQ(home.signedIn({"backup"}).status, 0);
+    const std::string next = "a new master password 77 quiet";
+    ASSERT_EQ(
+        home.run({"passwd"}, tollivar::testing::lines({home.user(), CliHome::Password, next, next}))
+            .status,
+        0);
+    const CliRun plain = home.run({"verify"}, tollivar::testing::lines({home.user(), next}));
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, report(home, "ok", "under an earlier master password, not checked"));
+    EXPECT_NE(plain.err.find("tollivar-cli verify --backup-password"), std::string::npos)
+        << plain.err;
+    EXPECT_EQ(plain.err.find("damaged"), std::string::npos) << plain.err;
+
+    const CliRun withIt =
+        home.run({"verify", "--backup-password"},
+                 tollivar::testing::lines({home.user(), next, CliHome::Password}));
+    EXPECT_EQ(withIt.status, 0) << withIt.err;
+    EXPECT_EQ(withIt.out, report(home, "ok", "ok"));
+    EXPECT_EQ(withIt.err, "");
+}
+
 TEST(CliVerify, AFlippedEntriesFileIsToldOnReadsRefusedOnChangesAndAccepted) {
     CliHome home;
     for (const char* title : {"entry 1", "entry 2", "entry 3"}) {

@@ -275,7 +275,17 @@ private slots:
         ui.press(widget(ui.top()->content(), "yes"));
         QCOMPARE(popup->status(),
                  QStringLiteral("The entry is no longer in the vault; nothing was saved."));
-        const FieldList elsewhere{"Elsewhere", "otter", "fish123", "typed"};
+        const FieldList renamed{"Elsewhere", "otter", "fish123", "typed"};
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{renamed, Mail}));
+
+        // One changed elsewhere under its title is said to be changed, not gone.
+        const FieldList elsewhere{"Third", "otter", "changed", "typed"};
+        Password_Read_Write::EditPassword(renamed, elsewhere, SignedIn::key());
+        ui.press(toggle);
+        ui.press(widget(popup, "edit"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QVERIFY(popup->status().startsWith(
+            QStringLiteral("The entry was changed elsewhere since it was opened")));
         QCOMPARE(ui.stored(), (std::vector<FieldList>{elsewhere, Mail}));
 
         // Backing out leaves the texts as typed.

@@ -5,6 +5,7 @@
 #include "platform/FileIO.h"
 #include "support/AppendJournal.h"
 #include "support/TempVault.h"
+#include "vault/FileChecks.h"
 #include "vault/FileSet.h"
 #include "vault/VaultPaths.h"
 
@@ -49,27 +50,33 @@ protected:
 const std::vector<std::string> FiveTitles = {"entry 0", "entry 1", "entry 2", "entry 3", "entry 4"};
 
 // A kill while the new bytes were written leaves the entries file longer than it was by part
-// of them; whatever opens the vault next cuts it back, the check file (written first) or the
-// journal an earlier build wrote telling how far.
+// of them; whatever opens the vault next cuts it back, the check file (written first, with
+// the file as it was and as it was to be) or the journal an earlier build wrote telling how
+// far.
 TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
     for (const bool checked : {true, false}) {
+        const Append made = appendOne();
         if (!checked) {
             std::filesystem::remove(paths().checkFile());
         }
-        const Append made = appendOne();
         const std::size_t added = made.after.size() - made.before.size();
         for (const std::size_t written : {std::size_t{1}, added / 2, added - 1}) {
             SCOPED_TRACE((checked ? "checked, " : "unchecked, ") + std::to_string(written) +
                          " bytes of " + std::to_string(added));
-            if (!checked) {
-                tollivar::testing::writeAppendJournal(paths(), paths().entries(), made.before.size());
+            if (checked) {
+                tollivar::testing::writeCheckFileUnderWay(paths(), key, made.before, made.after);
+            } else {
+                tollivar::testing::writeAppendJournal(paths(), paths().entries(),
+                                                      made.before.size());
             }
             writeFileAtomically(paths().entries(),
                                 made.after.substr(0, made.before.size() + written));
             EXPECT_EQ(titles(), FiveTitles);
             EXPECT_EQ(fileBytes(paths().entries()), made.before);
             EXPECT_FALSE(setUnderWay(paths()));
-            EXPECT_FALSE(vault().verify().damaged());
+            if (checked) {
+                EXPECT_FALSE(vault().verify().damaged());
+            }
             writeFileAtomically(paths().entries(), made.after);
         }
         // Whole, it stays, unless the journal says that the append never finished.
@@ -77,8 +84,23 @@ TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
         if (!checked) {
             tollivar::testing::writeAppendJournal(paths(), paths().entries(), made.before.size());
             EXPECT_EQ(titles(), FiveTitles);
+            writeVaultCheckFile(paths(), key);
+        } else {
+            vault().removeTitled("added");
         }
-        vault().removeTitled("added");
+    }
+}
+
+// Once an append is done, its check file has the new file's value alone: a cut of it, or
+// the file before it put back, is damage, named, and never taken back.
+TEST_F(AppendInPlace, AFinishedAppendCutOrTakenBackIsDamage) {
+    const Append made = appendOne();
+    for (const std::string& bytes : {made.after.substr(0, made.after.size() - 1),
+                                     made.after.substr(0, made.before.size() + 3), made.before}) {
+        SCOPED_TRACE(bytes.size());
+        writeFileAtomically(paths().entries(), bytes);
+        EXPECT_EQ(vault().verify().vault[2].state, FileState::Damaged);
+        EXPECT_EQ(fileBytes(paths().entries()), bytes);
     }
 }
 
@@ -124,8 +146,7 @@ TEST_F(AppendInPlace, ManyAppendsKeepTheCheckFileSmallAndEveryPartChecked) {
     }
 }
 
-// A large append is checked as a small one is; cut short under the journal an earlier build
-// wrote, it is taken back.
+// A large append is checked as a small one is; cut short, it is taken back.
 TEST_F(AppendInPlace, ALargeAppendIsCheckedAndTakenBackWhenCutShort) {
     const std::string before = fileBytes(paths().entries());
     std::vector<std::string> records;
@@ -137,9 +158,9 @@ TEST_F(AppendInPlace, ALargeAppendIsCheckedAndTakenBackWhenCutShort) {
     EXPECT_EQ(titles().size(), 5u + records.size());
     EXPECT_FALSE(setUnderWay(paths()));
     EXPECT_FALSE(vault().verify().damaged());
-    // Cut short: the journal written before the first batch is still there.
+    // Cut short: the check file written before the first batch is still there.
     const std::string after = fileBytes(paths().entries());
-    tollivar::testing::writeAppendJournal(paths(), paths().entries(), before.size());
+    tollivar::testing::writeCheckFileUnderWay(paths(), key, before, after);
     writeFileAtomically(paths().entries(), after.substr(0, after.size() / 2));
     EXPECT_EQ(titles(), FiveTitles);
     EXPECT_FALSE(vault().verify().damaged());

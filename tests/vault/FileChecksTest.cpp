@@ -262,36 +262,56 @@ TEST_F(FileChecks, AnEntriesFileCopiedBackFromTheBackupPassesAndTheNextChangeChe
     EXPECT_EQ(told, std::vector<std::string>{});
 }
 
-TEST_F(FileChecks, AVaultWithoutCheckFileWorksUncheckedAndItsNextWriteChecksIt) {
+// A deleted check file and a vault made before check files look alike: either is said at
+// sign-in, and nothing is changed or backed up until the user accepts the files; the
+// specified functions, signed in by key alone, go on and make none.
+TEST_F(FileChecks, AVaultWithoutCheckFileIsSaidAndChangesWaitForTheUsersWord) {
     const struct {
         const char* write;
         std::function<void(Vault&)> run;
     } writes[] = {
         {"add",
          [](Vault& v) {
-             ASSERT_TRUE(v.add({"new", "", "pw", ""}).added());
+             v.add({"new", "", "pw", ""});
          }},
-        {"remove", [](Vault& v) { EXPECT_FALSE(v.removeTitled("bank").empty()); }},
+        {"remove", [](Vault& v) { v.removeTitled("bank"); }},
         {"backup", [](Vault& v) { v.backup(); }},
+        {"change of master password",
+         [](Vault& v) { v.changeMasterPassword(Password, "another one 42", "another one 42"); }},
     };
+    putBack(home.path(), start);
+    fs::remove(paths().checkFile());
+    std::vector<std::string> told;
+    Vault v = signedIn(&told);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().find("tollivar.check in " + paths().dataFolder() + " is missing"),
+              std::string::npos)
+        << told.front();
+    EXPECT_EQ(v.titles().size(), 4u);
+    const VerifyReport missing = v.verify();
+    EXPECT_TRUE(missing.damaged());
+    ASSERT_EQ(missing.vault.size(), 4u);
+    EXPECT_EQ(missing.vault.front().path, paths().checkFile());
+    EXPECT_EQ(missing.vault.front().state, FileState::Missing);
     for (const auto& w : writes) {
         SCOPED_TRACE(w.write);
-        putBack(home.path(), start);
-        fs::remove(paths().checkFile());
-
-        std::vector<std::string> told;
-        Vault v = signedIn(&told);
-        EXPECT_EQ(v.titles().size(), 4u);
-        const VerifyReport unchecked = v.verify();
-        EXPECT_FALSE(unchecked.damaged());
-        for (const FileReport& file : unchecked.vault) {
-            EXPECT_EQ(file.state, FileState::Unchecked) << file.path;
+        const Files before = filesUnder(home.path());
+        try {
+            w.run(v);
+            ADD_FAILURE() << "not refused";
+        } catch (const VaultError& e) {
+            EXPECT_NE(std::string(e.what()).find("is missing"), std::string::npos) << e.what();
         }
-        w.run(v);
-        EXPECT_TRUE(pathExists(paths().checkFile()));
-        expectAllOk(v.verify());
-        EXPECT_EQ(told, std::vector<std::string>{});
+        EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
     }
+
+    Password_Read_Write::WriteEncrypt(paths().entries(), "by the specified append", key);
+    EXPECT_FALSE(pathExists(paths().checkFile()));
+
+    v.acceptFilesAsTheyAre();
+    ASSERT_TRUE(v.add({"new", "", "pw", ""}).added());
+    v.backup();
+    expectAllOk(v.verify());
 }
 
 TEST_F(FileChecks, ABackupMadeUnderAnotherMasterPasswordIsNotRestored) {

@@ -81,7 +81,7 @@ protected:
     }
 };
 
-// With check files, the check names the file at fault first; without (a vault made before
+// With check files, the check names the file at fault first; without (a backup made before
 // them), whether the files open does.
 TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
     for (int i = 0; i < 5; ++i) {
@@ -144,7 +144,8 @@ TEST_F(Guards, OnlyABackupThatOpensIsRestoredAndOnlyAVaultThatOpensIsBackedUp) {
                 std::filesystem::remove(paths().backupCheckFile());
             }
             c.damage();
-            const std::string said = checked ? c.file : c.said;
+            // Without its check file a vault is backed up only once its files are accepted.
+            const std::string said = checked ? c.file : c.restoring ? c.said : "tollivar.check";
             if (c.restoring) {
                 expectRefusedUnchanged([&] { vault().restore(); }, said);
             } else {

@@ -7,6 +7,7 @@
 #include "vault/VaultPaths.h"
 
 #include <filesystem>
+#include <functional>
 
 using namespace tollivar;
 using tollivar::testing::fileBytes;
@@ -48,6 +49,33 @@ TEST_F(MasterPassword, TheNewPasswordOpensTheSameEntriesUnderAFreshKeyList) {
     EXPECT_NE(UnsealText(key, fileBytes(tollivar::testing::data2())),
               UnsealText(DeriveKey(Password), oldKeyList));
     EXPECT_FALSE(again.verify().damaged());
+}
+
+// A window or command signed in before the change, and acting after it, is told what happened.
+TEST_F(MasterPassword, OneSignedInBeforeTheChangeIsToldItHappened) {
+    add({"Bank", "otter", "fish123", "river"});
+    Vault before = signedIn(User, Password);
+    Vault changing = signedIn(User, Password);
+    ASSERT_TRUE(changing.changeMasterPassword(Password, NewPassword, NewPassword).ok());
+    const auto after = vaultBytes();
+    const std::function<void()> uses[] = {
+        [&] { before.titles(); },
+        [&] {
+            before.add({"Mail", "otter", "pebble", ""});
+        },
+        [&] { before.removeTitled("Bank"); },
+    };
+    for (const auto& use : uses) {
+        try {
+            use();
+            ADD_FAILURE() << "no failure";
+        } catch (const VaultError& e) {
+            EXPECT_NE(std::string(e.what()).find("master password of this vault was changed"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(vaultBytes(), after);
 }
 
 TEST_F(MasterPassword, ARefusalChangesNothing) {

@@ -4,6 +4,7 @@
 
 #include "account/Account.h"
 #include "entries/Entry.h"
+#include "platform/Errors.h"
 #include "platform/HomeFolder.h"
 #include "support/TempFolder.h"
 #include "vault/FileChecks.h"
@@ -156,6 +157,9 @@ TEST_F(StoredVaultFiles, OtherCredentialsAreRefused) {
 TEST_F(StoredVaultFiles, TheBackupSetRestoresEveryEntry) {
     homeWithStoredVault();
     Vault vault = signIn(User, MasterPassword);
+    // Made before check files: nothing changes until its files are accepted as they are.
+    EXPECT_THROW(vault.removeTitled("Home router"), tollivar::VaultError);
+    vault.acceptFilesAsTheyAre();
     ASSERT_FALSE(vault.removeTitled("Home router").empty());
     ASSERT_EQ(vault.records().size(), Entries.size() - 1);
 

@@ -189,6 +189,14 @@ Password_Read_Write::EditOutcome EntryPopup::editEntry() {
     return outcome;
 }
 
+bool EntryPopup::stillTitled() const {
+    if (stored_.empty()) {
+        return false;
+    }
+    const std::vector<std::string> titles = vault().titles();
+    return std::find(titles.begin(), titles.end(), stored_.front()) != titles.end();
+}
+
 void EntryPopup::wipeSecrets() {
     crypto::wipe(stored_);
     stored_.clear();

@@ -77,6 +77,9 @@ public:
     // Clash when another entry has the new title exactly, NotFound when the stored entry is
     // no longer in the vault. Once Edited, the texts saved are the stored entry.
     Password_Read_Write::EditOutcome editEntry();
+    // Whether an entry with the stored entry's title is in the vault still: after NotFound,
+    // it was changed elsewhere rather than deleted.
+    bool stillTitled() const;
     // What typed fields are judged against before a save: the stored entry, its notes with the
     // one line break more that puts a TOTP secret on a line of its own.
     FieldList storableBaseline(const FieldList& typed) const;

@@ -450,8 +450,12 @@ void Password_Screen::confirm2(EntryPopup* content, Dialog* confirmation) {
                     QStringLiteral("Another entry has that title; nothing was saved."));
                 break;
             case EditOutcome::NotFound:
-                content->setStatus(
-                    QStringLiteral("The entry is no longer in the vault; nothing was saved."));
+                content->setStatus(content->stillTitled()
+                                       ? QStringLiteral("The entry was changed elsewhere since "
+                                                        "it was opened; nothing was saved. Open "
+                                                        "it again to see the change.")
+                                       : QStringLiteral("The entry is no longer in the vault; "
+                                                        "nothing was saved."));
                 break;
             }
         });
