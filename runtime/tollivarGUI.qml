@@ -551,7 +551,7 @@ Screen_Manager {
                         id: notesField
                         objectName: "notes"
                         Accessible.name: "Notes"
-                        readOnly: form.popup.viewing || !form.popup.found
+                        readOnly: form.popup.viewing || !form.popup.found || form.popup.notesCut
                         wrapMode: TextEdit.Wrap
                         leftPadding: 14
                         rightPadding: 14

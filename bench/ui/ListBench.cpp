@@ -1,8 +1,10 @@
 // The entry list screen on large vaults, offscreen: rebuilding the list (the vault read
-// included), scrolling it from top to bottom, and a keystroke in its filter.
+// included), scrolling it from top to bottom, a keystroke in its filter, and opening an entry
+// whose notes are a megabyte long.
 #include "../VaultFixture.h"
 
 #include "ui/app/TollivarApp.h"
+#include "ui/frame/Dialog.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
 #include "ui/screens/Password_Screen.h"
@@ -24,10 +26,11 @@ using tollivar::bench::Vault;
 // One window for the whole run, as in the program.
 struct Shell {
     TollivarApp app{QStringLiteral(TOLLIVAR_RUNTIME_DIR)};
+    Screen_Manager* root = nullptr;
     Password_Screen* list = nullptr;
 
     Shell() {
-        Screen_Manager* root = app.build();
+        root = app.build();
         app.show();
         // The screens take the window's size only once it is exposed.
         QElapsedTimer waited;
@@ -153,6 +156,35 @@ void BM_FilterList(benchmark::State& state) {
     filter->setProperty("text", QString());
 }
 BENCHMARK(BM_FilterList)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One entry whose notes are a megabyte without a line break, as a CSV or share import may
+// bring: the dialog opens and is drawn at once, showing the notes' start.
+tollivar::FieldList longNotes(int i) {
+    tollivar::FieldList made = tollivar::bench::entry(i);
+    made[3] = std::string(std::size_t{1} << 20, 'x');
+    return made;
+}
+
+void BM_OpenEntryWithLongNotes(benchmark::State& state) {
+    Vault& vault = Vault::of(1, longNotes);
+    tollivar::ui::signedInVault() = tollivar::Vault::forKey(vault.key());
+    Shell& shell = Shell::get();
+    shell.list->showlist();
+    layOut(*shell.list, shell.view());
+    for (auto _ : state) {
+        shell.list->poppassword(0);
+        tollivar::ui::Dialog* dialog = shell.root->topDialog();
+        if (dialog == nullptr) {
+            state.SkipWithError("no entry dialog opened");
+            return;
+        }
+        // Drawn, as the next frame would draw it.
+        benchmark::DoNotOptimize(shell.app.window().grabWindow());
+        dialog->dismiss();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_OpenEntryWithLongNotes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

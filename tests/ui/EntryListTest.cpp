@@ -344,6 +344,28 @@ private slots:
         QCOMPARE(ui.stored(), (std::vector<FieldList>{{"Lines", "seal", "fish123", "one\x1Ftwo"}}));
     }
 
+    // Notes of a megabyte without a line break would take the text layout most of a minute:
+    // they are shown in part, said so, and kept whole by an edit of another field.
+    void longNotesAreShownInPartAndKeptWhole() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        const std::string notes(std::size_t{1} << 20, 'x');
+        SignedIn::store({"Long", "otter", "fish123", notes});
+        ui.main->refresh();
+        ui.list->poppassword(0);
+        auto* popup = ui.topContent<passwordpopup>();
+        QVERIFY(popup->notesCut());
+        QCOMPARE(text(widget(popup, "notes")).size(), 20000);
+        QCOMPARE(popup->status(),
+                 QStringLiteral("The first 20,000 of 1,048,576 characters are shown."));
+        ui.press(widget(popup, "edittoggle"));
+        QVERIFY(widget(popup, "notes")->property("readOnly").toBool());
+        widget(popup, "username")->setProperty("text", QStringLiteral("seal"));
+        ui.press(widget(popup, "edit"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QCOMPARE(ui.stored(), (std::vector<FieldList>{{"Long", "seal", "fish123", notes}}));
+    }
+
     void goBackSwitchesInstantlyFromThenOn() {
         SignedIn ui;
         QVERIFY(ui.showMain());

@@ -5,6 +5,7 @@
 #include "account/Account.h"
 #include "modules/FileHandling.h"
 #include "platform/Errors.h"
+#include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
 #include "ui/app/AutoLock.h"
 #include "ui/app/TollivarApp.h"
@@ -231,6 +232,11 @@ int main(int argc, char* argv[]) {
             withCode.at(3) = "TOTP: JBSWY3DP*HPK3PXP";
             entry->setFields(withCode);
             shoot("entry-code-unreadable", top("Entry Information"));
+            // Notes too long to lay out at once, as an import may bring them: shown in part.
+            tollivar::FieldList longNotes = opened;
+            longNotes.at(3) = std::string(100000, 'x');
+            entry->setFields(longNotes);
+            shoot("entry-long-notes", top("Entry Information"));
             entry->setFields(opened);
         }
         press(widget(root->topDialog()->content(), "delete"));
@@ -381,6 +387,15 @@ int main(int argc, char* argv[]) {
         press(widget(root->topDialog()->content(), "yes"));
         shoot("files-accepted", top("Files Accepted"));
         dismissAll();
+        // A vault without its check file: said, with the same way to accept the files.
+        const std::string checkFile = tollivar::VaultPaths::current().checkFile();
+        const std::string checks = tollivar::readWholeFile(checkFile);
+        std::remove(checkFile.c_str());
+        tollivar::ui::openFilesChanged(
+            *root, QString::fromStdString(tollivar::ui::vault().verify().sentences.front()));
+        shoot("files-check-missing", top("Vault Files Changed"));
+        dismissAll();
+        tollivar::writeFileAtomically(checkFile, checks);
 
         app.autoLock()->lockFor(tollivar::ui::AutoLock::Reason::Idle);
         // Once the fade to the sign-in screen is over.

@@ -14,6 +14,9 @@ namespace tollivar::ui {
 namespace {
 
 constexpr const char* Owner = "entry dialog";
+// Notes longer than this are shown in part: one long line without a break would take the
+// text layout most of a minute at a megabyte.
+constexpr qsizetype NotesShownMost = 20000;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
@@ -124,7 +127,9 @@ FieldList EntryPopup::fields() const {
     return {utf8(textOf(need(title_, Owner, "title"))),
             utf8(textOf(need(username_, Owner, "username"))),
             utf8(textOf(need(password_, Owner, "password"))),
-            notesStored(utf8(textOf(need(notes_, Owner, "notes"))))};
+            notesCut_ && stored_.size() > 3
+                ? stored_[3]
+                : notesStored(utf8(textOf(need(notes_, Owner, "notes"))))};
 }
 
 void EntryPopup::setFound(bool found) {
@@ -148,15 +153,30 @@ void EntryPopup::setFields(const FieldList& entry) {
     }
     QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
                             &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
+    QString cutSaid; // what is said of notes shown in part
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         std::string shown = i >= entry.size() ? std::string()
                             : i == 3          ? notesShown(entry[i])
                                               : entry[i];
         crypto::WipeOnExit wipeShown(shown);
-        setTextOf(*inputs[i], QString::fromStdString(shown));
+        QString text = QString::fromStdString(shown);
+        if (i == 3 && text.size() > NotesShownMost) {
+            const qsizetype end =
+                text.at(NotesShownMost - 1).isHighSurrogate() ? NotesShownMost - 1 : NotesShownMost;
+            cutSaid = QStringLiteral("The first %L1 of %L2 characters are shown.")
+                          .arg(end)
+                          .arg(text.size());
+            text.truncate(end);
+        }
+        setTextOf(*inputs[i], text);
         // A long text shows from its start.
         writeProperty(*inputs[i], "cursorPosition", 0);
     }
+    if (cutSaid.isEmpty() == notesCut_) {
+        notesCut_ = !cutSaid.isEmpty();
+        emit notesCutChanged();
+    }
+    setStatus(cutSaid);
     readSecret();
 }
 

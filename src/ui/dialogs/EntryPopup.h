@@ -35,6 +35,8 @@ class EntryPopup : public Content {
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
     // What the last save did, in a word for the user.
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    // Notes too long to lay out at once are shown in part, and kept as stored by a save.
+    Q_PROPERTY(bool notesCut READ notesCut NOTIFY notesCutChanged)
     // The one-time code of a secret in the notes as stored: whether a line holds one, the
     // code grouped and the seconds left of its period, or why the secret cannot be read.
     Q_PROPERTY(bool hasSecret READ hasSecret NOTIFY codeChanged)
@@ -63,6 +65,7 @@ public:
     bool found() const { return found_; }
     void setFound(bool found);
     QString status() const { return status_; }
+    bool notesCut() const { return notesCut_; }
     void setStatus(const QString& status);
 
     bool hasSecret() const { return hasSecret_; }
@@ -95,6 +98,7 @@ signals:
     void maskChanged();
     void foundChanged();
     void statusChanged();
+    void notesCutChanged();
     void codeChanged();
 
 private:
@@ -115,6 +119,7 @@ private:
     bool mask_ = true;
     bool found_ = true;
     QString status_;
+    bool notesCut_ = false;
     FieldList stored_;
     std::optional<totp::Secret> secret_;
     bool hasSecret_ = false;
