@@ -15,7 +15,8 @@ constexpr KnownOption ExportOptions[] = {{"--to", true}, {"--titles", true}, {"-
 constexpr KnownOption ImportCsvOptions[] = {{"--format", true}, {"--dry-run", false}};
 constexpr KnownOption ExportCsvOptions[] = {{"--force", false}};
 constexpr KnownOption AuditOptions[] = {{"--all", false}};
-constexpr KnownOption VerifyOptions[] = {{"--accept", false}, {"--backup-password", false}};
+constexpr KnownOption VerifyOptions[] = {
+    {"--accept", false}, {"--backup-password", false}, {"--repair", false}};
 constexpr KnownOption RestoreOptions[] = {{"--backup-password", false}};
 constexpr KnownOption MergeOptions[] = {
     {"--conflicts", false}, {"--dry-run", false}, {"--password-of-file", false}};
@@ -136,7 +137,7 @@ constexpr std::array Commands{
             "Input: user name, master password, then the backup's master password with\n"
             "--backup-password.\n",
             RestoreOptions, 0, &restoreCommand},
-    Command{"verify", "[--accept] [--backup-password]",
+    Command{"verify", "[--accept | --repair] [--backup-password]",
             "check that the vault and backup files are as Tollivar wrote them",
             "Checks every file of the vault and of the backup set against its check file\n"
             "and says, a line each, whether it is ok (the file Tollivar wrote), unchecked\n"
@@ -147,13 +148,17 @@ constexpr std::array Commands{
             "  --accept            take the vault's files as they are now, when the change\n"
             "                      was yours: once they open under your master password,\n"
             "                      their check values are written anew\n"
+            "  --repair            mend a damaged vault from what still reads: says what it\n"
+            "                      keeps and leaves out, and once you type yes, copies the\n"
+            "                      vault's files as they are into Damaged/<UTC time>/ in the\n"
+            "                      data folder and writes the vault anew under a fresh key list\n"
             "  --backup-password   the backup was made before a change of master password:\n"
             "                      read its master password too and check the backup with it;\n"
             "                      without it, such a backup is said to be under an earlier\n"
             "                      master password and is not checked\n\n"
             "Exit status 2 when a file is damaged or missing.\n\n"
             "Input: user name, master password, then the backup's master password with\n"
-            "--backup-password.\n",
+            "--backup-password, or yes to repair with --repair.\n",
             VerifyOptions, 0, &verifyCommand},
     Command{"import-csv", "FILE [--format FORMAT] [--dry-run]",
             "import entries from another password manager's CSV export",

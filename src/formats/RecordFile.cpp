@@ -31,8 +31,9 @@ std::vector<std::string_view> cutLines(std::string_view text) {
 } // namespace
 
 RecordReader::RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part,
-                           std::string_view name, std::uint64_t size, bool shapes)
-    : key_(key), keys_(keys), part_(part), name_(name), shapes_(shapes) {
+                           std::string_view name, std::uint64_t size, bool shapes,
+                           std::vector<std::size_t>* unreadable)
+    : key_(key), keys_(keys), part_(part), name_(name), shapes_(shapes), unreadable_(unreadable) {
     lines_.reserve(2 * BatchSize);
     // Every line holds a setting and a key letter.
     records_.texts.reserve(static_cast<std::size_t>(size / (RecordLineOverhead + 1) + 1));
@@ -64,8 +65,9 @@ void RecordReader::openLines(bool last) {
     // The bytes that came since the last batch, a batch's worth on all the cores at once.
     const std::size_t fresh = lines_.size() - opened_;
     applyKeystream(key_, lines_.data() + opened_, fresh, size_ - fresh);
-    // A sealed record file opens to ASCII only, so any other byte means the wrong key.
-    if (!text::isAscii(std::string_view(lines_).substr(opened_))) {
+    // A sealed record file opens to ASCII only, so any other byte means the wrong key, or,
+    // under a key the sign-in proved, a damaged record, which the line's own check finds.
+    if (unreadable_ == nullptr && !text::isAscii(std::string_view(lines_).substr(opened_))) {
         throwUnsealFailure();
     }
     opened_ = lines_.size();
@@ -74,7 +76,8 @@ void RecordReader::openLines(bool last) {
         return; // no line whole yet
     }
     const std::vector<std::string_view> lines = cutLines(std::string_view(lines_).substr(0, cut));
-    const std::size_t before = records_.texts.size(); // records opened before these
+    const std::size_t before = linesSeen_; // records before these
+    linesSeen_ += lines.size();
     const auto refused = [&](const std::string& what) {
         return VaultError(
             "The file " + name_ + " is damaged: " + what +
@@ -106,29 +109,47 @@ void RecordReader::openLines(bool last) {
     std::size_t openable = 0; // lines before the first without a key setting
     for (; openable < count; ++openable) {
         try {
+            if (unreadable_ != nullptr && !onlyRecordSymbols(lines[openable])) {
+                throw VaultError("it holds a character no record can hold");
+            }
             keySettings[openable] = &recordKeySetting(lines[openable], keys_);
         } catch (const Error& e) {
             failures[openable] = refusal(openable, e);
-            break;
+            if (unreadable_ == nullptr) {
+                break;
+            }
         }
     }
-    records_.texts.resize(before + count);
-    std::string* const opened = records_.texts.data() + before;
+    const std::size_t first = records_.texts.size();
+    records_.texts.resize(first + count);
+    std::string* const opened = records_.texts.data() + first;
     inParallel(openable, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             try {
-                opened[i] = openRecordLine(lines[i], *keySettings[i], part_);
+                if (!failures[i]) {
+                    opened[i] = openRecordLine(lines[i], *keySettings[i], part_);
+                }
             } catch (const Error& e) {
                 failures[i] = refusal(i, e);
-                return; // the lines after it are not needed
+                if (unreadable_ == nullptr) {
+                    return; // the lines after it are not needed
+                }
             }
         }
     });
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
+    // Going on, the records that did not open are named and left out; otherwise the first
+    // of them fails the read.
+    std::size_t kept = first;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!failures[i]) {
+            std::swap(records_.texts[kept++], opened[i]);
+        } else if (unreadable_ != nullptr) {
+            unreadable_->push_back(before + i + 1);
+        } else {
+            std::rethrow_exception(failures[i]);
         }
     }
+    records_.texts.resize(kept);
     const std::size_t taken = last ? lines_.size() : cut + 1;
     crypto::cleanse(lines_.data(), taken);
     lines_.erase(0, taken);

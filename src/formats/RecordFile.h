@@ -22,11 +22,14 @@ namespace tollivar {
 // so that a large file is never held whole: only its records, opened as far as part says.
 // With shapes, a file whose lines could not all be opened is refused though only the titles
 // are: what an append adds to must be whole. size, the file's, makes room for every record at
-// once, so that no opened text is moved and left behind unwiped.
+// once, so that no opened text is moved and left behind unwiped. Given unreadable, a read
+// under a key the sign-in proved goes on past a record that does not open, and puts its
+// number (from 1) there.
 class RecordReader {
 public:
     RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part, std::string_view name,
-                 std::uint64_t size, bool shapes = false);
+                 std::uint64_t size, bool shapes = false,
+                 std::vector<std::size_t>* unreadable = nullptr);
     ~RecordReader();
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
@@ -47,6 +50,8 @@ private:
     std::string lines_;      // bytes not yet cut into records: whole lines, then part of one
     std::size_t opened_ = 0; // lines_ up to here is opened, the rest still sealed
     std::uint64_t size_ = 0;
+    std::size_t linesSeen_ = 0;
+    std::vector<std::size_t>* unreadable_;
     crypto::WipedTexts records_;
 };
 

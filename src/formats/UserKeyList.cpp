@@ -53,6 +53,12 @@ UserKeyList openUserKeyList(std::string sealed, const Key& key) {
     return parseUserKeyList(text);
 }
 
+UserKeyList openUserKeyListAsItReads(std::string sealed, const Key& key) {
+    applyKeystream(key, sealed.data(), sealed.size());
+    const crypto::WipeOnExit wipeText(sealed);
+    return parseUserKeyList(sealed);
+}
+
 KeyListCiphers openKeyList(const std::string& path, const Key& key) {
     return KeyListCiphers(readUserKeyList(path, key));
 }

@@ -19,10 +19,12 @@ std::vector<std::string> readRecordTexts(const std::string& path, const Key& key
                                          KeyListCiphers& keys);
 
 // The same, a piece at a time: the records opened as far as part says, each piece's sealed
-// bytes to seen as it is read; with shapes, a file whose lines would not all open is refused.
+// bytes to seen as it is read; with shapes, a file whose lines would not all open is refused;
+// given unreadable, the read goes on past them (RecordReader).
 std::vector<std::string> readRecordFile(const std::string& path, const Key& key,
                                         KeyListCiphers& keys, RecordPart part, bool shapes,
-                                        const std::function<void(std::string_view sealed)>& seen);
+                                        const std::function<void(std::string_view sealed)>& seen,
+                                        std::vector<std::size_t>* unreadable = nullptr);
 
 // Appends records in one rewrite: the stored bytes as they are, the new lines sealed after
 // them. A file whose lines would not all open is refused, and nothing written.

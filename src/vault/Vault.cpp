@@ -37,6 +37,20 @@ bool VerifyReport::damaged() const {
     return false;
 }
 
+namespace {
+
+// How many settings the key list holds, read as far as it reads.
+std::size_t keyListLength(const VaultPaths& paths, const Key& key) {
+    try {
+        crypto::WipedTexts settings{openUserKeyListAsItReads(readWholeFile(paths.keyList()), key)};
+        return settings.texts.size();
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
+} // namespace
+
 struct Vault::SignInChecks {
     SetChecks& checks;
     FileState keyList = FileState::Unchecked;
@@ -59,16 +73,28 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     checks.takeBackCutShortAppend(key);
     SignInChecks seen{checks};
     if (!vault.credentialsMatch(user, password, &seen)) {
-        // A check file of this key means that the password is right: a file is at fault.
+        // A check file of this key proves the master password: a file is at fault. One that
+        // is missing is named; one that is damaged is said, and the vault opens all the same,
+        // to read what still reads.
+        bool damaged = false;
         if (checks.own() == SetChecks::Own::Whole) {
             for (const CheckedFile file : {CheckedFile::KeyList, CheckedFile::Credentials}) {
-                if (const FileCheck checked = checks.check(file); checked.fails()) {
+                const FileCheck checked = checks.check(file);
+                // A key list of another length than fifty settings is not one a flip made.
+                const bool whole = checked.state != FileState::Missing &&
+                                   (file != CheckedFile::KeyList ||
+                                    keyListLength(vault.paths(), key) == UserKeyCount);
+                if (!whole) {
                     throw VaultError(checks.sentence(file, checked.state));
                 }
+                damaged = damaged || checked.state == FileState::Damaged;
+                (file == CheckedFile::KeyList ? seen.keyList : seen.credentials) = checked.state;
             }
         }
-        explainRefusedSignIn(vault.paths(), key);
-        return {SignInResult::Refused, std::nullopt};
+        if (!damaged) {
+            explainRefusedSignIn(vault.paths(), key);
+            return {SignInResult::Refused, std::nullopt};
+        }
     }
     if (checks.checkFileFails() || checks.checkFileMissing()) {
         vault.notify(checks.checkFileSentence());
@@ -111,6 +137,34 @@ SetChecks Vault::vaultChecks(Use use) const {
     return checks;
 }
 
+std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
+                                      bool keyListAtFault) const {
+    constexpr std::size_t Named = 10;
+    std::string numbers;
+    for (std::size_t i = 0; i < records.size() && i < Named; ++i) {
+        numbers += (i == 0                    ? ""
+                    : i + 1 == records.size() ? " and "
+                                              : ", ") +
+                   std::to_string(records[i]);
+    }
+    if (records.size() > Named) {
+        numbers += " and " + std::to_string(records.size() - Named) + " more";
+    }
+    const bool one = records.size() == 1;
+    const std::string entries = (one ? "entry " : "entries ") + numbers;
+    const std::string it = one ? "it" : "them";
+    const std::string what =
+        keyListAtFault ? "The key list " + paths_.keyList() + " is damaged at a setting that " +
+                             entries + " of " + std::string(files::Entries) +
+                             (one ? " is" : " are") + " sealed with, so " + it + " cannot be read."
+                       : "The entries file " + paths_.entries() + " is damaged at " + entries +
+                             ", which cannot be read.";
+    return what + " Every other entry is read. To get " + it +
+           " back, restore the vault from a backup or merge a backup that holds " + it +
+           "; to go on without, repair the vault (tollivar-cli verify --repair), which sets the "
+           "damaged files aside and writes the vault anew from what reads.";
+}
+
 void Vault::notify(const std::string& sentence) const {
     if (notice_ && notified_->insert(sentence).second) {
         notice_(sentence);
@@ -135,8 +189,12 @@ KeyListCiphers Vault::keyList(SetChecks& checks, Use use, std::optional<CheckVal
     if (value != nullptr) {
         *value = checked.value;
     }
-    return opening(checks, CheckedFile::KeyList,
-                   [&] { return KeyListCiphers(openUserKeyList(std::move(sealed), key())); });
+    // A signed-in user's reads go on past a damaged setting, as past a damaged record.
+    const bool goOn = use == Use::Reading && verified_;
+    return opening(checks, CheckedFile::KeyList, [&] {
+        return KeyListCiphers(goOn ? openUserKeyListAsItReads(std::move(sealed), key())
+                                   : openUserKeyList(std::move(sealed), key()));
+    });
 }
 
 void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
@@ -186,6 +244,10 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
     } else if (stored != nullptr) {
         expected.emplace(checks.key(), CheckedFile::Entries);
     }
+    // A signed-in user's reads go on past records that do not open; the specified functions
+    // fail whole.
+    std::vector<std::size_t> unreadable;
+    const bool goOn = use == Use::Reading && verified_;
     crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
         const bool appending = stored != nullptr && stored->appending;
         if (stored != nullptr) {
@@ -195,19 +257,30 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
             }
         }
         // Only the titles are opened for an append: what it adds to must be whole.
-        return readRecordFile(paths_.entries(), key(), keys, part,
-                              appending && part == RecordPart::Title, [&](std::string_view sealed) {
-                                  if (expected) {
-                                      expected->add(sealed);
-                                  }
-                                  if (stored != nullptr) {
-                                      stored->size += sealed.size();
-                                      if (appending) {
-                                          stored->continued->add(sealed);
-                                      }
-                                  }
-                              });
+        std::vector<std::string> read = readRecordFile(
+            paths_.entries(), key(), keys, part, appending && part == RecordPart::Title,
+            [&](std::string_view sealed) {
+                if (expected) {
+                    expected->add(sealed);
+                }
+                if (stored != nullptr) {
+                    stored->size += sealed.size();
+                    if (appending) {
+                        stored->continued->add(sealed);
+                    }
+                }
+            },
+            goOn ? &unreadable : nullptr);
+        if (read.empty() && !unreadable.empty()) {
+            // Nothing opens: the file is at fault, not a record of it; read whole, it says why.
+            unreadable.clear();
+            return readRecordFile(paths_.entries(), key(), keys, part, false, {});
+        }
+        return read;
     })};
+    if (!unreadable.empty()) {
+        notify(unreadableSentence(unreadable, checks.check(CheckedFile::KeyList).fails()));
+    }
     const std::optional<CheckValue> made =
         expected ? std::optional<CheckValue>(expected->finish()) : std::nullopt;
     const FileCheck checked = !newest               ? FileCheck{FileState::Unchecked, made}
@@ -243,7 +316,9 @@ bool Vault::credentialsMatch(std::string_view user, std::string_view password,
             seen->keyList = seen->checks.check(CheckedFile::KeyList, keyList).state;
             seen->credentials = seen->checks.check(CheckedFile::Credentials, credentials).state;
         }
-        KeyListCiphers keys(openUserKeyList(std::move(keyList), key()));
+        // A damaged setting fails only the record sealed with it; under a wrong key the
+        // credentials record does not open.
+        KeyListCiphers keys(openUserKeyListAsItReads(std::move(keyList), key()));
         records.texts =
             openRecords(credentials, key(), keys, RecordPart::Whole, nameOf(paths_.credentials()));
     } catch (const VaultBusy&) {

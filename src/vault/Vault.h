@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,18 @@ struct VerifyReport {
     std::vector<std::string> sentences;
 
     bool damaged() const;
+};
+
+// What a repair does, or would do in a dry run: the files that fail their check, the entries
+// left out because they do not open (their numbers in the entries file, from 1), how many are
+// kept, and where the damaged files were set aside.
+struct RepairReport {
+    std::vector<std::string> damaged;
+    std::vector<std::size_t> leftOut;
+    std::size_t kept = 0;
+    std::string setAside;
+
+    bool needed() const noexcept { return !damaged.empty() || !leftOut.empty(); }
 };
 
 // Says to the user, once a sign-in, that a file failed its check: which file, and the way
@@ -211,6 +224,12 @@ public:
     // The conflict copies there now, which count as told from then on: those of the sign-in.
     std::vector<ConflictCopy> conflictCopiesToTell();
 
+    // Mends a damaged vault from what reads: sets its files aside as they are in a folder of
+    // their own (Damaged/<UTC time>/ in the data folder), then writes it anew under a fresh key
+    // list with every entry that opens, the credentials for this user name and password (the
+    // one signed in with), and a new check file. A dry run only says what it would do.
+    RepairReport repair(std::string_view password, bool dryRun);
+
     // Checks every file of the vault and of the backup set against its check file; a backup
     // set made under another master password only under backupPassword, when given.
     VerifyReport verify(std::optional<std::string_view> backupPassword = std::nullopt) const;
@@ -235,6 +254,14 @@ private:
     struct SignInChecks;
     bool credentialsMatch(std::string_view user, std::string_view password,
                           SignInChecks* seen) const;
+    // The vault's three files and check file written anew as one set, for this user name and
+    // password under key: a fresh key list, and records sealed afresh under it.
+    void writeAnew(std::string_view password, const Key& key,
+                   std::span<const std::string> records) const;
+    // What a read that went on past these records (numbered from 1) tells: the entries file
+    // damaged there, or the key list, when it fails its check.
+    std::string unreadableSentence(const std::vector<std::size_t>& records,
+                                   bool keyListAtFault) const;
 
     // Reading says what fails its check and goes on; changing refuses.
     enum class Use { Reading, Changing };

@@ -17,39 +17,15 @@
 
 namespace tollivar {
 
-rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string_view next,
-                                           std::string_view again) {
-    // Judged before anything is read, so that a refusal costs nothing and changes nothing.
-    for (const rules::Verdict& verdict : {rules::signUpRule(user_, next, again),
-                                          rules::storableRule("master password", next, true)}) {
-        if (!verdict.ok()) {
-            return verdict;
-        }
-    }
-    if (next == current) {
-        return {rules::Reason::MasterPasswordUnchanged, {}, {}};
-    }
-    const VaultLock lock(paths_, LockMode::Exclusive);
-    if (!credentialsMatch(user_, current)) {
-        return {rules::Reason::WrongMasterPassword, {}, {}};
-    }
-    // The new key is derived meanwhile: it draws nothing, and a slower derivation would
-    // otherwise add its whole time to the change.
-    std::future<Key> newKeyDerived =
-        std::async(std::launch::async, [next] { return DeriveKey(next); });
-    // A damaged file is refused, not carried over under the new key.
-    Change change(*this);
-    const crypto::WipedTexts none;
-    const std::vector<std::string>& records = hasEntriesFile() ? change.records() : none.texts;
-
+void Vault::writeAnew(std::string_view password, const Key& newKey,
+                      std::span<const std::string> records) const {
     std::string keyListText = newUserKeyListText();
     const crypto::WipeOnExit wipeKeyList(keyListText);
     KeyListCiphers newKeys(parseUserKeyList(keyListText));
-    std::string credentials = user_ + std::string(FieldSeparator) + std::string(next);
+    std::string credentials = user_ + std::string(FieldSeparator) + std::string(password);
     std::string credentialsLine = makeRecordLine(credentials, newKeys);
     crypto::wipe(credentials);
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
-    const Key newKey = newKeyDerived.get();
     const CheckKey newCheckKey(newKey);
 
     // A fresh key list, every entry sealed afresh under it a batch at a time as it goes into
@@ -77,6 +53,35 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
                           {paths_.keyList(), keyListFile, {}},
                           {paths_.entries(), {}, sealEntries},
                           {paths_.checkFile(), {}, checkFile}});
+}
+
+rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string_view next,
+                                           std::string_view again) {
+    // Judged before anything is read, so that a refusal costs nothing and changes nothing.
+    for (const rules::Verdict& verdict : {rules::signUpRule(user_, next, again),
+                                          rules::storableRule("master password", next, true)}) {
+        if (!verdict.ok()) {
+            return verdict;
+        }
+    }
+    if (next == current) {
+        return {rules::Reason::MasterPasswordUnchanged, {}, {}};
+    }
+    const VaultLock lock(paths_, LockMode::Exclusive);
+    if (!credentialsMatch(user_, current)) {
+        return {rules::Reason::WrongMasterPassword, {}, {}};
+    }
+    // The new key is derived meanwhile: it draws nothing, and a slower derivation would
+    // otherwise add its whole time to the change.
+    std::future<Key> newKeyDerived =
+        std::async(std::launch::async, [next] { return DeriveKey(next); });
+    // A damaged file is refused, not carried over under the new key.
+    Change change(*this);
+    const crypto::WipedTexts none;
+    const std::vector<std::string>& records = hasEntriesFile() ? change.records() : none.texts;
+
+    const Key newKey = newKeyDerived.get();
+    writeAnew(next, newKey, records);
     masterKey_ = newKey;
     const std::string_view userWords[] = {user_};
     masterScore_ = strength::estimate(next, userWords).score;

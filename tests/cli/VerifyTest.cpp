@@ -104,6 +104,34 @@ TEST(CliVerify, ABackupUnderAnEarlierMasterPasswordIsCheckedWithThatPassword) {
     EXPECT_EQ(withIt.err, "");
 }
 
+// A repair says what it keeps and leaves out, does nothing without a yes, and with one sets
+// the files aside and writes the vault anew.
+TEST(CliVerify, ARepairSaysWhatItDoesAndWaitsForAYes) {
+    CliHome home;
+    for (const char* title : {"entry 1", "entry 2"}) {
+        ASSERT_EQ(home.signedIn({"add", title}, {"pw"}).status, 0);
+    }
+    const CliRun nothing = home.signedIn({"verify", "--repair"});
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    EXPECT_NE(nothing.out.find("Nothing to repair"), std::string::npos) << nothing.out;
+
+    flipInLastNotes(data(home, "Data3.dat"));
+    const auto before = filesUnder(home.path());
+    const CliRun no = home.signedIn({"verify", "--repair"}, {"no"});
+    EXPECT_EQ(no.status, 1);
+    EXPECT_NE(no.out.find("Failing their check: Data3.dat."), std::string::npos) << no.out;
+    EXPECT_NE(no.err.find("Nothing was repaired."), std::string::npos) << no.err;
+    EXPECT_EQ(changed(before, filesUnder(home.path())), std::vector<std::string>{});
+
+    const CliRun yes = home.signedIn({"verify", "--repair"}, {"yes"});
+    EXPECT_EQ(yes.status, 0) << yes.err;
+    EXPECT_NE(yes.out.find("Repaired the vault: 2 entries written anew"), std::string::npos)
+        << yes.out;
+    const CliRun after = home.signedIn({"verify"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, report(home, "ok", "not there"));
+}
+
 TEST(CliVerify, AFlippedEntriesFileIsToldOnReadsRefusedOnChangesAndAccepted) {
     CliHome home;
     for (const char* title : {"entry 1", "entry 2", "entry 3"}) {

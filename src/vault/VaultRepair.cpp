@@ -1,0 +1,82 @@
+// A damaged vault mended from what reads, its damaged files set aside first.
+#include "vault/Vault.h"
+
+#include "cipher/Sealing.h"
+#include "platform/Crypto.h"
+#include "platform/Errors.h"
+#include "platform/FileIO.h"
+#include "vault/FileChecks.h"
+#include "vault/RecordFiles.h"
+#include "vault/VaultLock.h"
+
+#include <ctime>
+
+namespace tollivar {
+
+namespace {
+
+// Damaged/<UTC time>/ in the data folder, made new: "-2", "-3" added within one second.
+std::string freshDamagedFolder(const VaultPaths& paths) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
+    const std::string parent = paths.dataFolder() + "/Damaged";
+    if (!isFolder(parent)) {
+        createFolder(parent);
+    }
+    std::string folder = parent + "/" + stamp;
+    for (int n = 2; pathExists(folder); ++n) {
+        folder = parent + "/" + stamp + "-" + std::to_string(n);
+    }
+    createFolder(folder);
+    return folder;
+}
+
+// Copies of the vault's files and check file as they are, those that are there; nothing of
+// them is deleted.
+std::string setAside(const VaultPaths& paths) {
+    const std::string folder = freshDamagedFolder(paths);
+    const auto vaultFiles = paths.vaultFiles();
+    std::vector<std::string> files(vaultFiles.begin(), vaultFiles.end());
+    files.push_back(paths.checkFile());
+    for (const std::string& file : files) {
+        if (isRegularFile(file)) {
+            writeFileAtomically(folder + "/" + nameOf(file), readWholeFile(file));
+        }
+    }
+    syncFolder(folder);
+    return folder;
+}
+
+} // namespace
+
+RepairReport Vault::repair(std::string_view password, bool dryRun) {
+    if (!verified_ || !(DeriveKey(password) == key())) {
+        throw Error("A repair takes the master password the vault was signed in with.");
+    }
+    const VaultLock lock = lockForChange();
+    RepairReport report;
+    SetChecks checks = currentChecks();
+    if (checks.checkFileFails() || checks.checkFileMissing()) {
+        report.damaged.push_back(nameOf(checks.checkPath()));
+    }
+    for (std::size_t i = 0; i < CheckedFileCount; ++i) {
+        if (checks.check(static_cast<CheckedFile>(i)).fails()) {
+            report.damaged.push_back(nameOf(checks.path(static_cast<CheckedFile>(i))));
+        }
+    }
+    KeyListCiphers keys = keyList(checks, Use::Reading);
+    const crypto::WipedTexts records{readRecordFile(paths_.entries(), key(), keys,
+                                                    RecordPart::Whole, false, {}, &report.leftOut)};
+    report.kept = records.texts.size();
+    if (dryRun || !report.needed()) {
+        return report;
+    }
+    report.setAside = setAside(paths_);
+    writeAnew(password, key(), records.texts);
+    return report;
+}
+
+} // namespace tollivar

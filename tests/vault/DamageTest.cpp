@@ -1,0 +1,109 @@
+// One flipped bit, and no backup to go back to: the vault still opens with the right master
+// password, every entry the flip did not hit is read, the ones it hit are named, and the
+// repair keeps every entry that read.
+#include "vault/Vault.h"
+#include "vault/VaultPaths.h"
+
+#include "platform/FileIO.h"
+#include "support/FileSnapshot.h"
+#include "support/TempVault.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
+
+using namespace tollivar;
+using tollivar::testing::fileBytes;
+
+namespace {
+
+constexpr int EntryCount = 60;
+
+class Damage : public tollivar::testing::VaultTest {
+protected:
+    void SetUp() override {
+        VaultTest::SetUp();
+        for (int i = 0; i < EntryCount; ++i) {
+            add({"entry " + std::to_string(i), "user " + std::to_string(i),
+                 "pw" + std::to_string(i), "notes of entry " + std::to_string(i)});
+        }
+        for (const std::string& path : paths().vaultFiles()) {
+            files.push_back(fileBytes(path));
+        }
+        checkFile = fileBytes(paths().checkFile());
+        records = Vault::forKey(key).records();
+    }
+
+    void putBack() {
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            writeFileAtomically(paths().vaultFiles()[f], files[f]);
+        }
+        writeFileAtomically(paths().checkFile(), checkFile);
+        std::filesystem::remove_all(paths().dataFolder() + "/Damaged");
+    }
+
+    static VaultPaths paths() { return VaultPaths::current(); }
+
+    std::vector<std::string> files;
+    std::string checkFile;
+    std::vector<std::string> records;
+};
+
+} // namespace
+
+TEST_F(Damage, OneFlippedBitInAnyVaultFileLocksNoEntryOutThatItDidNotHit) {
+    std::mt19937 draw(20270104);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string path = paths().vaultFiles()[f];
+        std::vector<std::size_t> places{0, files[f].size() - 1};
+        while (places.size() < 20) {
+            places.push_back(
+                std::uniform_int_distribution<std::size_t>(0, files[f].size() - 1)(draw));
+        }
+        for (const std::size_t at : places) {
+            const int bit = std::uniform_int_distribution<int>(0, 7)(draw);
+            SCOPED_TRACE(nameOf(path) + " byte " + std::to_string(at) + " bit " +
+                         std::to_string(bit));
+            std::string flipped = files[f];
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+            writeFileAtomically(path, flipped);
+
+            std::vector<std::string> told;
+            SignInAttempt attempt =
+                Vault::signIn(User, Password, [&](const std::string& s) { told.push_back(s); });
+            ASSERT_EQ(attempt.result, SignInResult::SignedIn) << "locked out";
+            const std::vector<std::string> read = attempt.vault->records();
+            EXPECT_FALSE(told.empty()) << "the flip was not told";
+            // Every record read is one stored (a flip inside a record's text may still open
+            // to other symbols, which only the file's check tells), and few are lost.
+            std::size_t kept = 0;
+            for (const std::string& record : read) {
+                kept += std::count(records.begin(), records.end(), record) > 0 ? 1 : 0;
+            }
+            EXPECT_GE(kept + 1, read.size());
+            const std::size_t lost = records.size() - read.size();
+            // A record, two where a line break flipped, or those of one key-list setting.
+            EXPECT_LE(lost, f == 1 ? std::size_t{EntryCount / 10} : std::size_t{2});
+            if (lost > 0) {
+                const bool named = std::any_of(told.begin(), told.end(), [](const std::string& s) {
+                    return s.find("cannot be read") != std::string::npos;
+                });
+                EXPECT_TRUE(named) << told.front();
+            }
+
+            // The repair sets the damaged files aside and keeps every entry that read.
+            const RepairReport repaired = attempt.vault->repair(Password, false);
+            EXPECT_EQ(repaired.kept, read.size());
+            EXPECT_EQ(fileBytes(repaired.setAside + "/" + nameOf(path)), flipped);
+            std::vector<std::string> toldAfter;
+            SignInAttempt again = Vault::signIn(
+                User, Password, [&](const std::string& s) { toldAfter.push_back(s); });
+            ASSERT_EQ(again.result, SignInResult::SignedIn);
+            EXPECT_EQ(again.vault->records(), read);
+            EXPECT_EQ(toldAfter, std::vector<std::string>{});
+            EXPECT_FALSE(again.vault->verify().damaged());
+            putBack();
+        }
+    }
+}
