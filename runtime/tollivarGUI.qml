@@ -1654,6 +1654,7 @@ Screen_Manager {
         name: "Files_Changed"
 
         Files_Changed {
+            id: changed
             info: changedQuestion.label
             close: changedQuestion.noButton
             yes: changedQuestion.yesButton
@@ -1662,8 +1663,72 @@ Screen_Manager {
             Question {
                 id: changedQuestion
                 noText: "Close"
-                yesText: "Accept Files"
+                yesText: changed.repairs ? "Repair…" : "Accept Files"
                 yesIsDefault: false
+            }
+        }
+    }
+
+    // A vault whose files do not open whole is written anew from what reads.
+    ContentLayout {
+        name: "Repair_Vault"
+
+        Repair_Vault {
+            id: repairVault
+
+            p: repairPasswordInput
+            close: repairCancel
+            firstInput: repairPasswordInput
+            defaultButton: repairConfirm
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 14
+
+                PlainLabel {
+                    objectName: "plan"
+                    width: parent.width
+                    color: Theme.soft
+                    text: repairVault.plan
+                }
+                PasswordInput {
+                    id: repairPasswordInput
+                    objectName: "p"
+                    width: parent.width
+                    placeholderText: "Your Master Password"
+                    focus: true
+                    submits: true
+                    onSubmitted: repairConfirm.clicked()
+                }
+                PlainLabel {
+                    objectName: "reason"
+                    width: parent.width
+                    visible: repairVault.reason !== ""
+                    color: Theme.error
+                    font.pixelSize: 13
+                    text: repairVault.reason
+                }
+            }
+            Row {
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+
+                ActionButton {
+                    id: repairCancel
+                    objectName: "close"
+                    width: 170
+                    text: "Cancel"
+                }
+                ActionButton {
+                    id: repairConfirm
+                    objectName: "repair"
+                    width: 170
+                    primary: true
+                    text: "Repair"
+                    onClicked: repairVault.repair()
+                }
             }
         }
     }

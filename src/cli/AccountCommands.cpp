@@ -137,49 +137,18 @@ std::string_view stateWord(FileState state) {
 
 namespace {
 
-// "3, 9 and 12", the first ten of them.
-std::string numbered(const std::vector<std::size_t>& numbers) {
-    constexpr std::size_t Named = 10;
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size() && i < Named; ++i) {
-        text += (i == 0                    ? ""
-                 : i + 1 == numbers.size() ? " and "
-                                           : ", ") +
-                std::to_string(numbers[i]);
-    }
-    if (numbers.size() > Named) {
-        text += " and " + std::to_string(numbers.size() - Named) + " more";
-    }
-    return text;
-}
-
 // Says what the repair will do, and does it once the user types yes.
 int repairVault(Session& session, Input& input) {
-    const RepairReport plan = session.vault.repair(session.password.view(), true);
+    const RepairReport plan = session.vault.repairPlan();
     if (!plan.needed()) {
         say("Nothing to repair: every file passes its check and every entry opens.");
         return Success;
     }
-    std::string damaged;
-    for (const std::string& name : plan.damaged) {
-        damaged += (damaged.empty() ? "" : ", ") + name;
-    }
-    say("The repair copies the vault's files as they are into a folder of their own, then "
-        "writes the vault anew from what reads, under a fresh key list.");
-    if (!damaged.empty()) {
-        say("Failing their check: " + damaged + ".");
-    }
-    say(plan.leftOut.empty() ? "Every entry opens, and is kept: " + entries(plan.kept) + "."
-                             : "Left out, as they do not open: " +
-                                   std::string(plan.leftOut.size() == 1 ? "entry " : "entries ") +
-                                   numbered(plan.leftOut) + " of " + std::string(files::Entries) +
-                                   "; kept: " + entries(plan.kept) + ".");
-    say("The credentials are written for the user name " + inQuotes(session.user()) +
-        " as you typed it, with your master password.");
+    say(repairPlanText(plan, session.user()));
     if (input.line("yes to repair") != "yes") {
         throw Refusal("Nothing was repaired.");
     }
-    const RepairReport done = session.vault.repair(session.password.view(), false);
+    const RepairReport done = session.vault.repair(session.password.view());
     say("Repaired the vault: " + entries(done.kept) +
         " written anew; its files as they were are "
         "in " +

@@ -77,6 +77,21 @@ std::string withControlsShown(std::string_view text, std::size_t most) {
     return shown;
 }
 
+std::string listOfNumbers(const std::vector<std::size_t>& numbers, std::size_t most) {
+    std::string text;
+    const std::size_t named = std::min(numbers.size(), most);
+    for (std::size_t i = 0; i < named; ++i) {
+        text += (i == 0                    ? ""
+                 : i + 1 == numbers.size() ? " and "
+                                           : ", ") +
+                std::to_string(numbers[i]);
+    }
+    if (numbers.size() > named) {
+        text += " and " + std::to_string(numbers.size() - named) + " more";
+    }
+    return text;
+}
+
 std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept {
     std::uint64_t count = 0;
     const char* end = digits.data() + digits.size();

@@ -41,6 +41,9 @@ std::optional<std::uint64_t> parseCount(std::string_view digits) noexcept;
 // it, then "…".
 std::string withControlsShown(std::string_view text, std::size_t most = std::string_view::npos);
 
+// "3, 9 and 12" for a message: the first most numbers, then "and N more".
+std::string listOfNumbers(const std::vector<std::size_t>& numbers, std::size_t most = 10);
+
 // Unicode lower case, each code point's own mapping; ASCII takes a fast path.
 std::string lowerCase(std::string_view utf8);
 

@@ -139,19 +139,8 @@ SetChecks Vault::vaultChecks(Use use) const {
 
 std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
                                       bool keyListAtFault) const {
-    constexpr std::size_t Named = 10;
-    std::string numbers;
-    for (std::size_t i = 0; i < records.size() && i < Named; ++i) {
-        numbers += (i == 0                    ? ""
-                    : i + 1 == records.size() ? " and "
-                                              : ", ") +
-                   std::to_string(records[i]);
-    }
-    if (records.size() > Named) {
-        numbers += " and " + std::to_string(records.size() - Named) + " more";
-    }
     const bool one = records.size() == 1;
-    const std::string entries = (one ? "entry " : "entries ") + numbers;
+    const std::string entries = (one ? "entry " : "entries ") + text::listOfNumbers(records);
     const std::string it = one ? "it" : "them";
     const std::string what =
         keyListAtFault ? "The key list " + paths_.keyList() + " is damaged at a setting that " +

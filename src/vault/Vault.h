@@ -113,6 +113,9 @@ struct RepairReport {
     bool needed() const noexcept { return !damaged.empty() || !leftOut.empty(); }
 };
 
+// What the plan will do, in a few sentences for the user to agree to.
+std::string repairPlanText(const RepairReport& plan, std::string_view user);
+
 // Says to the user, once a sign-in, that a file failed its check: which file, and the way
 // back. Reads go on after it; changes refuse instead.
 using CheckNotice = std::function<void(const std::string& sentence)>;
@@ -224,11 +227,15 @@ public:
     // The conflict copies there now, which count as told from then on: those of the sign-in.
     std::vector<ConflictCopy> conflictCopiesToTell();
 
+    // Whether password is the master password this vault was signed in with.
+    bool isMasterPassword(std::string_view password) const;
+    // What a repair would do, for the user to agree to.
+    RepairReport repairPlan();
     // Mends a damaged vault from what reads: sets its files aside as they are in a folder of
     // their own (Damaged/<UTC time>/ in the data folder), then writes it anew under a fresh key
     // list with every entry that opens, the credentials for this user name and password (the
-    // one signed in with), and a new check file. A dry run only says what it would do.
-    RepairReport repair(std::string_view password, bool dryRun);
+    // one signed in with), and a new check file.
+    RepairReport repair(std::string_view password);
 
     // Checks every file of the vault and of the backup set against its check file; a backup
     // set made under another master password only under backupPassword, when given.
@@ -254,6 +261,7 @@ private:
     struct SignInChecks;
     bool credentialsMatch(std::string_view user, std::string_view password,
                           SignInChecks* seen) const;
+    RepairReport repairing(const std::string_view* password);
     // The vault's three files and check file written anew as one set, for this user name and
     // password under key: a fresh key list, and records sealed afresh under it.
     void writeAnew(std::string_view password, const Key& key,

@@ -5,6 +5,7 @@
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
+#include "platform/Text.h"
 #include "vault/FileChecks.h"
 #include "vault/RecordFiles.h"
 #include "vault/VaultLock.h"
@@ -52,10 +53,44 @@ std::string setAside(const VaultPaths& paths) {
 
 } // namespace
 
-RepairReport Vault::repair(std::string_view password, bool dryRun) {
-    if (!verified_ || !(DeriveKey(password) == key())) {
+std::string repairPlanText(const RepairReport& plan, std::string_view user) {
+    std::string text = "The repair copies the vault's files as they are into a folder of their "
+                       "own, then writes the vault anew from what reads, under a fresh key list.";
+    if (!plan.damaged.empty()) {
+        std::string names;
+        for (const std::string& name : plan.damaged) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        text += " Failing their check: " + names + ".";
+    }
+    const std::string kept =
+        plan.kept == 1 ? std::string("1 entry") : std::to_string(plan.kept) + " entries";
+    text += plan.leftOut.empty() ? " Every entry opens, and is kept: " + kept + "."
+                                 : std::string(" Left out, as they do not open: ") +
+                                       (plan.leftOut.size() == 1 ? "entry " : "entries ") +
+                                       text::listOfNumbers(plan.leftOut) + " of " +
+                                       std::string(files::Entries) + "; kept: " + kept + ".";
+    return text + " The credentials are written for the user name \"" + std::string(user) +
+           "\" as you typed it, with your master password.";
+}
+
+RepairReport Vault::repairPlan() {
+    return repairing(nullptr);
+}
+
+bool Vault::isMasterPassword(std::string_view password) const {
+    return verified_ && DeriveKey(password) == key();
+}
+
+RepairReport Vault::repair(std::string_view password) {
+    if (!isMasterPassword(password)) {
         throw Error("A repair takes the master password the vault was signed in with.");
     }
+    return repairing(&password);
+}
+
+// The plan, and with a password, the repair, under one lock.
+RepairReport Vault::repairing(const std::string_view* password) {
     const VaultLock lock = lockForChange();
     RepairReport report;
     SetChecks checks = currentChecks();
@@ -71,11 +106,11 @@ RepairReport Vault::repair(std::string_view password, bool dryRun) {
     const crypto::WipedTexts records{readRecordFile(paths_.entries(), key(), keys,
                                                     RecordPart::Whole, false, {}, &report.leftOut)};
     report.kept = records.texts.size();
-    if (dryRun || !report.needed()) {
+    if (password == nullptr || !report.needed()) {
         return report;
     }
     report.setAside = setAside(paths_);
-    writeAnew(password, key(), records.texts);
+    writeAnew(*password, key(), records.texts);
     return report;
 }
 

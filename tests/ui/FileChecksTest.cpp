@@ -7,6 +7,7 @@
 #include "account/Account.h"
 #include "platform/FileIO.h"
 #include "ui/dialogs/Confirmations.h"
+#include "ui/dialogs/FilesChanged.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/MasterPassword.h"
@@ -223,6 +224,46 @@ private slots:
         const QString said = text(ui.topContent<resultpop>()->info());
         QVERIFY2(said.contains(QStringLiteral("Data3.dat")), qPrintable(said));
         QVERIFY(filesUnder(ui.home().toStdString()) == before);
+    }
+
+    // An entry that does not open is named, and the notice repairs instead of accepting: the
+    // master password asked for, a wrong one said, and the vault written anew from what reads.
+    void anEntryThatDoesNotOpenIsRepaired() {
+        UiSession ui;
+        QVERIFY(account::signUp(SignedInUser, SignedInPassword, SignedInPassword).ok());
+        {
+            SignInAttempt attempt = Vault::signIn(SignedInUser, SignedInPassword);
+            QVERIFY(attempt.vault->add({"Bank", "otter", "pebble", ""}).added());
+            QVERIFY(attempt.vault->add({"Mail", "otter", "stones", ""}).added());
+        }
+        const std::string entries = VaultPaths::current().entries();
+        QByteArray bytes = QByteArray::fromStdString(readWholeFile(entries));
+        bytes[3] = static_cast<char>(bytes[3] ^ 0x80); // the first record's, outside ASCII
+        QVERIFY(overwrite(entries, bytes));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        ui.root->setTransitionDuration(0.0);
+        signInAndListEntries(ui);
+
+        QVERIFY2(ui.topIs(Changed), qPrintable(shown(ui)));
+        QCOMPARE(text(ui.topContent<Files_Changed>()->yes()), QStringLiteral("Repair\u2026"));
+        ui.click(ui.topContent<Files_Changed>()->yes());
+        ui.runTimers();
+        QVERIFY2(ui.topIs("Repair Vault"), qPrintable(shown(ui)));
+        auto* repair = ui.topContent<Repair_Vault>();
+        QVERIFY2(repair->plan().contains(QStringLiteral("entry 1 of Data3.dat; kept: 1 entry")),
+                 qPrintable(repair->plan()));
+        setText(repair, "p", QStringLiteral("not the master password"));
+        ui.click(widget(repair, "repair"));
+        QVERIFY(!repair->reason().isEmpty());
+        QVERIFY(readWholeFile(entries) == bytes.toStdString());
+
+        setText(repair, "p", QString::fromLatin1(SignedInPassword));
+        ui.click(widget(repair, "repair"));
+        ui.runTimers();
+        QVERIFY2(ui.topIs("Vault Repaired"), qPrintable(shown(ui)));
+        QCOMPARE(ui::signedInVault()->titles(), std::vector<std::string>{"Mail"});
+        QVERIFY(!ui::signedInVault()->verify().damaged());
     }
 
     // Each sentence its own dialog, at the next frame and not inside the code that read the

@@ -93,7 +93,7 @@ TEST_F(Damage, OneFlippedBitInAnyVaultFileLocksNoEntryOutThatItDidNotHit) {
             }
 
             // The repair sets the damaged files aside and keeps every entry that read.
-            const RepairReport repaired = attempt.vault->repair(Password, false);
+            const RepairReport repaired = attempt.vault->repair(Password);
             EXPECT_EQ(repaired.kept, read.size());
             EXPECT_EQ(fileBytes(repaired.setAside + "/" + nameOf(path)), flipped);
             std::vector<std::string> toldAfter;

@@ -11,6 +11,7 @@
 #include "ui/app/TollivarApp.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/FilesChanged.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Dialog.h"
@@ -396,6 +397,26 @@ int main(int argc, char* argv[]) {
         shoot("files-check-missing", top("Vault Files Changed"));
         dismissAll();
         tollivar::writeFileAtomically(checkFile, checks);
+        // An entry that no longer opens: the repair says what it keeps and asks the password.
+        QByteArray unreadable = good;
+        unreadable[3] = static_cast<char>(unreadable[3] ^ 0x80);
+        putEntries(unreadable);
+        // The notices told meanwhile open at the next frames; the repair is shot alone.
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&settle] { return settle.elapsed() > 200; });
+        dismissAll();
+        Repair_Vault::open(*root);
+        // Its own read tells the damage once more, in a notice over it.
+        settle.restart();
+        waitFor([&settle] { return settle.elapsed() > 200; });
+        while (root->topDialog() != nullptr &&
+               root->topDialog()->look().title != QStringLiteral("Repair Vault")) {
+            root->topDialog()->dismiss();
+        }
+        shoot("repair-vault", top("Repair Vault"));
+        dismissAll();
+        putEntries(good);
 
         app.autoLock()->lockFor(tollivar::ui::AutoLock::Reason::Idle);
         // Once the fade to the sign-in screen is over.

@@ -5,6 +5,7 @@
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/FilesChanged.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/dialogs/MasterPasswordContents.h"
@@ -54,6 +55,8 @@ const std::vector<Entry>& all() {
         {&RestoredWithItsPassword, &resultpop::staticMetaObject},
         {&FilesChanged, &Files_Changed::staticMetaObject},
         {&FilesAccepted, &resultpop::staticMetaObject},
+        {&RepairVault, &Repair_Vault::staticMetaObject},
+        {&VaultRepaired, &resultpop::staticMetaObject},
         {&ConflictCopies, &Conflict_Copies::staticMetaObject},
         {&ConflictCopiesMerged, &resultpop::staticMetaObject},
         {&SomethingWentWrong, &resultpop::staticMetaObject},

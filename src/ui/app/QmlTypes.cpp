@@ -4,6 +4,7 @@
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
+#include "ui/dialogs/FilesChanged.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/dialogs/MainContents.h"
 #include "ui/dialogs/MasterPasswordContents.h"
@@ -91,6 +92,7 @@ void registerQmlTypes() {
         registerClass<Edit_Confirmation>();
         registerClass<Delete_Confirmation>();
         registerClass<Files_Changed>();
+        registerClass<Repair_Vault>();
         registerClass<Conflict_Copies>();
         registerClass<Password_Health>();
         registerClass<Login_Popup_export>();

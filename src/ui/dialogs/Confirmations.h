@@ -62,9 +62,24 @@ private:
 };
 
 // A file of the vault failed its check: `info` says which and what to do, `yes` accepts the
-// files as they are, `close` leaves them.
+// files as they are, or, where they do not open whole, offers to repair them; `close` leaves
+// them.
 class Files_Changed : public InfoConfirmation {
     Q_OBJECT
+    Q_PROPERTY(bool repairs READ repairs NOTIFY repairsChanged)
 public:
     using InfoConfirmation::InfoConfirmation;
+    bool repairs() const { return repairs_; }
+    void setRepairs(bool repairs) {
+        if (repairs != repairs_) {
+            repairs_ = repairs;
+            emit repairsChanged();
+        }
+    }
+
+signals:
+    void repairsChanged();
+
+private:
+    bool repairs_ = false;
 };

@@ -158,6 +158,12 @@ const DialogLook FilesChanged{.title = "Vault Files Changed",
                               .background = "UI/popup400x400.png",
                               .autoDismiss = true};
 const DialogLook FilesAccepted = result("Files Accepted", false);
+const DialogLook RepairVault{.title = "Repair Vault",
+                             .align = TitleAlign::Centre,
+                             .size = {400, 400},
+                             .background = "UI/popup400x400.png",
+                             .autoDismiss = false};
+const DialogLook VaultRepaired = result("Vault Repaired", false);
 // Later, Escape and a click outside all leave the copies for the next sign-in.
 const DialogLook ConflictCopies{.title = "Conflict Copies Found",
                                 .align = TitleAlign::Centre,

@@ -51,6 +51,8 @@ extern const DialogLook RestoredWithItsPassword;
 // The vault's files against their check values.
 extern const DialogLook FilesChanged;
 extern const DialogLook FilesAccepted;
+extern const DialogLook RepairVault;
+extern const DialogLook VaultRepaired;
 extern const DialogLook ConflictCopies;
 extern const DialogLook ConflictCopiesMerged;
 

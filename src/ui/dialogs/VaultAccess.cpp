@@ -1,7 +1,6 @@
 #include "ui/dialogs/VaultAccess.h"
 
 #include "platform/Errors.h"
-#include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/frame/Guard.h"
@@ -9,8 +8,6 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
-
-#include <QPointer>
 
 namespace tollivar::ui {
 
@@ -64,46 +61,6 @@ void reportNotStorable(const QObject* where, const rules::Verdict& verdict) {
     openResultDialog(
         shellOf(where), looks::EntryNotStored,
         markup::escape(QString::fromStdString(rules::message(verdict) + " Nothing was changed.")));
-}
-
-CheckNotice changedFilesNotice(const QObject* where) {
-    return [at = QPointer<const QObject>(where)](const std::string& told) {
-        Screen_Manager* manager = at ? managerOf(at) : nullptr;
-        if (manager == nullptr) {
-            return;
-        }
-        // The sign-out deletes it, and with it the call: the dialog would offer a vault that
-        // is gone.
-        auto* signedIn = new QObject(&signedInWork());
-        manager->clock().once(signedIn,
-                              [signedIn, manager, sentence = QString::fromStdString(told)] {
-                                  signedIn->deleteLater();
-                                  openFilesChanged(*manager, sentence);
-                              });
-    };
-}
-
-Dialog* openFilesChanged(Screen_Manager& manager, const QString& sentence) {
-    auto* content = manager.create<Files_Changed>();
-    QQuickItem* accept = nullptr;
-    try {
-        setTextOf(need(content->info(), "Files_Changed", "info"), sentence);
-        accept = &need(content->yes(), "Files_Changed", "yes");
-    } catch (...) {
-        delete content;
-        throw;
-    }
-    Dialog* dialog = Dialog::open(content, looks::FilesChanged);
-    dialog->connectClose();
-    onPress(*accept, content, [&manager, dialog] {
-        dialog->dismiss();
-        if (vaultCall(&manager, [] { vault().acceptFilesAsTheyAre(); })) {
-            openResultDialog(manager, looks::FilesAccepted,
-                             QStringLiteral("Tollivar takes the vault's files as they are now, "
-                                            "and from now on checks them against these."));
-        }
-    });
-    return dialog;
 }
 
 } // namespace tollivar::ui

@@ -31,13 +31,4 @@ bool storable(const QObject* where, const FieldList& entry, const FieldList* sto
 // The same dialog for a refusal of that rule that the vault gave.
 void reportNotStorable(const QObject* where, const rules::Verdict& verdict);
 
-// The notice of files that failed their check, for the sign-in of where's screen manager: each
-// sentence opens a "Vault Files Changed" dialog at the next frame, unless the user signed out
-// by then, so that it never opens inside the code of the dialog whose vault call told it.
-CheckNotice changedFilesNotice(const QObject* where);
-
-// That dialog: the sentence, Close, and Accept Files, which takes the signed-in vault's files as
-// they are now and says so.
-Dialog* openFilesChanged(Screen_Manager& manager, const QString& sentence);
-
 } // namespace tollivar::ui

@@ -5,6 +5,7 @@
 #include "platform/Crypto.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/DialogLooks.h"
+#include "ui/dialogs/FilesChanged.h"
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/dialogs/VaultAccess.h"
