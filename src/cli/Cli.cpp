@@ -65,6 +65,7 @@ std::string filledIn(std::string_view details) {
         {"{entries file}", std::string(files::Entries)},
         {"{entries backup}", std::string(files::Backup[2])},
         {"{share file}", std::string(files::Share)},
+        {"{check file}", std::string(files::Check)},
     };
     std::string text(details);
     for (const auto& [token, value] : limits) {

@@ -18,8 +18,10 @@ constexpr KnownOption AuditOptions[] = {{"--all", false}};
 constexpr KnownOption VerifyOptions[] = {
     {"--accept", false}, {"--backup-password", false}, {"--repair", false}};
 constexpr KnownOption RestoreOptions[] = {{"--backup-password", false}};
-constexpr KnownOption MergeOptions[] = {
-    {"--conflicts", false}, {"--dry-run", false}, {"--password-of-file", false}};
+constexpr KnownOption MergeOptions[] = {{"--conflicts", false},
+                                        {"--dry-run", false},
+                                        {"--password-of-file", false},
+                                        {"--unchecked", false}};
 
 constexpr std::span<const KnownOption> none;
 
@@ -180,7 +182,7 @@ constexpr std::array Commands{
             "Exit status 1 also when every row was skipped.\n\n"
             "Input: user name, master password.\n",
             ImportCsvOptions, 1, &importCsvCommand},
-    Command{"merge", "(FILE | --conflicts) [--dry-run] [--password-of-file]",
+    Command{"merge", "(FILE | --conflicts) [--dry-run] [--password-of-file] [--unchecked]",
             "take in the entries of a conflict copy or a backup that the vault lacks",
             "Adds, in one write, every entry of FILE (a {entries file} from another device, a\n"
             "sync tool's conflict copy, a {entries backup}) that the vault does not hold;\n"
@@ -191,7 +193,9 @@ constexpr std::array Commands{
             "other contents is added as \"TITLE (2)\", \"TITLE (3)\"... Prints the titles\n"
             "added, the titles changed and how many were skipped; never a password.\n"
             "FILE must be sealed under this vault's key list: a file of another vault is\n"
-            "refused, and nothing is changed.\n\n"
+            "refused, and nothing is changed. A file with its check file beside it (a sync\n"
+            "tool's copy of {check file} from the same conflict, the backup's) must pass it,\n"
+            "or is refused whole; a conflict copy without one only with --unchecked.\n\n"
             "  --conflicts         merge every conflict copy of {entries file} that a sync tool\n"
             "                      (Syncthing, Nextcloud, ownCloud, Dropbox) left beside the\n"
             "                      vault, and remove each once its entries are all in the\n"
@@ -202,7 +206,10 @@ constexpr std::array Commands{
             "                      password apart: it is named, never merged\n"
             "  --dry-run           print what would come in, write and remove nothing\n"
             "  --password-of-file  the file was sealed before a change of master password:\n"
-            "                      read the master password it was sealed under too\n\n"
+            "                      read the master password it was sealed under too\n"
+            "  --unchecked         merge a conflict copy that came without its check file,\n"
+            "                      when you trust it: only its entries that open whole and\n"
+            "                      keep the storage rules come in; the others are named\n\n"
             "Every command that signs in names the conflict copies it finds on standard\n"
             "error, with this command to merge them.\n\n"
             "Exit status 2 when a file is refused, damaged or cannot be read, or a conflict\n"

@@ -18,6 +18,16 @@ namespace tollivar::cli {
 
 namespace {
 
+// The entries of a copy without its check file that were not taken.
+std::string leftOutWords(const MergeResult& result) {
+    if (result.leftOut.empty()) {
+        return {};
+    }
+    return "Left out, as they do not open whole or break the storage rules: " +
+           std::string(result.leftOut.size() == 1 ? "entry " : "entries ") +
+           text::listOfNumbers(result.leftOut) + " of the copy.\n";
+}
+
 // What came in from one file: titles only, never a password. added holds every title that
 // came in, a renamed one under its new title.
 std::string summary(const std::string& file, const MergeResult& result, bool dryRun) {
@@ -35,7 +45,8 @@ std::string summary(const std::string& file, const MergeResult& result, bool dry
     if (added == 0) {
         return "Nothing to merge from " + inQuotes(file) + ": " +
                (result.skipped == 0 ? std::string("it holds no entry.\n")
-                                    : entries(result.skipped) + " here already.\n");
+                                    : entries(result.skipped) + " here already.\n") +
+               leftOutWords(result);
     }
     std::string out = (dryRun ? "Would merge " : "Merged ") + entries(added) + " from " +
                       inQuotes(file) + "; " + entries(result.skipped) + " here already" +
@@ -52,7 +63,7 @@ std::string summary(const std::string& file, const MergeResult& result, bool dry
             out += "  " + inQuotes(change.from) + " \u2192 " + inQuotes(change.to) + "\n";
         }
     }
-    return out;
+    return out + leftOutWords(result);
 }
 
 // Titles and file names of a copy from outside, shown so that none can steer the terminal.
@@ -71,15 +82,18 @@ std::string whyNotMerged(std::size_t of) {
            "this copy.";
 }
 
-// Its entries are all in the vault now, so the copy would only be merged again. Says why when
-// it stays.
-std::optional<std::string> removeMerged(const std::string& path) {
+// Its entries are all in the vault now, so the copy would only be merged again; the copy of
+// its check file goes with it. Says why when it stays.
+std::optional<std::string> removeMerged(const ConflictCopy& copy) {
     std::error_code error;
-    std::filesystem::remove(path, error);
+    std::filesystem::remove(copy.path, error);
     if (error) {
         return "merged, but it could not be removed (" + error.message() + ").";
     }
-    say("Removed " + inQuotes(path) + ".");
+    say("Removed " + inQuotes(copy.path) + ".");
+    if (!copy.check.empty() && std::filesystem::remove(copy.check, error)) {
+        say("Removed " + inQuotes(copy.check) + ".");
+    }
     return std::nullopt;
 }
 
@@ -88,7 +102,8 @@ bool sameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> passwordOfFile) {
+int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> passwordOfFile,
+                   bool unchecked) {
     const std::vector<ConflictCopy> copies = vault.conflictCopies();
     if (copies.empty()) {
         say("No conflict copies were found.");
@@ -101,10 +116,15 @@ int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> pa
             continue;
         }
         try {
-            print(summary(copy.path, vault.mergeEntriesFile(copy.path, dryRun, passwordOfFile),
+            print(summary(copy.path,
+                          vault.mergeEntriesFile(copy.path, dryRun, passwordOfFile, unchecked),
                           dryRun));
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const UncheckedCopy& failure) {
+            kept.push_back("  " + inQuotes(copy.path) + ": " + failure.what() +
+                           " To merge it anyway: tollivar-cli merge --conflicts --unchecked");
+            continue;
         } catch (const std::exception& failure) {
             kept.push_back("  " + inQuotes(copy.path) + ": " + failure.what());
             continue;
@@ -112,7 +132,7 @@ int mergeConflicts(Vault& vault, bool dryRun, std::optional<std::string_view> pa
         if (dryRun || !vault.paths().inDataFolder(copy.path)) {
             continue;
         }
-        if (const std::optional<std::string> why = removeMerged(copy.path)) {
+        if (const std::optional<std::string> why = removeMerged(copy)) {
             kept.push_back("  " + inQuotes(copy.path) + ": " + *why);
         }
     }
@@ -149,18 +169,28 @@ int mergeCommand(const Arguments& args, Input& input) {
         passwordOfFile ? std::optional<std::string_view>(passwordOfFile->view()) : std::nullopt;
 
     if (conflicts) {
-        return mergeConflicts(session.vault, dryRun, oldPassword);
+        return mergeConflicts(session.vault, dryRun, oldPassword, args.flag("--unchecked"));
     }
     const std::string& file = args.positional(0);
     // Looked for before the merge, which may change what the folder holds.
-    bool conflictCopy = false;
+    std::optional<ConflictCopy> conflictCopy;
     for (const ConflictCopy& copy : session.vault.conflictCopies()) {
-        conflictCopy = conflictCopy || (copy.of == 2 && sameFile(copy.path, file) &&
-                                        session.vault.paths().inDataFolder(copy.path));
+        if (copy.of == 2 && sameFile(copy.path, file) &&
+            session.vault.paths().inDataFolder(copy.path)) {
+            conflictCopy = copy;
+        }
     }
-    print(summary(file, session.vault.mergeEntriesFile(file, dryRun, oldPassword), dryRun));
+    MergeResult merged;
+    try {
+        merged =
+            session.vault.mergeEntriesFile(file, dryRun, oldPassword, args.flag("--unchecked"));
+    } catch (const UncheckedCopy& failure) {
+        throw Refusal(std::string(failure.what()) +
+                      " To merge it anyway: tollivar-cli merge FILE --unchecked");
+    }
+    print(summary(file, merged, dryRun));
     if (conflictCopy && !dryRun) {
-        if (const std::optional<std::string> why = removeMerged(file)) {
+        if (const std::optional<std::string> why = removeMerged(*conflictCopy)) {
             throw std::runtime_error(inQuotes(file) + " was " + *why);
         }
     }

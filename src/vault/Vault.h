@@ -75,6 +75,15 @@ struct MergeResult {
     // Entries the vault holds already (equal user name, password and notes, under the same
     // title or the same title and a suffix " (n)", letter case aside).
     std::size_t skipped = 0;
+    // Of a copy merged without a check file: the entries (numbered from 1) that did not open
+    // to four fields keeping the storage rules, and were not taken.
+    std::vector<std::size_t> leftOut;
+};
+
+// A copy to merge that has no check file beside it, merged only when the user says so.
+class UncheckedCopy : public VaultError {
+public:
+    using VaultError::VaultError;
 };
 
 // A file beside the vault's own that a sync tool left in a conflict: Syncthing's
@@ -84,6 +93,9 @@ struct MergeResult {
 struct ConflictCopy {
     std::string path;
     std::size_t of = 2;
+    // The copy of the check file the sync tool left beside it from the same conflict, which
+    // goes with it once it is merged; empty when none came.
+    std::string check;
 };
 
 // What a check of the vault and of its backup set found, file by file.
@@ -215,8 +227,13 @@ public:
     // that the vault lacks; nothing stored changes. A file that opens neither under this
     // vault's key nor under passwordOfFile's (one sealed before a change of master password)
     // is refused with why. A dry run writes nothing.
+    // A copy with a check file beside it (a conflict copy's of the same conflict, the backup's)
+    // must pass it, or is refused whole; a conflict copy without one throws UncheckedCopy
+    // unless unchecked, and then only its entries that open whole and keep the storage rules
+    // come in.
     MergeResult mergeEntriesFile(const std::string& path, bool dryRun,
-                                 std::optional<std::string_view> passwordOfFile = std::nullopt);
+                                 std::optional<std::string_view> passwordOfFile = std::nullopt,
+                                 bool unchecked = false);
     // The conflict copies in the data folder, in name order.
     std::vector<ConflictCopy> conflictCopies() const;
     // Before every change, the data folder is looked at for conflict copies: when some have

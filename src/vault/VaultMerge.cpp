@@ -2,9 +2,12 @@
 #include "vault/Vault.h"
 
 #include "cipher/Alphabet.h"
+#include "cipher/CheckKey.h"
 #include "cipher/Sealing.h"
+#include "entries/Entry.h"
 #include "entries/FreeTitles.h"
 #include "entries/Rules.h"
+#include "formats/CheckFile.h"
 #include "formats/RecordFile.h"
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
@@ -258,6 +261,83 @@ std::vector<std::string> keyListsBeside(const std::string& path, const std::stri
     return found;
 }
 
+// The check file a copy to merge was written with, if it can have one: the sync tool's copy
+// of tollivar.check from the same conflict beside a conflict copy (the conflict's mark the
+// same), the backup set's beside the backup file, tollivar.check beside another Data3.dat.
+std::optional<std::string> checkFileOf(const std::string& path) {
+    const fs::path file(path);
+    const std::string name = file.filename().string();
+    const fs::path folder = file.parent_path();
+    if (name == files::Backup[2]) {
+        return (folder / files::BackupCheck).string();
+    }
+    if (name == files::Entries) {
+        return (folder / files::Check).string();
+    }
+    if (copyOf(name) != 2) {
+        return std::nullopt;
+    }
+    const std::string_view checkStem = files::Check.substr(0, files::Check.find('.'));
+    const std::string mark =
+        name.substr(stem(files::Entries).size(), name.size() - stem(files::Entries).size() - 4);
+    return (folder / (std::string(checkStem) + mark + ".check")).string();
+}
+
+// Refuses a copy that does not match the check file it was written with, read under the
+// check key of the key it opens under; nothing is merged from it.
+void requireMatchesItsCheckFile(const std::string& path, const std::string& checkPath,
+                                const Key& key) {
+    const std::optional<std::uint64_t> size = fileSize(checkPath);
+    const ReadCheckFile read = size && *size <= CheckFileLimit && isRegularFile(checkPath)
+                                   ? parseCheckFile(readWholeFile(checkPath), CheckKey(key))
+                                   : ReadCheckFile{};
+    const auto refused = [&](const std::string& why) {
+        return VaultError("The file " + path + " is not merged: " + why +
+                          " Nothing was merged from it.");
+    };
+    if (read.state != CheckFileState::Whole) {
+        throw refused("its check file " + checkPath +
+                      " is damaged, or belongs to files under another master password.");
+    }
+    const std::string bytes = readWholeFile(path);
+    const std::vector<CheckValue>& values = read.values.of(CheckedFile::Entries);
+    const CheckKey checkKey(key);
+    if (std::none_of(values.begin(), values.end(), [&](const CheckValue& value) {
+            return matches(checkKey, CheckedFile::Entries, bytes, value);
+        })) {
+        throw refused("it fails its check against " + checkPath +
+                      ": it changed after it was written, or it is damaged.");
+    }
+}
+
+// Of the records of a copy without a check file, those that open to four fields keeping the
+// storage rules; the numbers of the others go to leftOut.
+std::vector<std::string> storableOnly(std::vector<std::string> records,
+                                      std::vector<std::size_t>& leftOut,
+                                      const std::vector<std::size_t>& unreadable) {
+    std::vector<std::size_t> numbers; // each record's number in the file
+    for (std::size_t n = 1, u = 0; numbers.size() < records.size(); ++n) {
+        if (u < unreadable.size() && unreadable[u] == n) {
+            ++u;
+            continue;
+        }
+        numbers.push_back(n);
+    }
+    leftOut = unreadable;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const crypto::WipedTexts fields{splitFields(records[i])};
+        if (fields.texts.size() == 4 && rules::storableEntryRule(fields.texts).ok()) {
+            kept.push_back(std::move(records[i]));
+        } else {
+            leftOut.push_back(numbers[i]);
+            crypto::wipe(records[i]);
+        }
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    return kept;
+}
+
 std::string sentenceOfForeignFile(const std::string& path, bool withPassword) {
     if (withPassword) {
         return "The file " + path +
@@ -275,7 +355,8 @@ std::string sentenceOfForeignFile(const std::string& path, bool withPassword) {
 } // namespace
 
 MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
-                                    std::optional<std::string_view> passwordOfFile) {
+                                    std::optional<std::string_view> passwordOfFile,
+                                    bool unchecked) {
     if (!isRegularFile(path)) {
         throw VaultError("The file " + path + " is not there, or is not a file.");
     }
@@ -292,6 +373,24 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     const std::optional<Key> ownKey =
         passwordOfFile ? std::optional<Key>(DeriveKey(*passwordOfFile)) : std::nullopt;
     const Key& fileKey = ownKey ? *ownKey : key();
+    // A copy is merged as it was written, checked against its check file; a conflict copy
+    // that came without one only on the user's word, and then only what opens and is storable.
+    const std::optional<std::string> checkPath = checkFileOf(path);
+    const bool withoutCheck = checkPath && !pathExists(*checkPath) && of.has_value();
+    // Once the file is known to open under the key: first what opens it is said.
+    const auto requireChecked = [&] {
+        if (checkPath && pathExists(*checkPath)) {
+            requireMatchesItsCheckFile(path, *checkPath, fileKey);
+        } else if (withoutCheck && !unchecked) {
+            throw UncheckedCopy(
+                "The conflict copy " + path + " came without the copy of " +
+                std::string(files::Check) + " that its sync left beside it (" + *checkPath +
+                "), so Tollivar cannot tell that it is as it was written. Nothing was merged "
+                "from it; merge it anyway only if you trust it, and then only its entries that "
+                "open whole and keep the storage rules are taken.");
+        }
+    };
+    std::vector<std::size_t> leftOut;
     const auto readTheirs = [&](KeyListCiphers& vaultKeys) {
         std::optional<KeyListCiphers> keysOfThen;
         if (ownKey) {
@@ -304,8 +403,20 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                 }
             }
         }
+        crypto::WipedTexts read;
         try {
-            return readRecordTexts(path, fileKey, keysOfThen ? *keysOfThen : vaultKeys);
+            KeyListCiphers& keys = keysOfThen ? *keysOfThen : vaultKeys;
+            std::vector<std::size_t> unreadable;
+            if (withoutCheck) {
+                read.texts =
+                    readRecordFile(path, fileKey, keys, RecordPart::Whole, false, {}, &unreadable);
+            }
+            if (read.texts.empty()) {
+                unreadable.clear();
+                read.texts = readRecordTexts(path, fileKey, keys); // nothing opens: it says why
+            } else {
+                read.texts = storableOnly(std::move(read.texts), leftOut, unreadable);
+            }
         } catch (const CipherError&) {
             throw VaultError(sentenceOfForeignFile(path, ownKey.has_value()));
         } catch (const Error&) {
@@ -320,6 +431,9 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                              "list: the two devices signed up, restored a backup or changed the "
                              "master password apart. Nothing was merged.");
         }
+        requireChecked();
+        std::vector<std::string> records = std::move(read.texts);
+        return records;
     };
 
     MergeResult result;
@@ -337,6 +451,7 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
         const crypto::WipedTexts added{missingEntries(theirs.texts, ours, result)};
         change.append(added.texts);
     }
+    result.leftOut = std::move(leftOut);
     return result;
 }
 
@@ -391,7 +506,9 @@ std::vector<ConflictCopy> Vault::conflictCopies() const {
         if (!of || ::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             continue;
         }
-        found.push_back({it->path().string(), *of});
+        const std::optional<std::string> check = checkFileOf(it->path().string());
+        found.push_back(
+            {it->path().string(), *of, check && isRegularFile(*check) ? *check : std::string()});
     }
     std::sort(found.begin(), found.end(),
               [](const ConflictCopy& a, const ConflictCopy& b) { return a.path < b.path; });

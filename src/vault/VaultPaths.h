@@ -25,6 +25,8 @@ inline constexpr std::string_view VoidJournal = "tollivar.journal.void";
 // FileChecks.h).
 inline constexpr std::string_view Check = "tollivar.check";
 inline constexpr std::string_view BackupCheck = "tollivar_backup.check";
+// Where a repair sets a damaged vault's files aside, a folder a repair (see Vault::repair).
+inline constexpr std::string_view Damaged = "Damaged";
 // What the user may set (see Settings.h).
 inline constexpr std::string_view Settings = "tollivar.ini";
 } // namespace files

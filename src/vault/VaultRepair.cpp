@@ -23,7 +23,7 @@ std::string freshDamagedFolder(const VaultPaths& paths) {
     ::gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", &utc);
-    const std::string parent = paths.dataFolder() + "/Damaged";
+    const std::string parent = paths.dataFile(files::Damaged);
     if (!isFolder(parent)) {
         createFolder(parent);
     }

@@ -3,6 +3,8 @@
 // signed-in command gives of the copies it finds.
 #include "CliRunner.h"
 
+#include "support/ConflictCopies.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,11 +46,10 @@ class CliMerge : public ::testing::Test {
 protected:
     void SetUp() override { there.copyFrom(here); }
 
-    // Puts the other device's entries file beside this one's, named as a sync tool names it.
+    // Puts the other device's entries file beside this one's, named as a sync tool names it,
+    // with the copy of its check file.
     std::string conflictCopy(const std::string& name, const CliHome& from) const {
-        const std::string path = dataFolder(here) + "/" + name;
-        fs::copy_file(dataFolder(from) + "/Data3.dat", path);
-        return path;
+        return tollivar::testing::leaveConflictCopies(dataFolder(from), dataFolder(here), name);
     }
     std::string conflictCopy(const std::string& name) const { return conflictCopy(name, there); }
 
@@ -234,3 +235,21 @@ TEST(CliMergeUsage, NeedsAFileOrConflictsButNotBoth) {
 }
 
 } // namespace
+
+// A conflict copy that came without its check file stays until the user says to merge it.
+TEST_F(CliMerge, ACopyWithoutItsCheckFileWaitsForUnchecked) {
+    ASSERT_EQ(there.signedIn({"add", "From there"}, {"pw"}).status, 0);
+    const std::string name = "Data3.sync-conflict-20261214-101010-ABCDEFG.dat";
+    const std::string copy = conflictCopy(name);
+    fs::remove(dataFolder(here) + "/" + tollivar::testing::checkCopyName(name));
+    const CliRun waits = here.signedIn({"merge", "--conflicts"});
+    EXPECT_EQ(waits.status, 2);
+    EXPECT_NE(waits.out.find("merge --conflicts --unchecked"), std::string::npos) << waits.out;
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(titles(), "");
+
+    const CliRun merged = here.signedIn({"merge", "--conflicts", "--unchecked"});
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(titles(), "From there\n");
+    EXPECT_FALSE(fs::exists(copy));
+}

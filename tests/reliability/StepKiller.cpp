@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                        : 1;
         }
         if (operation == "merge") {
-            vault.mergeEntriesFile(vault.paths().dataFile(killwalk::ConflictCopy), false);
+            vault.mergeEntriesFile(vault.paths().dataFile(killwalk::ConflictCopy), false,
+                                   std::nullopt, true);
             return 0;
         }
         if (operation == "restore") {

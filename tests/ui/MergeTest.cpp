@@ -1,4 +1,5 @@
 #include "SignedIn.h"
+#include "support/ConflictCopies.h"
 
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/ResultPop.h"
@@ -148,8 +149,9 @@ private slots:
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         SignedIn::store(Mail);
-        const std::string copy = inDataFolder(SyncthingCopy);
-        std::filesystem::copy_file(SignedIn::entriesFile(), copy);
+        const std::string folder = ui::signedInVault()->paths().dataFolder();
+        const std::string copy =
+            tollivar::testing::leaveConflictCopies(folder, folder, SyncthingCopy);
         const std::string keyList = inDataFolder(CredentialsCopy);
         if (keyListCopy) {
             std::filesystem::copy_file(inDataFolder("Data2.dat"), keyList);
@@ -214,7 +216,9 @@ private slots:
         QTest::qWait(2 * ui::Clock::FrameMilliseconds);
         QVERIFY(ui.top() == nullptr);
 
-        std::filesystem::copy_file(SignedIn::entriesFile(), inDataFolder(SyncthingCopy));
+        tollivar::testing::leaveConflictCopies(ui::signedInVault()->paths().dataFolder(),
+                                               ui::signedInVault()->paths().dataFolder(),
+                                               SyncthingCopy);
         QVERIFY(ui::signedInVault()->add(Mail).verdict.ok());
         QTRY_VERIFY(ui.topIs("Conflict Copies Found"));
         ui.press(&ui.topContent<Conflict_Copies>()->closeButton());

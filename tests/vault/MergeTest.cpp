@@ -1,6 +1,7 @@
 #include "account/Account.h"
 #include "platform/Errors.h"
 #include "platform/HomeFolder.h"
+#include "support/ConflictCopies.h"
 #include "support/TempFolder.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 using namespace tollivar;
@@ -66,11 +68,11 @@ protected:
         return vault;
     }
 
-    // Puts the other device's entries file in this one's data folder as a sync tool would.
+    // Puts the other device's entries file in this one's data folder as a sync tool would,
+    // with the copy of its check file.
     std::string conflictCopy(const Vault& from, const Vault& into, const std::string& name) {
-        const std::string path = into.paths().dataFile(name);
-        fs::copy_file(from.paths().entries(), path, fs::copy_options::overwrite_existing);
-        return path;
+        return tollivar::testing::leaveConflictCopies(from.paths().dataFolder(),
+                                                      into.paths().dataFolder(), name);
     }
 
     tollivar::testing::TempHome other;
@@ -154,6 +156,47 @@ TEST_F(Merge, ADryRunSaysWhatItWouldAddAndWritesNothing) {
     EXPECT_EQ(would.added, std::vector<std::string>{"New"});
     EXPECT_EQ(would.skipped, 1u);
     EXPECT_EQ(vaultBytes(vault), before);
+}
+
+// A conflict copy is merged only as its check file's copy says it was written: each flipped
+// bit refuses it whole. One that came without a check file waits for the user's word, and then
+// only what opens whole and keeps the storage rules comes in.
+TEST_F(Merge, AConflictCopyComesInOnlyAsWrittenOrOnTheUsersWord) {
+    Vault vault = signedIn();
+    ASSERT_TRUE(vault.add({"Mail", "me", "one", ""}).verdict.ok());
+    Vault second = otherDevice();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(second.add({"New " + std::to_string(i), "u", "p" + std::to_string(i), "n"})
+                        .verdict.ok());
+    }
+    const std::string name = "Data3.sync-conflict-20270104-101010-ABCDEFG.dat";
+    const std::string copy = conflictCopy(second, vault, name);
+    const std::string written = fileBytes(copy);
+    const auto before = vaultBytes(vault);
+    std::mt19937 draw(40);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::string flipped = written;
+        const std::size_t at =
+            std::uniform_int_distribution<std::size_t>(0, written.size() - 1)(draw);
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (trial % 8)));
+        writeFileAtomically(copy, flipped);
+        SCOPED_TRACE("byte " + std::to_string(at));
+        EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
+        EXPECT_THROW(vault.mergeEntriesFile(copy, false, std::nullopt, true), VaultError);
+        EXPECT_EQ(vaultBytes(vault), before);
+    }
+
+    // Without the check file's copy: the user's word, and what opens and is storable.
+    fs::remove(vault.paths().dataFile(tollivar::testing::checkCopyName(name)));
+    std::string oneBad = written;
+    oneBad[oneBad.find('\n') / 2] ^= 0x80; // the first record no longer opens
+    writeFileAtomically(copy, oneBad);
+    EXPECT_THROW(vault.mergeEntriesFile(copy, false), UncheckedCopy);
+    EXPECT_EQ(vaultBytes(vault), before);
+    const MergeResult merged = vault.mergeEntriesFile(copy, false, std::nullopt, true);
+    EXPECT_EQ(merged.leftOut, std::vector<std::size_t>{1});
+    EXPECT_EQ(merged.added.size(), 5u);
+    EXPECT_EQ(merged.skipped, 0u);
 }
 
 // A clashing title takes the next free suffix, cut to the title rule's length; letter case and
@@ -261,8 +304,14 @@ TEST_F(Merge, ACopyFromBeforeAMasterPasswordChangeNeedsItsPasswordAndKeyList) {
                         .ok());
         const tollivar::testing::TempFolder aside;
         const std::string folder = c.inDataFolder ? vault.paths().dataFolder() : aside.path();
-        const std::string copy = folder + "/" + c.entries;
-        fs::copy_file(second.paths().entries(), copy);
+        // A sync tool's copies come with the copy of their check file.
+        const std::string copy =
+            c.inDataFolder ? tollivar::testing::leaveConflictCopies(second.paths().dataFolder(),
+                                                                    folder, c.entries)
+                           : folder + "/" + c.entries;
+        if (!c.inDataFolder) {
+            fs::copy_file(second.paths().entries(), copy);
+        }
         EXPECT_THROW(vault.mergeEntriesFile(copy, false), VaultError);
         EXPECT_THROW(vault.mergeEntriesFile(copy, false, Password), VaultError);
         fs::copy_file(second.paths().keyList(), folder + "/" + c.keyList);

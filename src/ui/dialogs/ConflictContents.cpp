@@ -51,7 +51,8 @@ QString mergeAll(const std::vector<ConflictCopy>& copies) {
         }
         MergeResult merged;
         try {
-            merged = vault().mergeEntriesFile(copy.path, false);
+            // The dialog said which came without their check file: Merge is the user's word.
+            merged = vault().mergeEntriesFile(copy.path, false, std::nullopt, true);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& failure) {
@@ -67,6 +68,10 @@ QString mergeAll(const std::vector<ConflictCopy>& copies) {
         }
         std::error_code error;
         std::filesystem::remove(copy.path, error);
+        if (!error && !copy.check.empty()) {
+            std::error_code ignored; // only the copy's own check file, of no use once merged
+            std::filesystem::remove(copy.check, ignored);
+        }
         if (error) {
             kept.append(QStringLiteral("\u2022 ") + quotedName(copy.path) +
                         QStringLiteral(": merged, but it could not be removed (%1).")
@@ -92,7 +97,11 @@ void openConflictCopies(Screen_Manager& manager, const std::vector<ConflictCopy>
     }
     QStringList names;
     for (const ConflictCopy& copy : copies) {
-        names.append(QStringLiteral("\u2022 ") + quotedName(copy.path));
+        names.append(QStringLiteral("\u2022 ") + quotedName(copy.path) +
+                     (copy.of == 2 && copy.check.empty()
+                          ? QStringLiteral(" (without its check file: only entries that open "
+                                           "whole and keep the storage rules come in)")
+                          : QString()));
     }
     auto* content = manager.create<Conflict_Copies>();
     QQuickItem* merge = nullptr;
