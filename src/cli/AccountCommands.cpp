@@ -127,6 +127,10 @@ std::string_view stateWord(FileState state) {
         return "missing";
     case FileState::OtherKey:
         return "under an earlier master password, not checked";
+    case FileState::Earlier:
+        return "an earlier copy";
+    case FileState::Arriving:
+        return "older than its check file (a sync still delivering)";
     case FileState::Absent:
         break;
     }

@@ -175,6 +175,9 @@ std::string checkFileText(const CheckValues& values, const CheckKey& key) {
     lines += "\nkey ";
     lines += crypto::toHex(key.tag());
     lines += "\n";
+    if (values.generation > 0) {
+        lines += "generation " + std::to_string(values.generation) + "\n";
+    }
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         if (values.accepted[i].empty()) {
             continue;
@@ -205,8 +208,9 @@ ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
         return damaged;
     }
     const std::vector<std::string_view> lines = text::split(text.substr(0, text.size() - 1), "\n");
-    // The heading, the key, the check and at most one line per file.
-    if (lines.size() < 3 || lines.size() > 3 + CheckedFileCount || lines.front() != Heading) {
+    // The heading, the key, the generation where kept, the check and at most one line per
+    // file.
+    if (lines.size() < 3 || lines.size() > 4 + CheckedFileCount || lines.front() != Heading) {
         return damaged;
     }
     const std::string_view keyLine = lines[1];
@@ -230,8 +234,19 @@ ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key) {
         return damaged;
     }
     ReadCheckFile read{CheckFileState::Whole, {}};
+    std::size_t first = 2; // the first file's line
+    if (lines.size() > 3 && lines[2].starts_with("generation ")) {
+        const std::optional<std::uint64_t> generation = text::parseCount(lines[2].substr(11));
+        if (!generation || *generation == 0) {
+            return damaged;
+        }
+        read.values.generation = *generation;
+        first = 3;
+    } else if (lines.size() > 3 + CheckedFileCount) {
+        return damaged;
+    }
     std::size_t next = 0; // files come in order, each once
-    for (std::size_t l = 2; l + 1 < lines.size(); ++l) {
+    for (std::size_t l = first; l + 1 < lines.size(); ++l) {
         const std::vector<std::string_view> words = text::split(lines[l], " ");
         const auto label = std::find(FileLabels.begin() + static_cast<std::ptrdiff_t>(next),
                                      FileLabels.end(), words.front());

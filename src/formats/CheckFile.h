@@ -17,6 +17,7 @@
 // told from a file the program wrote. The text, whose last line checks the lines before it:
 //   Tollivar check file 1
 //   key <the CheckKey's tag>
+//   generation <n>                       raised by every write; earlier builds wrote none
 //   credentials <nonce>:<tag>:<length>   one line per file checked; a file without one is
 //   key-list <nonce>:<tag>:<length>      unchecked
 //   entries <nonce>:<tag>:<length> [...]
@@ -53,8 +54,11 @@ struct CheckValue {
 inline constexpr std::size_t MostAppendedParts = 16;
 
 // For each file, the values a check file accepts, oldest first: none for an unchecked file.
+// generation: raised by every write of the vault's files, so that an older set put back is
+// told from the newer; 0 in files of earlier builds, which kept none.
 struct CheckValues {
     std::array<std::vector<CheckValue>, CheckedFileCount> accepted;
+    std::uint64_t generation = 0;
 
     const std::vector<CheckValue>& of(CheckedFile file) const {
         return accepted[static_cast<std::size_t>(file)];

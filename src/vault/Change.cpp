@@ -41,7 +41,7 @@ const std::vector<std::string>& Change::titles() {
     return opened_.texts;
 }
 
-void Change::writeChecks(const CheckValue& after, bool alone) const {
+void Change::writeChecks(const CheckValue& after, bool alone) {
     if (checks_.checkFileMissing()) {
         return; // none is made without the user's word
     }
@@ -57,7 +57,11 @@ void Change::writeChecks(const CheckValue& after, bool alone) const {
         values.of(CheckedFile::Entries)
             .insert(values.of(CheckedFile::Entries).begin(), *stored_.value);
     }
+    values.generation = checks_.nextGeneration();
     writeFileAtomically(vault_.paths().checkFile(), checks_.textFor(values));
+    if (alone) {
+        recordSeen(vault_.paths(), checks_.key(), values.generation, after);
+    }
 }
 
 void Change::replaceEntries(const std::function<void(const Sink& sink)>& write) {

@@ -46,7 +46,7 @@ private:
     void read(RecordPart part, bool appending);
     // The check file for the entries file after the change; not alone, it accepts the file
     // before it too, until the change is on disk.
-    void writeChecks(const CheckValue& after, bool alone) const;
+    void writeChecks(const CheckValue& after, bool alone);
     // The entries file replaced by one whose sealed bytes write() gives to its sink in order.
     using Sink = std::function<void(std::string_view sealed)>;
     void replaceEntries(const std::function<void(const Sink& sink)>& write);

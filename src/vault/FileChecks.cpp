@@ -43,11 +43,12 @@ std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         values.accepted[i] = {freshValue(key, static_cast<CheckedFile>(i), files[i])};
     }
+    values.generation = 1;
     return checkFileText(values, key);
 }
 
 void writeVaultCheckFile(const VaultPaths& paths, const Key& key) {
-    const SetChecks checks(paths, CheckedSet::Vault, key);
+    SetChecks checks(paths, CheckedSet::Vault, key);
     CheckValues values;
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
         const auto file = static_cast<CheckedFile>(i);
@@ -125,6 +126,25 @@ void SetChecks::readCheckFile() {
     }
 }
 
+std::uint64_t SetChecks::nextGeneration() {
+    const std::uint64_t seenHere = seen() ? seen()->generation : 0;
+    return std::max(generation(), seenHere) + 1;
+}
+
+const std::optional<Seen>& SetChecks::seen() {
+    if (!seen_) {
+        seen_.emplace(set_ == CheckedSet::Vault ? readSeen(paths_, key_) : std::nullopt);
+    }
+    return *seen_;
+}
+
+std::string SetChecks::textFor(CheckValues values) {
+    if (values.generation == 0) {
+        values.generation = nextGeneration();
+    }
+    return checkFileText(values, key_);
+}
+
 std::optional<CheckValue> SetChecks::newest(CheckedFile file) const {
     if (!checks(file)) {
         return std::nullopt;
@@ -185,6 +205,18 @@ FileCheck SetChecks::check(CheckedFile file, std::string_view bytes) {
             return {FileState::Ok, match};
         }
     }
+    // An entries file this computer saw: the one replaced put back, or the newest still here
+    // while its successor's check file has come.
+    if (file == CheckedFile::Entries && seen()) {
+        const Seen& was = *seen();
+        if (was.replaced && matches(key_, file, bytes, *was.replaced)) {
+            return {FileState::Earlier, std::nullopt};
+        }
+        if (was.newest && generation() > was.generation &&
+            matches(key_, file, bytes, *was.newest)) {
+            return {FileState::Arriving, std::nullopt};
+        }
+    }
     return {FileState::Damaged, std::nullopt};
 }
 
@@ -204,6 +236,17 @@ std::string SetChecks::sentence(CheckedFile file, FileState state) const {
                "password, copy " +
                backupName + " from " + paths_.backupFolder() + " into that folder as " + vaultName +
                ".";
+    }
+    if (state == FileState::Earlier) {
+        return "The entries file " + name + where +
+               " is an earlier copy, one this computer saw replaced, put back: entries changed "
+               "since may be missing. Merge a backup that holds them, or, to go on with this "
+               "copy, accept the files as they are.";
+    }
+    if (state == FileState::Arriving) {
+        return "The entries file " + name + where +
+               " is older than its check file: a sync is still delivering the newer one. Reads "
+               "go on with the copy here; changes wait until it has come.";
     }
     if (state != FileState::Damaged) {
         return {};

@@ -5,6 +5,7 @@
 #include "formats/CheckFile.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
+#include "vault/SeenState.h"
 #include "vault/VaultPaths.h"
 
 #include <array>
@@ -27,7 +28,15 @@ enum class FileState {
     Missing,   // not there, though the check file has a value for it
     Absent,    // not there, and nothing says it should be (a backup never made)
     OtherKey,  // a backup set's, checked under another master password: not checked here
+    Earlier,   // an earlier copy, one this computer saw replaced, put back
+    Arriving,  // the copy before its check file, which a sync delivered first
 };
+
+// Whether a file in that state is not the one to read and change as it is.
+inline bool failing(FileState state) noexcept {
+    return state == FileState::Damaged || state == FileState::Missing ||
+           state == FileState::Earlier || state == FileState::Arriving;
+}
 
 enum class CheckedSet { Vault, Backup };
 
@@ -45,9 +54,7 @@ struct FileCheck {
     FileState state = FileState::Unchecked;
     std::optional<CheckValue> value;
 
-    bool fails() const noexcept {
-        return state == FileState::Damaged || state == FileState::Missing;
-    }
+    bool fails() const noexcept { return failing(state); }
 };
 
 // One set's check file, read for one operation; each file is judged by its bytes, checked
@@ -98,7 +105,14 @@ public:
     // The same for a check file that fails or is missing.
     std::string checkFileSentence() const;
 
-    std::string textFor(const CheckValues& values) const { return checkFileText(values, key_); }
+    // The generation its check file gives (0 for earlier builds'), and the one the next write
+    // takes: above it and above every one this computer saw.
+    std::uint64_t generation() const noexcept { return values_.generation; }
+    std::uint64_t nextGeneration();
+    // What this computer saw of the vault (SeenState.h); none for a backup set.
+    const std::optional<Seen>& seen();
+    // The check file's text for values, of the next generation unless they give one.
+    std::string textFor(CheckValues values);
 
     // Cuts the vault's entries file back to its length before an append in place that a kill
     // cut short, which its check file tells; see Change::append. Every operation on the vault
@@ -120,6 +134,7 @@ private:
     // The backup set's values, for a vault file copied back from it by hand; read when first
     // needed.
     std::optional<CheckValues> backupValues_;
+    std::optional<std::optional<Seen>> seen_; // read when first needed
 };
 
 } // namespace tollivar

@@ -8,6 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/Text.h"
 #include "vault/RecordFiles.h"
+#include "vault/SeenState.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -29,7 +30,7 @@ bool containsIgnoringCase(std::string_view field, const std::string& lowerTerm) 
 bool VerifyReport::damaged() const {
     for (const auto* set : {&vault, &backup}) {
         for (const FileReport& file : *set) {
-            if (file.state == FileState::Damaged || file.state == FileState::Missing) {
+            if (failing(file.state)) {
                 return true;
             }
         }
@@ -99,6 +100,9 @@ SignInAttempt Vault::signIn(std::string_view user, std::string_view password, Ch
     if (checks.checkFileFails() || checks.checkFileMissing()) {
         vault.notify(checks.checkFileSentence());
     }
+    if (const std::string older = vault.olderSetSentence(checks); !older.empty()) {
+        vault.notify(older);
+    }
     vault.refuseOrNotify(checks, CheckedFile::Credentials, seen.credentials, Use::Reading);
     vault.refuseOrNotify(checks, CheckedFile::KeyList, seen.keyList, Use::Reading);
     const std::string_view userWords[] = {user};
@@ -134,6 +138,12 @@ SetChecks Vault::vaultChecks(Use use) const {
         }
         notify(checks.checkFileSentence());
     }
+    if (const std::string older = olderSetSentence(checks); verified_ && !older.empty()) {
+        if (use == Use::Changing) {
+            throw VaultError(older + " Nothing was changed.");
+        }
+        notify(older);
+    }
     return checks;
 }
 
@@ -154,6 +164,17 @@ std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
            "damaged files aside and writes the vault anew from what reads.";
 }
 
+std::string Vault::olderSetSentence(SetChecks& checks) const {
+    if (checks.own() != SetChecks::Own::Whole || !checks.seen() ||
+        checks.generation() >= checks.seen()->generation) {
+        return {};
+    }
+    return "The vault's files in " + paths_.dataFolder() +
+           " are an earlier copy than one this computer saw: their check file is older. Entries "
+           "changed since may be missing: merge a backup that holds them, or, to go on with "
+           "this copy, accept the files as they are.";
+}
+
 void Vault::notify(const std::string& sentence) const {
     if (notice_ && notified_->insert(sentence).second) {
         notice_(sentence);
@@ -162,7 +183,7 @@ void Vault::notify(const std::string& sentence) const {
 
 void Vault::refuseOrNotify(const SetChecks& checks, CheckedFile file, FileState state,
                            Use use) const {
-    if (state != FileState::Damaged && state != FileState::Missing) {
+    if (!failing(state)) {
         return;
     }
     if (use == Use::Changing) {
@@ -276,6 +297,9 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
                               : expected->matched() ? FileCheck{FileState::Ok, newest}
                                                     : checks.check(CheckedFile::Entries);
     refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
+    if (verified_ && checked.state == FileState::Ok && checks.generation() > 0) {
+        recordSeen(paths_, checks.key(), checks.generation(), *checked.value);
+    }
     if (stored != nullptr) {
         stored->value = checked.value;
     }

@@ -283,6 +283,10 @@ private:
     // password under key: a fresh key list, and records sealed afresh under it.
     void writeAnew(std::string_view password, const Key& key,
                    std::span<const std::string> records) const;
+    // What is said of a check file older than one this computer saw; empty otherwise.
+    std::string olderSetSentence(SetChecks& checks) const;
+    // Records in the computer's state what the vault's files are now, once written.
+    void recordWritten(const Key& key) const;
     // What a read that went on past these records (numbered from 1) tells: the entries file
     // damaged there, or the key list, when it fails its check.
     std::string unreadableSentence(const std::vector<std::size_t>& records,

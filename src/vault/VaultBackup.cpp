@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 #include "vault/Backup.h"
+#include "vault/SeenState.h"
 #include "vault/VaultCheck.h"
 #include "vault/VaultLock.h"
 
@@ -26,7 +27,7 @@ void requireWhole(const VaultFileSet& files, const Key& key, std::string_view us
 
 // A set's three files, read once for their check values and for the copy, each one passing
 // its check; what fails stops the copy, naming the file. The check text is for the copy.
-SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
+SetBytes checkedSet(SetChecks& checks, std::string_view otherwise, std::uint64_t generation = 0) {
     std::string after(" ");
     after += otherwise;
     if (checks.checkFileFails()) {
@@ -44,6 +45,7 @@ SetBytes checkedSet(SetChecks& checks, std::string_view otherwise) {
         values.of(file) = {*checked.value};
         set.files[i] = std::move(bytes);
     }
+    values.generation = generation;
     set.check = checks.textFor(values);
     return set;
 }
@@ -83,11 +85,14 @@ void Vault::restore(std::optional<std::string_view> backupPassword) {
                             : "(by another account, or before a change of master password)") +
             ", and only that password can restore it. " + std::string(otherwise));
     }
-    SetBytes set = checkedSet(checks, otherwise);
+    // Put back by the user's own hand: of a generation after every one this computer saw, so
+    // that it is not said to be an earlier copy.
+    SetBytes set = checkedSet(checks, otherwise, currentChecks().nextGeneration());
     // The backup's credentials must be this account's with the backup's master password,
     // whole: a damaged password part would lock the user out once in place.
     requireWhole(paths_.backupFiles(), backupKey, user_, "The backup", otherwise);
     writeVaultSet(paths_, std::move(set));
+    recordWritten(backupKey);
     if (backupPassword && !(backupKey == masterKey_)) {
         masterKey_ = backupKey;
         const std::string_view userWords[] = {user_};
@@ -140,6 +145,15 @@ void Vault::acceptFilesAsTheyAre() {
     requireWhole(paths_.vaultFiles(), key(), user_, "The vault",
                  "Its files were not accepted; restore the vault from the backup instead.");
     writeVaultCheckFile(paths_, key());
+    recordWritten(key());
+}
+
+void Vault::recordWritten(const Key& key) const {
+    SetChecks checks(paths_, CheckedSet::Vault, key);
+    if (const std::optional<CheckValue> entries = checks.newest(CheckedFile::Entries);
+        entries && checks.generation() > 0) {
+        recordSeen(paths_, checks.key(), checks.generation(), *entries);
+    }
 }
 
 } // namespace tollivar

@@ -27,6 +27,7 @@ void Vault::writeAnew(std::string_view password, const Key& newKey,
     crypto::wipe(credentials);
     const crypto::WipeOnExit wipeCredentials(credentialsLine);
     const CheckKey newCheckKey(newKey);
+    const std::uint64_t generation = SetChecks(paths_, CheckedSet::Vault, key()).nextGeneration();
 
     // A fresh key list, every entry sealed afresh under it a batch at a time as it goes into
     // its staged file, the credentials and the check file: one all-or-nothing set.
@@ -47,12 +48,14 @@ void Vault::writeAnew(std::string_view password, const Key& newKey,
         values.of(CheckedFile::KeyList) = {
             freshValue(newCheckKey, CheckedFile::KeyList, keyListFile)};
         values.of(CheckedFile::Entries) = {entriesValue.finish()};
+        values.generation = generation;
         sink(checkFileText(values, newCheckKey));
     };
     writeFileSet(paths_, {{paths_.credentials(), credentialsFile, {}},
                           {paths_.keyList(), keyListFile, {}},
                           {paths_.entries(), {}, sealEntries},
                           {paths_.checkFile(), {}, checkFile}});
+    recordWritten(newKey);
 }
 
 rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string_view next,

@@ -25,6 +25,9 @@ struct Row {
 } // namespace
 
 TEST(CliMemory, NoCommandFreesASecretUnwiped) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's own allocator takes the place of the preloaded check";
+#endif
     const CliHome home;
     const std::vector<Row> rows = {
         {"add", {"add", "Mail", "-u", "someone@example.org"}, {EntryPassword}, EntryPassword},

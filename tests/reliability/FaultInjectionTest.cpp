@@ -43,13 +43,15 @@ bool restUnchanged(const Files& before, const Files& now, const std::vector<std:
 }
 
 // Fails the write step numbered failAt, counting from 0, and counts every step that can
-// fail (Finish is only a place to stop at).
+// fail (Finish is only a place to stop at). What the computer keeps of what it saw is no
+// part of the vault's files, and its write may fail without failing the change: not counted.
 class FailingStep {
 public:
     explicit FailingStep(int failAt)
         : count_(std::make_shared<int>(0)),
-          guard_([count = count_, failAt](const std::string&, WriteStep step) {
-              return step != WriteStep::Finish && (*count)++ == failAt;
+          guard_([count = count_, failAt](const std::string& path, WriteStep step) {
+              return step != WriteStep::Finish && !path.ends_with(".seen") &&
+                     (*count)++ == failAt;
           }) {}
 
     int steps() const { return *count_; }

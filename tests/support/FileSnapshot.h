@@ -17,8 +17,10 @@ using Files = std::map<std::string, std::string>;
 inline Files filesUnder(const std::string& root) {
     Files files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        // The lock and what this computer saw of the vault belong to the computer, not to
+        // the vault's files.
         if (entry.is_regular_file() && !entry.is_symlink() &&
-            entry.path().filename() != "tollivar.lock") {
+            entry.path().filename() != "tollivar.lock" && entry.path().extension() != ".seen") {
             files[entry.path().string()] = readWholeFile(entry.path().string());
         }
     }
@@ -42,8 +44,15 @@ inline std::vector<std::string> changed(const Files& before, const Files& after)
     return paths;
 }
 
-// Makes the folder hold exactly these files again.
+// Forgets what the computer of a home folder saw of its vaults (SeenState.h), as a fresh
+// computer would have nothing.
+inline void forgetWhatWasSeen(const std::string& home) {
+    std::filesystem::remove_all(home + "/.local/state/tollivar");
+}
+
+// Makes the folder hold exactly these files again, as a computer that never saw others would.
 inline void putBack(const std::string& root, const Files& files) {
+    forgetWhatWasSeen(root);
     for (const auto& [path, bytes] : filesUnder(root)) {
         if (!files.contains(path)) {
             std::filesystem::remove(path);

@@ -91,15 +91,19 @@ TEST_F(AppendInPlace, AnAppendCutShortIsTakenBackByWhateverOpensTheVaultNext) {
     }
 }
 
-// Once an append is done, its check file has the new file's value alone: a cut of it, or
-// the file before it put back, is damage, named, and never taken back.
+// Once an append is done, its check file has the new file's value alone: a cut of it is
+// damage, and the file before it put back an earlier copy, each named and never taken back.
 TEST_F(AppendInPlace, AFinishedAppendCutOrTakenBackIsDamage) {
     const Append made = appendOne();
-    for (const std::string& bytes : {made.after.substr(0, made.after.size() - 1),
-                                     made.after.substr(0, made.before.size() + 3), made.before}) {
+    const std::pair<std::string, FileState> cases[] = {
+        {made.after.substr(0, made.after.size() - 1), FileState::Damaged},
+        {made.after.substr(0, made.before.size() + 3), FileState::Damaged},
+        {made.before, FileState::Earlier},
+    };
+    for (const auto& [bytes, state] : cases) {
         SCOPED_TRACE(bytes.size());
         writeFileAtomically(paths().entries(), bytes);
-        EXPECT_EQ(vault().verify().vault[2].state, FileState::Damaged);
+        EXPECT_EQ(vault().verify().vault[2].state, state);
         EXPECT_EQ(fileBytes(paths().entries()), bytes);
     }
 }

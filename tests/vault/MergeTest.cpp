@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/HomeFolder.h"
 #include "support/ConflictCopies.h"
+#include "support/FileSnapshot.h"
 #include "support/TempFolder.h"
 #include "support/TempVault.h"
 #include "vault/Vault.h"
@@ -57,6 +58,7 @@ protected:
     // A second device: the vault's files as they are now, in a home of their own.
     Vault otherDevice() {
         const VaultPaths here = VaultPaths::current();
+        tollivar::testing::forgetWhatWasSeen(other.path());
         for (const char* name : {"Data1.dat", "Data2.dat", "Data3.dat", "tollivar.check"}) {
             fs::create_directories(VaultPaths(other.path()).dataFolder());
             fs::copy_file(here.dataFile(name), VaultPaths(other.path()).dataFile(name),
