@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,8 @@ public:
     // list files too, as after a change of master password), with the check file that goes with it:
     // an older entries file under a newer check file would be read twice, as one that failed.
     void reset(bool entries = true, bool credentials = false) {
+        // What this computer saw goes with the files put back, which are older.
+        std::filesystem::remove_all(dir_.path() + "/.local/state/tollivar");
         if (credentials) {
             writeFileAtomically(FileHandling::HomeDir("Data1.dat"), credentials_);
             writeFileAtomically(FileHandling::HomeDir("Data2.dat"), keyList_);

@@ -132,7 +132,8 @@ restore() {
     for file in "$@"; do
         from+=("$pristine/$DATA/$file")
     done
-    echo "cp -a ${from[*]} @HOME@/$DATA/"
+    # What the new build's computer saw of the vault goes too: the files put back are older.
+    echo "rm -rf @HOME@/.local/state/tollivar; cp -a ${from[*]} @HOME@/$DATA/"
 }
 RESTORE_ENTRIES=(Data3.dat tollivar.check)
 RESTORE_ALL=(Data1.dat Data2.dat Data3.dat tollivar.check)

@@ -34,6 +34,18 @@ void beginAppended(std::optional<crypto::Gmac>& mac, const CheckKey& key, Checke
     begin(mac, key, label, nonce);
 }
 
+// A piece's value is begun with its number, under the file value's nonce with the number
+// folded into its last four bytes: no two values under one key share a nonce.
+void beginPiece(std::optional<crypto::Gmac>& mac, const CheckKey& key, std::size_t index,
+                crypto::GmacNonce nonce) {
+    const auto n = static_cast<std::uint32_t>(index + 1);
+    for (int b = 0; b < 4; ++b) {
+        nonce[nonce.size() - 1 - static_cast<std::size_t>(b)] ^=
+            static_cast<unsigned char>(n >> (8 * b));
+    }
+    begin(mac, key, "entries piece " + std::to_string(index), nonce);
+}
+
 crypto::GmacNonce freshNonce() {
     crypto::GmacNonce nonce{};
     crypto::randomBytes(nonce);
@@ -54,6 +66,12 @@ std::string partText(const crypto::GmacNonce& nonce, const crypto::GmacTag& tag,
 
 std::string valueText(const CheckValue& value) {
     std::string text = partText(value.nonce, value.tag, value.length);
+    if (!value.pieces.empty()) {
+        text += ':';
+        for (const crypto::GmacTag& piece : value.pieces) {
+            text += crypto::toHex(piece);
+        }
+    }
     for (const CheckLink& link : value.appended) {
         text += '+';
         text += partText(link.nonce, link.tag, link.end);
@@ -86,10 +104,34 @@ bool partFrom(std::string_view text, crypto::GmacNonce& nonce, crypto::GmacTag& 
     return true;
 }
 
-// A file's value: its first part's nonce, tag and length, then the parts appended to it.
+// The pieces' values after a value's length, as this build writes them: a tag each.
+bool piecesFrom(std::string_view hex, std::vector<crypto::GmacTag>& pieces) {
+    const std::optional<std::vector<unsigned char>> bytes = crypto::fromHex(hex);
+    if (!bytes || bytes->empty() || bytes->size() % crypto::GmacTagSize != 0) {
+        return false;
+    }
+    pieces.resize(bytes->size() / crypto::GmacTagSize);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(i * crypto::GmacTagSize),
+                    crypto::GmacTagSize, pieces[i].begin());
+    }
+    return true;
+}
+
+// A file's value: its first part's nonce, tag and length, then the parts appended to it (as
+// earlier builds wrote them) or its pieces' values.
 std::optional<CheckValue> valueFrom(std::string_view text) {
-    const std::vector<std::string_view> parts = text::split(text, "+");
     CheckValue value;
+    if (const std::vector<std::string_view> fields = text::split(text, ":"); fields.size() == 4) {
+        if (!piecesFrom(fields[3], value.pieces)) {
+            return std::nullopt;
+        }
+        text = text.substr(0, text.size() - fields[3].size() - 1);
+        if (text.find('+') != std::string_view::npos) {
+            return std::nullopt;
+        }
+    }
+    const std::vector<std::string_view> parts = text::split(text, "+");
     std::optional<std::uint64_t> length;
     if (!partFrom(parts.front(), value.nonce, value.tag, length) || !length ||
         parts.size() > 1 + MostAppendedParts) {
@@ -141,13 +183,14 @@ bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
     return matched;
 }
 
-RunningValue::RunningValue(const CheckKey& key, CheckedFile file) {
+RunningValue::RunningValue(const CheckKey& key, CheckedFile file)
+    : key_(key), withPieces_(file == CheckedFile::Entries) {
     value_.nonce = freshNonce();
     begin(mac_, key, labelOf(file), value_.nonce);
 }
 
 RunningValue::RunningValue(const CheckKey& key, CheckedFile file, const CheckValue& stored)
-    : stored_(stored) {
+    : key_(key), stored_(stored) {
     value_.nonce = stored.nonce;
     begin(mac_, key, labelOf(file), value_.nonce);
 }
@@ -155,13 +198,55 @@ RunningValue::RunningValue(const CheckKey& key, CheckedFile file, const CheckVal
 void RunningValue::add(std::string_view bytes) {
     mac_->update(bytes);
     value_.length += bytes.size();
+    if (withPieces_) {
+        addToPieces(bytes);
+    }
+}
+
+void RunningValue::addToPieces(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (!piece_) {
+            beginPiece(piece_, key_, value_.pieces.size(), value_.nonce);
+        }
+        const std::size_t take = std::min(PieceSize - inPiece_, bytes.size());
+        piece_->update(bytes.substr(0, take));
+        inPiece_ += take;
+        bytes.remove_prefix(take);
+        if (inPiece_ == PieceSize) {
+            value_.pieces.push_back(piece_->finish());
+            piece_.reset();
+            inPiece_ = 0;
+        }
+    }
 }
 
 CheckValue RunningValue::finish() {
+    if (piece_) {
+        value_.pieces.push_back(piece_->finish());
+        piece_.reset();
+    }
     value_.tag = mac_->finish();
     matched_ = stored_ && stored_->appended.empty() && stored_->length == value_.length &&
                crypto::sameTag(stored_->tag, value_.tag);
     return value_;
+}
+
+std::vector<std::size_t> failingPieces(const CheckKey& key, std::string_view bytes,
+                                       const CheckValue& stored) {
+    std::vector<std::size_t> failing;
+    for (std::size_t i = 0, at = 0; at < bytes.size(); ++i, at += PieceSize) {
+        if (i >= stored.pieces.size()) {
+            failing.push_back(i);
+            continue;
+        }
+        std::optional<crypto::Gmac> mac;
+        beginPiece(mac, key, i, stored.nonce);
+        mac->update(bytes.substr(at, PieceSize));
+        if (!crypto::sameTag(mac->finish(), stored.pieces[i])) {
+            failing.push_back(i);
+        }
+    }
+    return failing;
 }
 
 CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view bytes) {

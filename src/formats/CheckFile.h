@@ -45,6 +45,9 @@ struct CheckValue {
     // How many bytes nonce and tag cover, from the first on.
     std::uint64_t length = 0;
     std::vector<CheckLink> appended;
+    // Of the entries file: a value for each piece of PieceSize bytes (the last one shorter),
+    // which tell where a file that fails its check was changed. None in earlier builds'.
+    std::vector<crypto::GmacTag> pieces;
 
     // The size of the file it passes for.
     std::uint64_t end() const { return appended.empty() ? length : appended.back().end; }
@@ -68,6 +71,8 @@ struct CheckValues {
     }
 };
 
+inline constexpr std::size_t PieceSize = 64 * 1024;
+
 // Whether bytes, whole, match value.
 bool matches(const CheckKey& key, CheckedFile file, std::string_view bytes,
              const CheckValue& value);
@@ -76,6 +81,7 @@ CheckValue freshValue(const CheckKey& key, CheckedFile file, std::string_view by
 
 // A value made as bytes go by: a fresh one (a file and what an append adds to it, in one
 // value), or one under a stored value's nonce, to tell whether the bytes match it.
+// A fresh one of the entries file has its pieces' values too.
 class RunningValue {
 public:
     RunningValue(const CheckKey& key, CheckedFile file);
@@ -86,11 +92,22 @@ public:
     bool matched() const noexcept { return matched_; }
 
 private:
+    void addToPieces(std::string_view bytes);
+
+    CheckKey key_;
     CheckValue value_;
     std::optional<crypto::Gmac> mac_;
     std::optional<CheckValue> stored_;
     bool matched_ = false;
+    bool withPieces_ = false;
+    std::optional<crypto::Gmac> piece_; // the piece under way
+    std::size_t inPiece_ = 0;           // its bytes so far
 };
+
+// The pieces (numbered from 0) of bytes that do not match a stored value's pieces; a byte
+// past the pieces the value has counts as a failing piece of its own.
+std::vector<std::size_t> failingPieces(const CheckKey& key, std::string_view bytes,
+                                       const CheckValue& stored);
 
 std::string checkFileText(const CheckValues& values, const CheckKey& key);
 // The lines of a check file above its check line, with that line added under nonce.
@@ -109,7 +126,8 @@ struct ReadCheckFile {
 
 ReadCheckFile parseCheckFile(std::string_view text, const CheckKey& key);
 
-// Check files are a few hundred bytes; a larger one is damaged, and is not read whole.
-inline constexpr std::size_t CheckFileLimit = 4096;
+// Check files are a few hundred bytes and the entries file's pieces, 32 bytes of text for
+// every 64 KiB; a larger one is damaged, and is not read whole.
+inline constexpr std::size_t CheckFileLimit = 8 * 1024 * 1024;
 
 } // namespace tollivar

@@ -32,8 +32,10 @@ std::vector<std::string_view> cutLines(std::string_view text) {
 
 RecordReader::RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part,
                            std::string_view name, std::uint64_t size, bool shapes,
-                           std::vector<std::size_t>* unreadable)
-    : key_(key), keys_(keys), part_(part), name_(name), shapes_(shapes), unreadable_(unreadable) {
+                           std::vector<std::size_t>* unreadable,
+                           std::vector<std::uint64_t>* lineStarts)
+    : key_(key), keys_(keys), part_(part), name_(name), shapes_(shapes), unreadable_(unreadable),
+      lineStarts_(lineStarts) {
     lines_.reserve(2 * BatchSize);
     // Every line holds a setting and a key letter.
     records_.texts.reserve(static_cast<std::size_t>(size / (RecordLineOverhead + 1) + 1));
@@ -78,6 +80,13 @@ void RecordReader::openLines(bool last) {
     const std::vector<std::string_view> lines = cutLines(std::string_view(lines_).substr(0, cut));
     const std::size_t before = linesSeen_; // records before these
     linesSeen_ += lines.size();
+    if (lineStarts_ != nullptr) {
+        const std::uint64_t bufferAt = size_ - lines_.size(); // where lines_ starts in the file
+        for (const std::string_view line : lines) {
+            lineStarts_->push_back(bufferAt +
+                                   static_cast<std::uint64_t>(line.data() - lines_.data()));
+        }
+    }
     const auto refused = [&](const std::string& what) {
         return VaultError(
             "The file " + name_ + " is damaged: " + what +

@@ -24,12 +24,14 @@ namespace tollivar {
 // are: what an append adds to must be whole. size, the file's, makes room for every record at
 // once, so that no opened text is moved and left behind unwiped. Given unreadable, a read
 // under a key the sign-in proved goes on past a record that does not open, and puts its
-// number (from 1) there.
+// number (from 1) there. lineStarts, when given, gets where each record's line starts in the
+// file, every record's, opened or not.
 class RecordReader {
 public:
     RecordReader(const Key& key, KeyListCiphers& keys, RecordPart part, std::string_view name,
                  std::uint64_t size, bool shapes = false,
-                 std::vector<std::size_t>* unreadable = nullptr);
+                 std::vector<std::size_t>* unreadable = nullptr,
+                 std::vector<std::uint64_t>* lineStarts = nullptr);
     ~RecordReader();
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
@@ -52,6 +54,7 @@ private:
     std::uint64_t size_ = 0;
     std::size_t linesSeen_ = 0;
     std::vector<std::size_t>* unreadable_;
+    std::vector<std::uint64_t>* lineStarts_;
     crypto::WipedTexts records_;
 };
 

@@ -13,9 +13,11 @@ std::vector<std::string> readRecordTexts(const std::string& path, const Key& key
 std::vector<std::string> readRecordFile(const std::string& path, const Key& key,
                                         KeyListCiphers& keys, RecordPart part, bool shapes,
                                         const std::function<void(std::string_view sealed)>& seen,
-                                        std::vector<std::size_t>* unreadable) {
+                                        std::vector<std::size_t>* unreadable,
+                                        std::vector<std::uint64_t>* lineStarts) {
     FileReader file(path);
-    RecordReader records(key, keys, part, nameOf(path), file.size(), shapes, unreadable);
+    RecordReader records(key, keys, part, nameOf(path), file.size(), shapes, unreadable,
+                         lineStarts);
     std::string piece(256 * 1024, '\0');
     while (const std::size_t n = file.read(piece.data(), piece.size())) {
         const std::string_view sealed(piece.data(), n);

@@ -24,7 +24,8 @@ std::vector<std::string> readRecordTexts(const std::string& path, const Key& key
 std::vector<std::string> readRecordFile(const std::string& path, const Key& key,
                                         KeyListCiphers& keys, RecordPart part, bool shapes,
                                         const std::function<void(std::string_view sealed)>& seen,
-                                        std::vector<std::size_t>* unreadable = nullptr);
+                                        std::vector<std::size_t>* unreadable = nullptr,
+                                        std::vector<std::uint64_t>* lineStarts = nullptr);
 
 // Appends records in one rewrite: the stored bytes as they are, the new lines sealed after
 // them. A file whose lines would not all open is refused, and nothing written.

@@ -71,6 +71,9 @@ void recordSeen(const VaultPaths& paths, const CheckKey& key, std::uint64_t gene
         values.of(CheckedFile::Entries).push_back(*seen->replaced);
     }
     values.of(CheckedFile::Entries).push_back(entries);
+    for (CheckValue& value : values.of(CheckedFile::Entries)) {
+        value.pieces.clear(); // the file's value alone tells an earlier copy
+    }
     const std::string path = seenPath(paths);
     try {
         const std::string folder = path.substr(0, path.rfind('/'));

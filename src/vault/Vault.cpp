@@ -164,6 +164,50 @@ std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
            "damaged files aside and writes the vault anew from what reads.";
 }
 
+std::string Vault::unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
+                                      const std::vector<std::string>& opened,
+                                      const std::vector<std::size_t>& unreadable,
+                                      const std::vector<std::uint64_t>& lineStarts,
+                                      RecordPart part) const {
+    std::string bytes = readWholeFile(paths_.entries());
+    const std::vector<std::size_t> failing = failingPieces(checks.key(), bytes, stored);
+    std::vector<std::size_t> numbers;
+    std::string titles;
+    constexpr std::size_t Named = 5; // titles; a dialog shows the sentence whole
+    for (std::size_t line = 0, record = 0, u = 0; line < lineStarts.size(); ++line) {
+        if (u < unreadable.size() && unreadable[u] == line + 1) {
+            ++u; // named already, as one that does not open
+            continue;
+        }
+        const std::uint64_t from = lineStarts[line];
+        const std::uint64_t to = line + 1 < lineStarts.size() ? lineStarts[line + 1] : bytes.size();
+        const bool touched = std::any_of(failing.begin(), failing.end(), [&](std::size_t piece) {
+            return piece * PieceSize < to && from < (piece + 1) * PieceSize;
+        });
+        if (touched && record < opened.size()) {
+            numbers.push_back(line + 1);
+            if (numbers.size() <= Named) {
+                const std::string_view title = part == RecordPart::Title
+                                                   ? std::string_view(opened[record])
+                                                   : titleOf(opened[record]);
+                titles += std::string(titles.empty() ? "" : ", ") + "\"" +
+                          text::withControlsShown(title) + "\"";
+            }
+        }
+        ++record;
+    }
+    if (numbers.empty()) {
+        return {};
+    }
+    const bool one = numbers.size() == 1;
+    return std::string(one ? "Entry " : "Entries ") + text::listOfNumbers(numbers) + " (" + titles +
+           (numbers.size() > Named ? ", …" : "") + ") of the entries file " + paths_.entries() +
+           (one ? " was" : " were") +
+           " changed outside Tollivar or damaged: the file fails its check where " +
+           (one ? "it is" : "they are") + ", and what " + (one ? "it holds" : "they hold") +
+           " may be wrong. Every other entry is as Tollivar wrote it.";
+}
+
 std::string Vault::olderSetSentence(SetChecks& checks) const {
     if (checks.own() != SetChecks::Own::Whole || !checks.seen() ||
         checks.generation() >= checks.seen()->generation) {
@@ -257,6 +301,7 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
     // A signed-in user's reads go on past records that do not open; the specified functions
     // fail whole.
     std::vector<std::size_t> unreadable;
+    std::vector<std::uint64_t> lineStarts;
     const bool goOn = use == Use::Reading && verified_;
     crypto::WipedTexts opened{opening(checks, CheckedFile::Entries, [&] {
         const bool appending = stored != nullptr && stored->appending;
@@ -280,7 +325,7 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
                     }
                 }
             },
-            goOn ? &unreadable : nullptr);
+            goOn ? &unreadable : nullptr, goOn ? &lineStarts : nullptr);
         if (read.empty() && !unreadable.empty()) {
             // Nothing opens: the file is at fault, not a record of it; read whole, it says why.
             unreadable.clear();
@@ -296,7 +341,16 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
     const FileCheck checked = !newest               ? FileCheck{FileState::Unchecked, made}
                               : expected->matched() ? FileCheck{FileState::Ok, newest}
                                                     : checks.check(CheckedFile::Entries);
-    refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
+    // A read of a changed file says, in the same notice, which entries lie where it changed.
+    const std::string where =
+        goOn && checked.state == FileState::Damaged && newest && !newest->pieces.empty()
+            ? unverifiedSentence(checks, *newest, opened.texts, unreadable, lineStarts, part)
+            : std::string();
+    if (where.empty()) {
+        refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
+    } else {
+        notify(checks.sentence(CheckedFile::Entries, checked.state) + " " + where);
+    }
     if (verified_ && checked.state == FileState::Ok && checks.generation() > 0) {
         recordSeen(paths_, checks.key(), checks.generation(), *checked.value);
     }
@@ -354,6 +408,13 @@ void Vault::checkEntriesFile() const {
         return;
     }
     const FileCheck checked = checks.check(CheckedFile::Entries);
+    const std::optional<CheckValue> newest = checks.newest(CheckedFile::Entries);
+    if (checked.state == FileState::Damaged && newest && !newest->pieces.empty()) {
+        // Said as the read says it, with the entries where the file changed.
+        KeyListCiphers keys = keyList(checks, Use::Reading);
+        const crypto::WipedTexts titles{openEntries(checks, keys, RecordPart::Title, Use::Reading)};
+        return;
+    }
     refuseOrNotify(checks, CheckedFile::Entries, checked.state, Use::Reading);
 }
 

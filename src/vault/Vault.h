@@ -283,6 +283,13 @@ private:
     // password under key: a fresh key list, and records sealed afresh under it.
     void writeAnew(std::string_view password, const Key& key,
                    std::span<const std::string> records) const;
+    // Which entries of a file that failed its check lie where it was changed, by the stored
+    // value's pieces: each named, with its title; empty when none can be placed.
+    std::string unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
+                                   const std::vector<std::string>& opened,
+                                   const std::vector<std::size_t>& unreadable,
+                                   const std::vector<std::uint64_t>& lineStarts,
+                                   RecordPart part) const;
     // What is said of a check file older than one this computer saw; empty otherwise.
     std::string olderSetSentence(SetChecks& checks) const;
     // Records in the computer's state what the vault's files are now, once written.

@@ -4,6 +4,10 @@
 #include "vault/Vault.h"
 #include "vault/VaultPaths.h"
 
+#include "account/Account.h"
+#include "cipher/Sealing.h"
+#include "entries/Entry.h"
+#include "formats/RecordLine.h"
 #include "platform/FileIO.h"
 #include "support/FileSnapshot.h"
 #include "support/TempVault.h"
@@ -106,4 +110,51 @@ TEST_F(Damage, OneFlippedBitInAnyVaultFileLocksNoEntryOutThatItDidNotHit) {
             putBack();
         }
     }
+}
+
+// A flip that leaves a record opening to other symbols is found by the file's check, and its
+// pieces tell where: the entries near it are named, the others are as written.
+TEST(DamagePieces, AChangedRecordIsPlacedByThePiecesOfTheCheck) {
+    tollivar::testing::TempHome home;
+    const char* user = "test user";
+    const char* password = "master password";
+    ASSERT_TRUE(account::signUp(user, password, password));
+    const Key key = DeriveKey(password);
+    std::vector<std::string> records;
+    for (int i = 0; i < 300; ++i) {
+        records.push_back(
+            joinFields({"entry " + std::to_string(i), "user", "pw", std::string(200, 'n')}));
+    }
+    Vault::forKey(key).appendRecordsAsTheyAre(records);
+    const std::string entries = VaultPaths::current().entries();
+    std::vector<std::string> lines = tollivar::testing::sealedLines(entries, key);
+    ASSERT_EQ(lines.size(), 300u);
+    // A symbol of the notes of entry 200 (number 201), turned into another symbol.
+    std::string& line = lines[200];
+    const std::size_t at = line.size() - RecordLineOverhead - 20;
+    line[at] = line[at] == 'a' ? 'b' : 'a';
+    std::string text; // written as an outside change is, its check file left as it was
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += (i > 0 ? "\n" : "") + lines[i];
+    }
+    writeFileAtomically(entries, SealText(key, text));
+
+    std::vector<std::string> told;
+    SignInAttempt attempt =
+        Vault::signIn(user, password, [&](const std::string& s) { told.push_back(s); });
+    ASSERT_EQ(attempt.result, SignInResult::SignedIn);
+    EXPECT_EQ(attempt.vault->records().size(), 300u);
+    const auto placed = std::find_if(told.begin(), told.end(), [](const std::string& s) {
+        return s.find("the file fails its check where") != std::string::npos;
+    });
+    ASSERT_NE(placed, told.end()) << (told.empty() ? std::string("nothing told") : told.front());
+    // Entry 201 is in the fourth piece of 64 KiB, with some 75 others; entry 1 is not.
+    EXPECT_EQ(placed->find("Entries 1,"), std::string::npos) << *placed;
+    const std::size_t more = placed->find(" more (");
+    ASSERT_NE(more, std::string::npos) << *placed;
+    const std::size_t count = 10 + std::stoul(placed->substr(placed->rfind(" and ", more) + 5));
+    EXPECT_LT(count, 120u) << *placed;
+    const std::size_t first = std::stoul(placed->substr(placed->find("Entries ") + 8));
+    EXPECT_LE(first, 201u);
+    EXPECT_GE(first + count, 201u);
 }
