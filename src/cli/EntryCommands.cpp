@@ -44,10 +44,17 @@ Secret generatedPassword(int size) {
 
 int lsCommand(const Arguments&, Input& input) {
     const Session session = signIn(input);
+    std::vector<std::size_t> unverified;
+    const std::vector<std::string> titles = session.vault.titles(&unverified);
+    std::vector<char> marked(titles.size(), 0);
+    for (const std::size_t place : unverified) {
+        marked[place] = 1;
+    }
     std::string out;
-    for (const std::string& title : session.vault.titles()) {
-        out += title;
-        out += '\n';
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        out += titles[i];
+        // Where the file was changed outside Tollivar, which the notice names too.
+        out += marked[i] != 0 ? "  (unverified)\n" : "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return Success;

@@ -167,8 +167,8 @@ std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
 std::string Vault::unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
                                       const std::vector<std::string>& opened,
                                       const std::vector<std::size_t>& unreadable,
-                                      const std::vector<std::uint64_t>& lineStarts,
-                                      RecordPart part) const {
+                                      const std::vector<std::uint64_t>& lineStarts, RecordPart part,
+                                      std::vector<std::size_t>& places) const {
     std::string bytes = readWholeFile(paths_.entries());
     const std::vector<std::size_t> failing = failingPieces(checks.key(), bytes, stored);
     std::vector<std::size_t> numbers;
@@ -186,6 +186,7 @@ std::string Vault::unverifiedSentence(const SetChecks& checks, const CheckValue&
         });
         if (touched && record < opened.size()) {
             numbers.push_back(line + 1);
+            places.push_back(record);
             if (numbers.size() <= Named) {
                 const std::string_view title = part == RecordPart::Title
                                                    ? std::string_view(opened[record])
@@ -287,7 +288,8 @@ void Vault::blameFailure(SetChecks& checks, CheckedFile file) const {
 }
 
 std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& keys,
-                                            RecordPart part, Use use, StoredEntries* stored) const {
+                                            RecordPart part, Use use, StoredEntries* stored,
+                                            std::vector<std::size_t>* unverified) const {
     // The file is checked against its newest value as it is read; only one that does not
     // match it (or one of an earlier build's values with parts) is read again, for the others.
     // One without a value gets a fresh one from the same reading, where a change keeps it.
@@ -342,10 +344,15 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
                               : expected->matched() ? FileCheck{FileState::Ok, newest}
                                                     : checks.check(CheckedFile::Entries);
     // A read of a changed file says, in the same notice, which entries lie where it changed.
+    std::vector<std::size_t> places;
     const std::string where =
         goOn && checked.state == FileState::Damaged && newest && !newest->pieces.empty()
-            ? unverifiedSentence(checks, *newest, opened.texts, unreadable, lineStarts, part)
+            ? unverifiedSentence(checks, *newest, opened.texts, unreadable, lineStarts, part,
+                                 places)
             : std::string();
+    if (unverified != nullptr) {
+        *unverified = std::move(places);
+    }
     if (where.empty()) {
         refuseOrNotify(checks, CheckedFile::Entries, checked.state, use);
     } else {
@@ -361,11 +368,12 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
     return records;
 }
 
-std::vector<std::string> Vault::readEntries(RecordPart part) const {
+std::vector<std::string> Vault::readEntries(RecordPart part,
+                                            std::vector<std::size_t>* unverified) const {
     const VaultLock lock(paths_, LockMode::Shared);
     SetChecks checks = vaultChecks(Use::Reading);
     KeyListCiphers keys = keyList(checks, Use::Reading);
-    return openEntries(checks, keys, part, Use::Reading);
+    return openEntries(checks, keys, part, Use::Reading, nullptr, unverified);
 }
 
 bool Vault::credentialsMatch(std::string_view user, std::string_view password) const {
@@ -418,12 +426,12 @@ void Vault::checkEntriesFile() const {
     refuseOrNotify(checks, CheckedFile::Entries, checked.state, Use::Reading);
 }
 
-std::vector<std::string> Vault::records() const {
-    return readEntries(RecordPart::Whole);
+std::vector<std::string> Vault::records(std::vector<std::size_t>* unverified) const {
+    return readEntries(RecordPart::Whole, unverified);
 }
 
-std::vector<std::string> Vault::titles() const {
-    return readEntries(RecordPart::Title);
+std::vector<std::string> Vault::titles(std::vector<std::size_t>* unverified) const {
+    return readEntries(RecordPart::Title, unverified);
 }
 
 bool Vault::hasEntriesFile() const {

@@ -158,9 +158,11 @@ public:
     // Whether the credentials record holds exactly this user name and master password.
     bool credentialsMatch(std::string_view user, std::string_view password) const;
 
-    // Every entry's record text, in stored order.
-    std::vector<std::string> records() const;
-    std::vector<std::string> titles() const;
+    // Every entry's record text, in stored order. unverified, when given, gets the places of
+    // the entries that lie where the entries file was changed outside Tollivar (which a read
+    // also says), to be marked wherever they are shown.
+    std::vector<std::string> records(std::vector<std::size_t>* unverified = nullptr) const;
+    std::vector<std::string> titles(std::vector<std::size_t>* unverified = nullptr) const;
     // Whether the entries file is there at all (a vault without one opens to no list).
     bool hasEntriesFile() const;
     // The first entry titled so, ignoring letter case; empty when none is.
@@ -288,8 +290,8 @@ private:
     std::string unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
                                    const std::vector<std::string>& opened,
                                    const std::vector<std::size_t>& unreadable,
-                                   const std::vector<std::uint64_t>& lineStarts,
-                                   RecordPart part) const;
+                                   const std::vector<std::uint64_t>& lineStarts, RecordPart part,
+                                   std::vector<std::size_t>& places) const;
     // What is said of a check file older than one this computer saw; empty otherwise.
     std::string olderSetSentence(SetChecks& checks) const;
     // Records in the computer's state what the vault's files are now, once written.
@@ -324,10 +326,14 @@ private:
     };
     // The entries file's records, opened as far as part says, then checked as use says (a file
     // that does not open is named as such first).
+    // unverified, when given, gets the places (in what is returned) of the entries that lie
+    // where a file that failed its check was changed.
     std::vector<std::string> openEntries(SetChecks& checks, KeyListCiphers& keys, RecordPart part,
-                                         Use use, StoredEntries* stored = nullptr) const;
+                                         Use use, StoredEntries* stored = nullptr,
+                                         std::vector<std::size_t>* unverified = nullptr) const;
     // The same under the shared lock, for a read.
-    std::vector<std::string> readEntries(RecordPart part) const;
+    std::vector<std::string> readEntries(RecordPart part,
+                                         std::vector<std::size_t>* unverified = nullptr) const;
     // Runs read, which opens the file at path; a failure names the file at fault, from the
     // check values where they tell, else as read found it; see verified_.
     template <class Read>

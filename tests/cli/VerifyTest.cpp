@@ -145,7 +145,8 @@ TEST(CliVerify, AFlippedEntriesFileIsToldOnReadsRefusedOnChangesAndAccepted) {
 
     const CliRun listed = home.signedIn({"ls"});
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.out, "entry 1\nentry 2\nentry 3\n");
+    // All three lie in the one piece of the file that changed.
+    EXPECT_EQ(listed.out, "entry 1  (unverified)\nentry 2  (unverified)\nentry 3  (unverified)\n");
     EXPECT_EQ(count(listed.err, told), 1u) << listed.err;
     EXPECT_EQ(count(listed.err, AcceptHow), 1u) << listed.err;
 

@@ -157,4 +157,10 @@ TEST(DamagePieces, AChangedRecordIsPlacedByThePiecesOfTheCheck) {
     const std::size_t first = std::stoul(placed->substr(placed->find("Entries ") + 8));
     EXPECT_LE(first, 201u);
     EXPECT_GE(first + count, 201u);
+    // The same entries are marked where they are shown.
+    std::vector<std::size_t> unverified;
+    EXPECT_EQ(attempt.vault->titles(&unverified).size(), 300u);
+    EXPECT_EQ(unverified.size(), count);
+    EXPECT_NE(std::find(unverified.begin(), unverified.end(), 200u), unverified.end());
+    EXPECT_EQ(std::find(unverified.begin(), unverified.end(), 0u), unverified.end());
 }

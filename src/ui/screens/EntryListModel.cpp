@@ -39,10 +39,17 @@ std::string_view EntryListModel::userNameOf(std::string_view record) {
                : std::string_view();
 }
 
-void EntryListModel::reset(std::vector<std::string> records) {
+void EntryListModel::reset(std::vector<std::string> records,
+                           const std::vector<std::size_t>& unverified) {
     beginResetModel();
     crypto::wipe(records_);
     records_ = std::move(records);
+    unverified_.assign(records_.size(), 0);
+    for (const std::size_t place : unverified) {
+        if (place < unverified_.size()) {
+            unverified_[place] = 1;
+        }
+    }
     narrow();
     endResetModel();
 }
@@ -111,6 +118,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
         return toQString(userNameOf(record));
     case StoredRowRole:
         return stored;
+    case UnverifiedRole:
+        return unverified_[static_cast<std::size_t>(stored)] != 0;
     default:
         return {};
     }
@@ -119,7 +128,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> EntryListModel::roleNames() const {
     return {{TitleRole, QByteArrayLiteral("title")},
             {UserNameRole, QByteArrayLiteral("userName")},
-            {StoredRowRole, QByteArrayLiteral("storedRow")}};
+            {StoredRowRole, QByteArrayLiteral("storedRow")},
+            {UnverifiedRole, QByteArrayLiteral("unverified")}};
 }
 
 } // namespace tollivar::ui

@@ -15,13 +15,15 @@ namespace tollivar::ui {
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, UserNameRole, StoredRowRole };
+    enum Role { TitleRole = Qt::UserRole + 1, UserNameRole, StoredRowRole, UnverifiedRole };
 
     using QAbstractListModel::QAbstractListModel;
     ~EntryListModel() override;
 
     // Takes the records in place of the ones it had, which it wipes; the filter stays.
-    void reset(std::vector<std::string> records);
+    // unverified: the stored positions of entries that lie where the entries file was
+    // changed outside Tollivar, marked in their rows.
+    void reset(std::vector<std::string> records, const std::vector<std::size_t>& unverified = {});
     // Shows only the entries whose title or user name holds text, in any letter case; an
     // empty text shows them all. Stored texts are ASCII, so only ASCII letters fold.
     void setFilter(const QString& text);
@@ -45,6 +47,7 @@ private:
     void narrow();
 
     std::vector<std::string> records_;
+    std::vector<char> unverified_; // a flag a stored position
     std::vector<int> shown_;
     QString filter_;
     std::string needle_;

@@ -175,10 +175,13 @@ Item {
                     objectName: "rowusername"
                     width: parent.width
                     visible: panel.hasEntries
-                    text: panel.hasEntries ? model.userName : ""
+                    // An entry where the file was changed outside Tollivar says so.
+                    text: !panel.hasEntries ? ""
+                          : model.unverified ? "Unverified: changed outside Tollivar"
+                                             : model.userName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Theme.muted
+                    color: panel.hasEntries && model.unverified ? Theme.error : Theme.muted
                     font.pixelSize: 12
                 }
             }

@@ -208,13 +208,14 @@ bool Password_Screen::rebuildList() {
     }
     VaultState state = VaultState::NoVault;
     std::vector<std::string> records;
+    std::vector<std::size_t> unverified;
     const bool read = vaultCall(this, [&] {
         if (vault().hasEntriesFile()) {
-            records = vault().records();
+            records = vault().records(&unverified);
             state = records.empty() ? VaultState::EmptyVault : VaultState::Entries;
         }
     });
-    model_.reset(std::move(records));
+    model_.reset(std::move(records), unverified);
     panel_ = createItem(*qmlEngine(this), "EntryListPanel.qml", row,
                         {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
                          {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
