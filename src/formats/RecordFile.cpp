@@ -166,8 +166,9 @@ void RecordReader::openLines(bool last) {
 }
 
 std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
-                                     RecordPart part, std::string_view name) {
-    RecordReader reader(key, keys, part, name, sealed.size());
+                                     RecordPart part, std::string_view name,
+                                     std::vector<std::size_t>* unreadable) {
+    RecordReader reader(key, keys, part, name, sealed.size(), false, unreadable);
     reader.add(sealed);
     return reader.finish();
 }

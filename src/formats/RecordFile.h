@@ -58,9 +58,11 @@ private:
     crypto::WipedTexts records_;
 };
 
-// Every record of a record file's sealed bytes, opened as far as part says, in file order.
+// Every record of a record file's sealed bytes, opened as far as part says, in file order;
+// given unreadable, past those that do not open (RecordReader).
 std::vector<std::string> openRecords(std::string_view sealed, const Key& key, KeyListCiphers& keys,
-                                     RecordPart part, std::string_view name);
+                                     RecordPart part, std::string_view name,
+                                     std::vector<std::size_t>* unreadable = nullptr);
 
 // The sealed lines of records that follow a record file of at bytes (at 0: a whole file), a
 // fresh setting and key number each, drawn in record order.

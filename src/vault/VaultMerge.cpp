@@ -16,7 +16,6 @@
 #include "platform/Parallel.h"
 #include "platform/Text.h"
 #include "vault/Change.h"
-#include "vault/RecordFiles.h"
 #include "vault/VaultLock.h"
 
 #include <algorithm>
@@ -285,8 +284,8 @@ std::optional<std::string> checkFileOf(const std::string& path) {
 
 // Refuses a copy that does not match the check file it was written with, read under the
 // check key of the key it opens under; nothing is merged from it.
-void requireMatchesItsCheckFile(const std::string& path, const std::string& checkPath,
-                                const Key& key) {
+void requireMatchesItsCheckFile(const std::string& path, std::string_view bytes,
+                                const std::string& checkPath, const Key& key) {
     const std::optional<std::uint64_t> size = fileSize(checkPath);
     const ReadCheckFile read = size && *size <= CheckFileLimit && isRegularFile(checkPath)
                                    ? parseCheckFile(readWholeFile(checkPath), CheckKey(key))
@@ -299,7 +298,6 @@ void requireMatchesItsCheckFile(const std::string& path, const std::string& chec
         throw refused("its check file " + checkPath +
                       " is damaged, or belongs to files under another master password.");
     }
-    const std::string bytes = readWholeFile(path);
     const std::vector<CheckValue>& values = read.values.of(CheckedFile::Entries);
     const CheckKey checkKey(key);
     if (std::none_of(values.begin(), values.end(), [&](const CheckValue& value) {
@@ -378,9 +376,9 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
     const std::optional<std::string> checkPath = checkFileOf(path);
     const bool withoutCheck = checkPath && !pathExists(*checkPath) && of.has_value();
     // Once the file is known to open under the key: first what opens it is said.
-    const auto requireChecked = [&] {
+    const auto requireChecked = [&](std::string_view bytes) {
         if (checkPath && pathExists(*checkPath)) {
-            requireMatchesItsCheckFile(path, *checkPath, fileKey);
+            requireMatchesItsCheckFile(path, bytes, *checkPath, fileKey);
         } else if (withoutCheck && !unchecked) {
             throw UncheckedCopy(
                 "The conflict copy " + path + " came without the copy of " +
@@ -403,17 +401,20 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                 }
             }
         }
+        // Read once, for its records and for its check.
+        const std::string sealed = readWholeFile(path);
         crypto::WipedTexts read;
         try {
             KeyListCiphers& keys = keysOfThen ? *keysOfThen : vaultKeys;
             std::vector<std::size_t> unreadable;
             if (withoutCheck) {
                 read.texts =
-                    readRecordFile(path, fileKey, keys, RecordPart::Whole, false, {}, &unreadable);
+                    openRecords(sealed, fileKey, keys, RecordPart::Whole, name, &unreadable);
             }
             if (read.texts.empty()) {
                 unreadable.clear();
-                read.texts = readRecordTexts(path, fileKey, keys); // nothing opens: it says why
+                // Nothing opens: opened whole, it says why.
+                read.texts = openRecords(sealed, fileKey, keys, RecordPart::Whole, name);
             } else {
                 read.texts = storableOnly(std::move(read.texts), leftOut, unreadable);
             }
@@ -431,7 +432,7 @@ MergeResult Vault::mergeEntriesFile(const std::string& path, bool dryRun,
                              "list: the two devices signed up, restored a backup or changed the "
                              "master password apart. Nothing was merged.");
         }
-        requireChecked();
+        requireChecked(sealed);
         std::vector<std::string> records = std::move(read.texts);
         return records;
     };

@@ -2,12 +2,12 @@
 #include "vault/Vault.h"
 
 #include "cipher/Sealing.h"
+#include "formats/RecordFile.h"
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "platform/FileIO.h"
 #include "platform/Text.h"
 #include "vault/FileChecks.h"
-#include "vault/RecordFiles.h"
 #include "vault/VaultLock.h"
 
 #include <ctime>
@@ -97,14 +97,19 @@ RepairReport Vault::repairing(const std::string_view* password) {
     if (checks.checkFileFails() || checks.checkFileMissing()) {
         report.damaged.push_back(nameOf(checks.checkPath()));
     }
+    // The entries file read once, for its check and its records.
+    const std::string entries = readWholeFile(paths_.entries());
     for (std::size_t i = 0; i < CheckedFileCount; ++i) {
-        if (checks.check(static_cast<CheckedFile>(i)).fails()) {
-            report.damaged.push_back(nameOf(checks.path(static_cast<CheckedFile>(i))));
+        const auto file = static_cast<CheckedFile>(i);
+        const FileCheck checked =
+            file == CheckedFile::Entries ? checks.check(file, entries) : checks.check(file);
+        if (checked.fails()) {
+            report.damaged.push_back(nameOf(checks.path(file)));
         }
     }
     KeyListCiphers keys = keyList(checks, Use::Reading);
-    const crypto::WipedTexts records{readRecordFile(paths_.entries(), key(), keys,
-                                                    RecordPart::Whole, false, {}, &report.leftOut)};
+    const crypto::WipedTexts records{
+        openRecords(entries, key(), keys, RecordPart::Whole, files::Entries, &report.leftOut)};
     report.kept = records.texts.size();
     if (password == nullptr || !report.needed()) {
         return report;
