@@ -56,7 +56,17 @@ UserKeyList openUserKeyList(std::string sealed, const Key& key) {
 UserKeyList openUserKeyListAsItReads(std::string sealed, const Key& key) {
     applyKeystream(key, sealed.data(), sealed.size());
     const crypto::WipeOnExit wipeText(sealed);
-    return parseUserKeyList(sealed);
+    // A list of its own length is cut where its settings stand, not at its line breaks: a
+    // flipped bit that makes or unmakes one then spoils one setting, not every one after it.
+    constexpr std::size_t Line = SettingLength + 1;
+    if (sealed.size() != UserKeyCount * Line - 1) {
+        return parseUserKeyList(sealed);
+    }
+    UserKeyList settings;
+    for (std::size_t at = 0; at < sealed.size(); at += Line) {
+        settings.push_back(sealed.substr(at, SettingLength));
+    }
+    return settings;
 }
 
 KeyListCiphers openKeyList(const std::string& path, const Key& key) {

@@ -41,8 +41,9 @@ UserKeyList readUserKeyList(const std::string& path, const Key& key);
 KeyListCiphers openKeyList(const std::string& path, const Key& key);
 // The same for the file's bytes, read already.
 UserKeyList openUserKeyList(std::string sealed, const Key& key);
-// The same without the check that the whole text is UTF-8, under a key the sign-in proved:
-// a damaged setting then fails only the records sealed with it.
+// The same without the check that the whole text is UTF-8, under a key the sign-in proved,
+// and cut where the settings stand when it has a list's length: a damaged setting then fails
+// only the records sealed with it.
 UserKeyList openUserKeyListAsItReads(std::string sealed, const Key& key);
 
 // The text of a new key list: 50 fresh settings, one a line.

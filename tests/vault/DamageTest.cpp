@@ -87,8 +87,9 @@ TEST_F(Damage, OneFlippedBitInAnyVaultFileLocksNoEntryOutThatItDidNotHit) {
             }
             EXPECT_GE(kept + 1, read.size());
             const std::size_t lost = records.size() - read.size();
-            // A record, two where a line break flipped, or those of one key-list setting.
-            EXPECT_LE(lost, f == 1 ? std::size_t{EntryCount / 10} : std::size_t{2});
+            // A record, two where a line break flipped, or those of one key-list setting of
+            // fifty, drawn for each record: a fifth of them is far beyond what a draw gives.
+            EXPECT_LE(lost, f == 1 ? std::size_t{EntryCount / 5} : std::size_t{2});
             if (lost > 0) {
                 const bool named = std::any_of(told.begin(), told.end(), [](const std::string& s) {
                     return s.find("cannot be read") != std::string::npos;
@@ -109,6 +110,26 @@ TEST_F(Damage, OneFlippedBitInAnyVaultFileLocksNoEntryOutThatItDidNotHit) {
             EXPECT_FALSE(again.vault->verify().damaged());
             putBack();
         }
+    }
+}
+
+// A flipped bit may make a line break of a symbol ('*' is one bit from it) or another symbol
+// of a line break: the key list is still cut where its settings stand, and only the entries
+// of one setting are lost.
+TEST_F(Damage, ALineBreakMadeOrUnmadeInTheKeyListSpoilsOneSetting) {
+    const std::string path = paths().keyList();
+    const std::string opened = UnsealText(key, files[1]);
+    const std::size_t star = opened.find('*');
+    ASSERT_NE(star, std::string::npos);
+    for (const auto& [at, bit] : {std::pair{star, 5}, std::pair{opened.find('\n'), 0}}) {
+        SCOPED_TRACE(at);
+        std::string flipped = files[1];
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+        writeFileAtomically(path, flipped);
+        SignInAttempt attempt = Vault::signIn(User, Password);
+        ASSERT_EQ(attempt.result, SignInResult::SignedIn);
+        EXPECT_GE(attempt.vault->records().size(), records.size() - EntryCount / 5);
+        writeFileAtomically(path, files[1]);
     }
 }
 

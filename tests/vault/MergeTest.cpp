@@ -191,7 +191,7 @@ TEST_F(Merge, AConflictCopyComesInOnlyAsWrittenOrOnTheUsersWord) {
     // Without the check file's copy: the user's word, and what opens and is storable.
     fs::remove(vault.paths().dataFile(tollivar::testing::checkCopyName(name)));
     std::string oneBad = written;
-    oneBad[oneBad.find('\n') / 2] ^= 0x80; // the first record no longer opens
+    oneBad[10] ^= 0x80; // the first record (a line is longer than a setting) no longer opens
     writeFileAtomically(copy, oneBad);
     EXPECT_THROW(vault.mergeEntriesFile(copy, false), UncheckedCopy);
     EXPECT_EQ(vaultBytes(vault), before);
