@@ -165,11 +165,11 @@ std::string Vault::unreadableSentence(const std::vector<std::size_t>& records,
 }
 
 std::string Vault::unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
+                                      std::string_view bytes,
                                       const std::vector<std::string>& opened,
                                       const std::vector<std::size_t>& unreadable,
                                       const std::vector<std::uint64_t>& lineStarts, RecordPart part,
                                       std::vector<std::size_t>& places) const {
-    std::string bytes = readWholeFile(paths_.entries());
     const std::vector<std::size_t> failing = failingPieces(checks.key(), bytes, stored);
     std::vector<std::size_t> numbers;
     std::string titles;
@@ -340,15 +340,20 @@ std::vector<std::string> Vault::openEntries(SetChecks& checks, KeyListCiphers& k
     }
     const std::optional<CheckValue> made =
         expected ? std::optional<CheckValue>(expected->finish()) : std::nullopt;
+    // A file that did not match its newest value is read once more, for its other values and
+    // the pieces that tell where it changed.
+    const std::optional<std::string> again =
+        newest && !expected->matched() ? checks.read(CheckedFile::Entries) : std::nullopt;
     const FileCheck checked = !newest               ? FileCheck{FileState::Unchecked, made}
                               : expected->matched() ? FileCheck{FileState::Ok, newest}
+                              : again               ? checks.check(CheckedFile::Entries, *again)
                                                     : checks.check(CheckedFile::Entries);
     // A read of a changed file says, in the same notice, which entries lie where it changed.
     std::vector<std::size_t> places;
     const std::string where =
-        goOn && checked.state == FileState::Damaged && newest && !newest->pieces.empty()
-            ? unverifiedSentence(checks, *newest, opened.texts, unreadable, lineStarts, part,
-                                 places)
+        goOn && again && checked.state == FileState::Damaged && !newest->pieces.empty()
+            ? unverifiedSentence(checks, *newest, *again, opened.texts, unreadable, lineStarts,
+                                 part, places)
             : std::string();
     if (unverified != nullptr) {
         *unverified = std::move(places);

@@ -285,10 +285,11 @@ private:
     // password under key: a fresh key list, and records sealed afresh under it.
     void writeAnew(std::string_view password, const Key& key,
                    std::span<const std::string> records) const;
-    // Which entries of a file that failed its check lie where it was changed, by the stored
-    // value's pieces: each named, with its title; empty when none can be placed.
+    // Which entries of a file that failed its check (its sealed bytes) lie where it was
+    // changed, by the stored value's pieces: each named, with its title; empty when none can
+    // be placed.
     std::string unverifiedSentence(const SetChecks& checks, const CheckValue& stored,
-                                   const std::vector<std::string>& opened,
+                                   std::string_view bytes, const std::vector<std::string>& opened,
                                    const std::vector<std::size_t>& unreadable,
                                    const std::vector<std::uint64_t>& lineStarts, RecordPart part,
                                    std::vector<std::size_t>& places) const;
