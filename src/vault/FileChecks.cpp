@@ -22,8 +22,8 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-// The check file at path; nullopt when nothing is there. One too large to be a check file, or
-// not an ordinary file, is damaged.
+} // namespace
+
 std::optional<ReadCheckFile> readCheckFileAt(const std::string& path, const CheckKey& key) {
     if (!pathExists(path)) {
         return std::nullopt;
@@ -34,8 +34,6 @@ std::optional<ReadCheckFile> readCheckFileAt(const std::string& path, const Chec
     }
     return parseCheckFile(readWholeFile(path), key);
 }
-
-} // namespace
 
 std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
                          const CheckKey& key) {

@@ -40,6 +40,10 @@ inline bool failing(FileState state) noexcept {
 
 enum class CheckedSet { Vault, Backup };
 
+// The check file at path; nullopt when nothing is there. One too large to be a check file, or
+// not an ordinary file, is damaged.
+std::optional<ReadCheckFile> readCheckFileAt(const std::string& path, const CheckKey& key);
+
 // The check file's text for a set of three files' bytes, in the vault's order.
 std::string checkFileFor(const std::array<std::string, CheckedFileCount>& files,
                          const CheckKey& key);

@@ -286,10 +286,7 @@ std::optional<std::string> checkFileOf(const std::string& path) {
 // check key of the key it opens under; nothing is merged from it.
 void requireMatchesItsCheckFile(const std::string& path, std::string_view bytes,
                                 const std::string& checkPath, const Key& key) {
-    const std::optional<std::uint64_t> size = fileSize(checkPath);
-    const ReadCheckFile read = size && *size <= CheckFileLimit && isRegularFile(checkPath)
-                                   ? parseCheckFile(readWholeFile(checkPath), CheckKey(key))
-                                   : ReadCheckFile{};
+    const ReadCheckFile read = readCheckFileAt(checkPath, CheckKey(key)).value_or(ReadCheckFile{});
     const auto refused = [&](const std::string& why) {
         return VaultError("The file " + path + " is not merged: " + why +
                           " Nothing was merged from it.");
