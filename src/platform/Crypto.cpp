@@ -158,6 +158,81 @@ bool sameTag(const GmacTag& a, const GmacTag& b) noexcept {
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+namespace {
+
+// One EVP cipher context, freed (and its key schedule wiped) however the scope ends.
+struct CipherContext {
+    EVP_CIPHER_CTX* evp = EVP_CIPHER_CTX_new();
+    CipherContext() = default;
+    ~CipherContext() { EVP_CIPHER_CTX_free(evp); }
+    CipherContext(const CipherContext&) = delete;
+    CipherContext& operator=(const CipherContext&) = delete;
+};
+
+const unsigned char* bytesOf(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+} // namespace
+
+std::string aes256GcmSeal(std::span<const unsigned char, Aes256KeySize> key, const GmacNonce& nonce,
+                          std::string_view associated, std::string_view plain) {
+    if (plain.size() > INT_MAX || associated.size() > INT_MAX) {
+        throw CipherError("The text is too long to seal.");
+    }
+    const CipherContext context;
+    std::string sealed(plain.size() + GmacTagSize, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    int written = 0;
+    int last = 0;
+    const bool ok = context.evp != nullptr &&
+                    EVP_EncryptInit_ex2(context.evp, EVP_aes_256_gcm(), key.data(), nonce.data(),
+                                        nullptr) == 1 &&
+                    EVP_EncryptUpdate(context.evp, nullptr, &written, bytesOf(associated),
+                                      static_cast<int>(associated.size())) == 1 &&
+                    EVP_EncryptUpdate(context.evp, out, &written, bytesOf(plain),
+                                      static_cast<int>(plain.size())) == 1 &&
+                    EVP_EncryptFinal_ex(context.evp, out + written, &last) == 1 &&
+                    static_cast<std::size_t>(written + last) == plain.size() &&
+                    EVP_CIPHER_CTX_ctrl(context.evp, EVP_CTRL_GCM_GET_TAG,
+                                        static_cast<int>(GmacTagSize), out + plain.size()) == 1;
+    if (!ok) {
+        cleanse(sealed.data(), sealed.size());
+        throw CipherError("AES-GCM failed.");
+    }
+    return sealed;
+}
+
+std::optional<std::string> aes256GcmOpen(std::span<const unsigned char, Aes256KeySize> key,
+                                         const GmacNonce& nonce, std::string_view associated,
+                                         std::string_view sealed) {
+    if (sealed.size() < GmacTagSize || sealed.size() > INT_MAX || associated.size() > INT_MAX) {
+        return std::nullopt;
+    }
+    const std::size_t length = sealed.size() - GmacTagSize;
+    GmacTag tag{};
+    std::copy(sealed.end() - GmacTagSize, sealed.end(), tag.begin());
+    const CipherContext context;
+    std::string plain(length, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(plain.data());
+    int written = 0;
+    int last = 0;
+    if (context.evp == nullptr ||
+        EVP_DecryptInit_ex2(context.evp, EVP_aes_256_gcm(), key.data(), nonce.data(), nullptr) !=
+            1 ||
+        EVP_DecryptUpdate(context.evp, nullptr, &written, bytesOf(associated),
+                          static_cast<int>(associated.size())) != 1 ||
+        EVP_DecryptUpdate(context.evp, out, &written, bytesOf(sealed), static_cast<int>(length)) !=
+            1 ||
+        EVP_CIPHER_CTX_ctrl(context.evp, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
+                            tag.data()) != 1 ||
+        EVP_DecryptFinal_ex(context.evp, out + written, &last) != 1) {
+        cleanse(plain.data(), plain.size());
+        return std::nullopt;
+    }
+    return plain;
+}
+
 std::string toHex(std::span<const unsigned char> bytes) {
     std::string text(bytes.size() * 2 + 1, '\0');
     std::size_t length = 0;

@@ -72,6 +72,15 @@ private:
 // Compares two tags in time that does not depend on where they differ.
 bool sameTag(const GmacTag& a, const GmacTag& b) noexcept;
 
+// AES-256-GCM: plain enciphered under key, it and associated authenticated; gives the
+// ciphertext followed by its 16-byte tag. A nonce must never serve two texts under one key.
+std::string aes256GcmSeal(std::span<const unsigned char, Aes256KeySize> key, const GmacNonce& nonce,
+                          std::string_view associated, std::string_view plain);
+// Back again; nullopt when the tag does not hold (another key, changed bytes).
+std::optional<std::string> aes256GcmOpen(std::span<const unsigned char, Aes256KeySize> key,
+                                         const GmacNonce& nonce, std::string_view associated,
+                                         std::string_view sealed);
+
 // Bytes as hexadecimal digits, and back; nullopt for text that is not an even number of them.
 std::string toHex(std::span<const unsigned char> bytes);
 std::optional<std::vector<unsigned char>> fromHex(std::string_view text);

@@ -16,7 +16,7 @@ bool sameValue(const CheckValue& a, const CheckValue& b) {
 
 } // namespace
 
-std::string seenPath(const VaultPaths& paths) {
+std::string stateFilePath(const VaultPaths& paths, std::string_view extension) {
     // XDG_STATE_HOME is the real user's: a vault under another home folder (a test's, a
     // tool's) keeps its state under that one.
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -30,7 +30,11 @@ std::string seenPath(const VaultPaths& paths) {
     std::array<unsigned char, 16> name{};
     crypto::hkdfSha256({reinterpret_cast<const unsigned char*>(folder.data()), folder.size()},
                        "Tollivar seen vault", name);
-    return base + "/tollivar/" + crypto::toHex(name) + ".seen";
+    return base + "/tollivar/" + crypto::toHex(name) + std::string(extension);
+}
+
+std::string seenPath(const VaultPaths& paths) {
+    return stateFilePath(paths, ".seen");
 }
 
 std::optional<Seen> readSeen(const VaultPaths& paths, const CheckKey& key) {

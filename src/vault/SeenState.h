@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What this computer last saw of a vault, kept outside the synced folder (under
 // $XDG_STATE_HOME/tollivar/, by default ~/.local/state/tollivar/): the highest generation of
@@ -20,6 +21,11 @@ struct Seen {
     std::optional<CheckValue> replaced; // the entries file's value before the newest
     std::optional<CheckValue> newest;
 };
+
+// A file this computer keeps of the vault at paths, named after its data folder, with its
+// extension (".seen"): under $XDG_STATE_HOME/tollivar/ for the real home folder, else under
+// that home's .local/state/tollivar/.
+std::string stateFilePath(const VaultPaths& paths, std::string_view extension);
 
 // The state file of the vault at paths on this computer.
 std::string seenPath(const VaultPaths& paths);

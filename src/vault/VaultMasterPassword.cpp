@@ -6,6 +6,7 @@
 #include "formats/UserKeyList.h"
 #include "platform/Crypto.h"
 #include "platform/FileIO.h"
+#include "vault/BrowserStore.h"
 #include "vault/Change.h"
 #include "vault/FileChecks.h"
 #include "vault/FileSet.h"
@@ -85,6 +86,7 @@ rules::Verdict Vault::changeMasterPassword(std::string_view current, std::string
 
     const Key newKey = newKeyDerived.get();
     writeAnew(next, newKey, records);
+    resealBrowserStore(paths_, masterKey_, newKey);
     masterKey_ = newKey;
     const std::string_view userWords[] = {user_};
     masterScore_ = strength::estimate(next, userWords).score;

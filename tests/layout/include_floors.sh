@@ -2,9 +2,9 @@
 # Fails, naming file and line, on an #include "…" under src/ that points up a floor or into
 # a front end, or on two units (a source file with its header) that include each other.
 # The floors, lowest first; a folder may include its own floor and the ones below it:
-#   platform < cipher < entries < formats < vault < account < modules < the front ends
+#   platform < cipher < entries < formats < vault < account < modules < link < the front ends
 #   and inside the interface: ui/widgets < ui/frame < ui/dialogs < ui/screens < ui/app
-# The two front ends, src/cli and src/ui, never include each other.
+# The front ends, src/cli, src/ui and src/host, never include each other.
 set -euo pipefail
 SRC="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src" && pwd)}"
 cd "$SRC"
@@ -15,18 +15,19 @@ find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort |
     function rank(path,    parts, n) {
         n = split(path, parts, "/")
         if (parts[1] == "ui") {
-            if (n < 3) return 80
+            if (n < 3) return 90
             return (parts[2] in uiRank) ? uiRank[parts[2]] : -1
         }
         return (parts[1] in engineRank) ? engineRank[parts[1]] : -1
     }
     function unit(path) { sub(/\.(h|cpp)$/, "", path); return path }
     BEGIN {
-        split("platform cipher entries formats vault account modules", e, " ")
+        split("platform cipher entries formats vault account modules link", e, " ")
         for (i in e) engineRank[e[i]] = i * 10
-        engineRank["cli"] = 80
+        engineRank["cli"] = 90
+        engineRank["host"] = 90
         split("widgets frame dialogs screens app", u, " ")
-        for (i in u) uiRank[u[i]] = 80 + i
+        for (i in u) uiRank[u[i]] = 90 + i
         bad = 0
     }
     {
@@ -44,7 +45,7 @@ find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort |
             bad = 1
         } else if (from < 0) {
             next
-        } else if (f[1] != t[1] && from >= 80 && to >= 80) {
+        } else if (f[1] != t[1] && from >= 90 && to >= 90) {
             printf "%s:%s: includes %s: the front ends never include each other\n", file, line, target
             bad = 1
         } else if (to > from) {
