@@ -1171,7 +1171,7 @@ Screen_Manager {
         // Within the margin that the screen's own widgets keep from the window's edge.
         Column {
             x: 24
-            y: 150
+            y: 96
             width: 240
             spacing: 12
 
@@ -1210,6 +1210,12 @@ Screen_Manager {
                 width: parent.width
                 text: "Password Health"
                 onClicked: passDisp.Password_Health()
+            }
+            ActionButton {
+                objectName: "browsers"
+                width: parent.width
+                text: "Browser Connections"
+                onClicked: passDisp.Browser_Connections()
             }
         }
     }
@@ -1747,6 +1753,122 @@ Screen_Manager {
                 noText: "Later"
                 yesText: "Merge"
                 yesIsDefault: true
+            }
+        }
+    }
+
+    // A question from the browser extension; Deny is the default, so that Enter typed for
+    // another window allows nothing.
+    ContentLayout {
+        name: "Browser_Question"
+
+        Browser_Question {
+            info: browserQuestion.label
+            close: browserQuestion.noButton
+            yes: browserQuestion.yesButton
+            defaultButton: browserQuestion.noButton
+
+            Question {
+                id: browserQuestion
+                noText: "Deny"
+                yesText: "Allow"
+                yesIsDefault: false
+            }
+        }
+    }
+
+    ContentLayout {
+        name: "Browser_Connections"
+
+        Browser_Connections {
+            id: connections
+
+            close: connectionsClose
+            defaultButton: connectionsClose
+
+            Flickable {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: connectionsClose.top
+                anchors.bottomMargin: 12
+                contentHeight: connectionsColumn.height
+                clip: true
+
+                Column {
+                    id: connectionsColumn
+                    width: parent.width
+                    spacing: 8
+
+                    PlainLabel {
+                        objectName: "status"
+                        width: parent.width
+                        color: Theme.soft
+                        font.pixelSize: 13
+                        text: connections.status
+                    }
+                    PlainLabel {
+                        width: parent.width
+                        font.bold: true
+                        text: connections.browsers.length === 0
+                              ? "No browser is allowed to ask for logins."
+                              : "Browsers allowed to ask for logins"
+                    }
+                    Repeater {
+                        model: connections.browsers
+                        delegate: Row {
+                            required property string modelData
+                            required property int index
+                            spacing: 8
+                            PlainLabel {
+                                width: connectionsColumn.width - 66
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: 13
+                                text: modelData
+                            }
+                            SmallButton {
+                                objectName: "revokebrowser" + index
+                                text: "Revoke"
+                                onClicked: connections.revokeBrowser(index)
+                            }
+                        }
+                    }
+                    PlainLabel {
+                        width: parent.width
+                        font.bold: true
+                        text: connections.sites.length === 0
+                              ? "No entry is allowed to fill a site yet."
+                              : "Entries allowed to fill sites"
+                    }
+                    Repeater {
+                        model: connections.sites
+                        delegate: Row {
+                            required property string modelData
+                            required property int index
+                            spacing: 8
+                            PlainLabel {
+                                width: connectionsColumn.width - 66
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.pixelSize: 13
+                                text: modelData
+                            }
+                            SmallButton {
+                                objectName: "revokesite" + index
+                                text: "Revoke"
+                                onClicked: connections.revokeSite(index)
+                            }
+                        }
+                    }
+                }
+            }
+            ActionButton {
+                id: connectionsClose
+                objectName: "close"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                width: 200
+                primary: true
+                text: "Close"
             }
         }
     }

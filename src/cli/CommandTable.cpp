@@ -23,6 +23,8 @@ constexpr KnownOption MergeOptions[] = {{"--conflicts", false},
                                         {"--password-of-file", false},
                                         {"--unchecked", false}};
 
+constexpr KnownOption BrowserOptions[] = {{"--list", false}, {"--revoke", true}};
+
 constexpr std::span<const KnownOption> none;
 
 constexpr std::array Commands{
@@ -240,6 +242,16 @@ constexpr std::array Commands{
             "none does.\n\n"
             "Input: user name, master password.\n",
             AuditOptions, 0, &auditCommand},
+    Command{"browser", "[--list | --revoke N]",
+            "list or revoke the browsers and sites allowed to fill logins",
+            "Lists, numbered, the browser extensions allowed to ask this computer's Tollivar\n"
+            "for logins, and the entries allowed to fill each site (kept on this computer\n"
+            "only, sealed under the master password).\n\n"
+            "  --list       the same, said outright\n"
+            "  --revoke N   revoke the one numbered N: a browser must be allowed again in the\n"
+            "               desktop program, a site asks again before it fills\n\n"
+            "Input: user name, master password.\n",
+            BrowserOptions, 0, &browserCommand},
 };
 
 } // namespace

@@ -44,6 +44,7 @@ int exportCsvCommand(const Arguments& args, Input& input);
 int auditCommand(const Arguments& args, Input& input);
 int totpCommand(const Arguments& args, Input& input);
 int mergeCommand(const Arguments& args, Input& input);
+int browserCommand(const Arguments& args, Input& input);
 
 // One line of output for people, on standard output.
 void say(std::string_view line);

@@ -273,9 +273,9 @@ private slots:
                                              "use",         "copy",     "clear",    "share",
                                              "import",      "entries",  "signout"};
         QTest::newRow("entry list")
-            << "PassDisp"
-            << QStringList{"searchbar",    "share",  "import", "backup", "mergebackup",
-                           "changemaster", "health", "goback", "filter", "entrylist"};
+            << "PassDisp" << QStringList{"searchbar",   "share",        "import",   "backup",
+                                         "mergebackup", "changemaster", "health",   "browsers",
+                                         "goback",      "filter",       "entrylist"};
     }
     void tabWalksEveryScreenInReadingOrder() {
         QFETCH(QString, screen);

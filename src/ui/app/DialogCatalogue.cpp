@@ -1,6 +1,7 @@
 #include "ui/app/DialogCatalogue.h"
 
 #include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/BrowserContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/DialogLooks.h"
@@ -58,6 +59,10 @@ const std::vector<Entry>& all() {
         {&RepairVault, &Repair_Vault::staticMetaObject},
         {&VaultRepaired, &resultpop::staticMetaObject},
         {&ConflictCopies, &Conflict_Copies::staticMetaObject},
+        {&BrowserAssociation, &Browser_Question::staticMetaObject},
+        {&BrowserFill, &Browser_Question::staticMetaObject},
+        {&BrowserConnections, &Browser_Connections::staticMetaObject},
+        {&BrowserNotice, &resultpop::staticMetaObject},
         {&ConflictCopiesMerged, &resultpop::staticMetaObject},
         {&SomethingWentWrong, &resultpop::staticMetaObject},
         {&VaultError, &resultpop::staticMetaObject},

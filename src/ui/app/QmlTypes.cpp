@@ -1,6 +1,7 @@
 #include "ui/app/QmlTypes.h"
 
 #include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/BrowserContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
@@ -94,6 +95,8 @@ void registerQmlTypes() {
         registerClass<Files_Changed>();
         registerClass<Repair_Vault>();
         registerClass<Conflict_Copies>();
+        registerClass<Browser_Question>();
+        registerClass<Browser_Connections>();
         registerClass<Password_Health>();
         registerClass<Login_Popup_export>();
         registerClass<Login_Popup_import>();

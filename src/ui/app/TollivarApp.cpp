@@ -1,6 +1,8 @@
 #include "ui/app/TollivarApp.h"
 
+#include "platform/LocalSocket.h"
 #include "ui/app/AutoLock.h"
+#include "ui/app/BrowserServer.h"
 #include "ui/app/FirstFrames.h"
 #include "ui/app/InterfaceCheck.h"
 #include "ui/app/QmlTypes.h"
@@ -134,8 +136,20 @@ void TollivarApp::show() {
     }
 }
 
+bool TollivarApp::serveBrowsers(const std::string& socketPath) {
+    if (browserServer_ == nullptr) {
+        browserServer_ = new tollivar::ui::BrowserServer(*root_, *window_);
+    }
+    const bool serving = browserServer_->listen(socketPath);
+    if (!serving) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(browserServer_->status()));
+    }
+    return serving;
+}
+
 int TollivarApp::run() {
     build();
+    serveBrowsers(tollivar::local::browserSocketPath());
     if (qEnvironmentVariableIsSet(tollivar::ui::FirstFrames::ReportVariable)) {
         new tollivar::ui::FirstFrames(*window_, *root_, [](const QString& screen) {
             std::fprintf(stderr, "first frame: %s\n", qUtf8Printable(screen));

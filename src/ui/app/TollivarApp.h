@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class Screen_Manager;
 
 namespace tollivar::ui {
 class AutoLock;
+class BrowserServer;
 class CopyNotice;
 class Shortcuts;
 } // namespace tollivar::ui
@@ -41,6 +43,10 @@ public:
     Screen_Manager* build();
     // Shows the window and enters the first screen.
     void show();
+    // Answers the browser extension's native host at the socket; false when another program
+    // does (the Browser Connections dialog says so).
+    bool serveBrowsers(const std::string& socketPath);
+    tollivar::ui::BrowserServer* browserServer() const { return browserServer_; }
     // build(), show(), listening on the system and session buses for sleep and the screen
     // lock, then the event loop until the window is closed.
     int run();
@@ -59,7 +65,8 @@ private:
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<QQuickWindow> window_;
     std::unique_ptr<Screen_Manager> root_;
-    tollivar::ui::AutoLock* autoLock_ = nullptr;     // owned by the root
-    tollivar::ui::CopyNotice* copyNotice_ = nullptr; // owned by the window's content item
-    tollivar::ui::Shortcuts* shortcuts_ = nullptr;   // owned by the root
+    tollivar::ui::AutoLock* autoLock_ = nullptr;           // owned by the root
+    tollivar::ui::CopyNotice* copyNotice_ = nullptr;       // owned by the window's content item
+    tollivar::ui::Shortcuts* shortcuts_ = nullptr;         // owned by the root
+    tollivar::ui::BrowserServer* browserServer_ = nullptr; // owned by the root
 };

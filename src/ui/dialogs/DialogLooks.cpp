@@ -176,6 +176,24 @@ const DialogLook ConflictCopiesMerged{.title = "Conflict Copies Merged",
                                       .background = "UI/popup400x400.png",
                                       .autoDismiss = false};
 
+// A question from the browser: Deny, Escape and a click outside all say no.
+const DialogLook BrowserAssociation{.title = "Allow Browser?",
+                                    .align = TitleAlign::Centre,
+                                    .size = {400, 300},
+                                    .background = "UI/popup400x400.png",
+                                    .autoDismiss = true};
+const DialogLook BrowserFill{.title = "Allow Site?",
+                             .align = TitleAlign::Centre,
+                             .size = {400, 250},
+                             .background = "UI/popup400x250.png",
+                             .autoDismiss = true};
+const DialogLook BrowserConnections{.title = "Browser Connections",
+                                    .align = TitleAlign::Centre,
+                                    .size = {400, 460},
+                                    .background = "UI/popup400x400.png",
+                                    .autoDismiss = true};
+const DialogLook BrowserNotice = result("Browser Connection", false);
+
 const DialogLook SomethingWentWrong{.title = "Something Went Wrong",
                                     .align = TitleAlign::Centre,
                                     .size = {400, 250},

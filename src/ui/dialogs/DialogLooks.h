@@ -56,6 +56,12 @@ extern const DialogLook VaultRepaired;
 extern const DialogLook ConflictCopies;
 extern const DialogLook ConflictCopiesMerged;
 
+// The browser extension's.
+extern const DialogLook BrowserAssociation;
+extern const DialogLook BrowserFill;
+extern const DialogLook BrowserConnections;
+extern const DialogLook BrowserNotice;
+
 // Failures.
 extern const DialogLook SomethingWentWrong;
 extern const DialogLook VaultError;

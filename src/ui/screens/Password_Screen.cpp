@@ -4,6 +4,7 @@
 #include "modules/Password_Read_Write.h"
 #include "platform/Crypto.h"
 #include "ui/dialogs/BackupContents.h"
+#include "ui/dialogs/BrowserContents.h"
 #include "ui/dialogs/Confirmations.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/EntryPopup.h"
@@ -380,6 +381,10 @@ void Password_Screen::poppassword(int row) {
             });
         }
     });
+}
+
+void Password_Screen::Browser_Connections() {
+    tollivar::ui::guarded(this, [this] { tollivar::ui::openBrowserConnections(requireManager()); });
 }
 
 void Password_Screen::Password_Health() {

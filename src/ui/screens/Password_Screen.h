@@ -58,6 +58,8 @@ public:
     // Rebuilds the list and opens "Password Health" over the same reading of the vault, so
     // that an entry chosen there is the one at that row of the list.
     Q_INVOKABLE void Password_Health();
+    // The browsers allowed to ask for logins and the entries allowed to fill sites.
+    Q_INVOKABLE void Browser_Connections();
 
     void DismissAndTriggerCancel(tollivar::ui::Dialog* entryDialog);
     // The content keeps the entry as stored: as the dialog opened with it, then as saved.
