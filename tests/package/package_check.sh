@@ -335,15 +335,34 @@ check_install() {
     echo "installed $deb"
     [ "$(command -v tollivar)" = /usr/bin/tollivar ] || fail "tollivar is not /usr/bin/tollivar"
     use_programs "$(dpkg-deb -f "$deb" Version)"
+    # The browsers find the host and Firefox the extension where the package put them.
+    local manifest
+    for manifest in /etc/chromium/native-messaging-hosts/app.tollivar.browser.json \
+        /etc/opt/chrome/native-messaging-hosts/app.tollivar.browser.json \
+        /usr/lib/mozilla/native-messaging-hosts/app.tollivar.browser.json; do
+        grep -q '"path": *"/usr/bin/tollivar-browser"' "$manifest" ||
+            fail "$manifest does not name /usr/bin/tollivar-browser"
+    done
+    [ "$(tollivar-browser --version)" = "tollivar-browser $(dpkg-deb -f "$deb" Version)" ] ||
+        fail "tollivar-browser --version says \"$(tollivar-browser --version)\""
+    [ -f "/usr/share/mozilla/extensions/{ec8030f7-c20a-464f-9b0e-13a3a9e97384}/browser@tollivar.app/manifest.json" ] ||
+        fail "Firefox's system add-on folder does not lead to the extension"
     if ! DEBIAN_FRONTEND=noninteractive "${apt[@]}" remove tollivar >"$work/apt.log" 2>&1; then
         cat "$work/apt.log"
         fail "apt-get remove tollivar failed"
     fi
     dpkg-query -W -f='${Status}' tollivar 2>/dev/null | grep -q "install ok installed" &&
         fail "tollivar is still installed after apt-get remove"
+    # The host manifests under /etc are conffiles: a remove keeps them, a purge does not.
     local mode path
     while read -r mode path; do
-        [ -e "$path" ] && fail "$path is left after apt-get remove"
+        [[ "$path" == /etc/* ]] && continue
+        [ -e "$path" ] || [ -L "$path" ] && fail "$path is left after apt-get remove"
+    done < <(package_files "$deb")
+    DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge tollivar >"$work/apt.log" 2>&1 ||
+        fail "apt-get purge tollivar failed"
+    while read -r mode path; do
+        [ -e "$path" ] && fail "$path is left after apt-get purge"
     done < <(package_files "$deb")
     [ -e /usr/share/tollivar ] && fail "/usr/share/tollivar is left after apt-get remove"
     echo "removed tollivar"
