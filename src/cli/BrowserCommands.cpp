@@ -31,9 +31,10 @@ int browserCommand(const Arguments& args, Input& input) {
     const std::size_t count = store.browsers.size() + store.sites.size();
     if (const std::optional<std::string> revoke = args.value("--revoke")) {
         std::size_t number = 0;
-        try {
+        const bool digits = !revoke->empty() && revoke->size() < 10 &&
+                            revoke->find_first_not_of("0123456789") == std::string::npos;
+        if (digits) {
             number = std::stoul(*revoke);
-        } catch (const std::exception&) {
         }
         if (number == 0 || number > count) {
             throw Error("There is no connection numbered " + *revoke +
