@@ -8,6 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/HomeFolder.h"
 #include "ui/app/AutoLock.h"
+#include "ui/app/BrowserServer.h"
 #include "ui/app/TollivarApp.h"
 #include "ui/dialogs/ConflictContents.h"
 #include "ui/dialogs/EntryPopup.h"
@@ -329,6 +330,18 @@ int main(int argc, char* argv[]) {
         shoot("conflict-copies", top("Conflict Copies Found"));
         press(widget(root->topDialog()->content(), "yes"));
         shoot("conflict-copies-merged", top("Conflict Copies Merged"));
+        dismissAll();
+
+        // The browser extension's questions, and what was allowed.
+        tollivar::ui::BrowserServer browsers(*root, app.window());
+        browsers.askAssociation("Chromium", "520095", [](bool) {});
+        shoot("browser-association", top("Allow Browser?"));
+        dismissAll();
+        browsers.askFill("github.com", "GitHub", "octo", [](bool) {});
+        shoot("browser-fill", top("Allow Site?"));
+        dismissAll();
+        press(widget(list, "browsers"));
+        shoot("browser-connections", top("Browser Connections"));
         dismissAll();
 
         // A change of master password, refused then done; the backup made before it then asks

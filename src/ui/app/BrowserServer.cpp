@@ -27,7 +27,8 @@ struct BrowserServer::Peer {
 };
 
 BrowserServer::BrowserServer(Screen_Manager& manager, QQuickWindow& window)
-    : QObject(&manager), manager_(manager), window_(window), browsers_(*this) {
+    : QObject(&manager), manager_(manager), window_(window), browsers_(*this),
+      status_(QStringLiteral("Tollivar does not answer the browser extension in this run.")) {
     browserAccess() = this;
 }
 
