@@ -63,22 +63,6 @@ private:
     std::string code_;
 };
 
-// Overwrites every string of a JSON value: the passwords of a request or reply.
-void wipeStrings(json::Value& value) noexcept {
-    if (value.is_string()) {
-        crypto::wipe(value.get_ref<std::string&>());
-    } else if (value.is_structured()) {
-        for (json::Value& item : value) {
-            wipeStrings(item);
-        }
-    }
-}
-
-struct WipedJson {
-    json::Value value;
-    ~WipedJson() { wipeStrings(value); }
-};
-
 std::string errorText(const std::string& code, const std::string& words) {
     return json::text({{"action", "error"}, {"error", code}, {"message", words}});
 }
@@ -359,7 +343,7 @@ void Link::receive(std::string_view text) {
     const std::shared_ptr<Link> keep = shared_from_this(); // through a close meanwhile
     const bool first = !heard_;
     heard_ = true;
-    WipedJson message;
+    json::Wiped message;
     try {
         message.value = json::parseObject(text);
     } catch (const Error&) {
@@ -518,7 +502,7 @@ void Link::prove(Shared& shared, const json::Value& message) {
         return;
     }
     const crypto::WipeOnExit wipePlain(*plain);
-    WipedJson proved;
+    json::Wiped proved;
     try {
         proved.value = json::parseObject(*plain);
     } catch (const Error&) {
@@ -571,7 +555,7 @@ void Link::request(Shared& shared, Vault& vault, const json::Value& message) {
         throw Refusal("malformed", MalformedWords);
     }
     const crypto::WipeOnExit wipePlain(*plain);
-    WipedJson asked;
+    json::Wiped asked;
     asked.value = json::parseObject(*plain);
     const auto id = asked.value.find("id");
     if (id == asked.value.end() || !id->is_number()) {
@@ -583,7 +567,7 @@ void Link::request(Shared& shared, Vault& vault, const json::Value& message) {
 
 template <class Make>
 void Link::replyWith(const json::Value& id, Make make) {
-    WipedJson reply;
+    json::Wiped reply;
     try {
         std::optional<json::Value> made = make();
         if (!made) {
@@ -818,7 +802,7 @@ void Link::sendBoxed(json::Value envelope, json::Value& plain, const box::Public
         nonce = box::randomNonce();
     } while (!fresh(nonce));
     std::string text = json::text(plain);
-    wipeStrings(plain);
+    json::wipe(plain);
     const crypto::WipeOnExit wipeText(text);
     const std::string boxed = box::seal(text, nonce, to, from);
     envelope["nonce"] = box::toBase64(nonce);

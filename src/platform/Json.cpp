@@ -1,5 +1,6 @@
 #include "platform/Json.h"
 
+#include "platform/Crypto.h"
 #include "platform/Errors.h"
 
 namespace tollivar::json {
@@ -19,6 +20,16 @@ std::string text(const Value& value) {
 std::string stringOf(const Value& object, const char* name) {
     const auto found = object.find(name);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void wipe(Value& value) noexcept {
+    if (value.is_string()) {
+        crypto::wipe(value.get_ref<std::string&>());
+    } else if (value.is_structured()) {
+        for (Value& item : value) {
+            wipe(item);
+        }
+    }
 }
 
 } // namespace tollivar::json

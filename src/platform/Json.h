@@ -19,4 +19,13 @@ std::string text(const Value& value);
 // A member that is a string, else empty.
 std::string stringOf(const Value& object, const char* name);
 
+// Overwrites every string of a value: what a message or a store held of a secret.
+void wipe(Value& value) noexcept;
+
+// A value whose strings are overwritten when it goes.
+struct Wiped {
+    Value value;
+    ~Wiped() { wipe(value); }
+};
+
 } // namespace tollivar::json

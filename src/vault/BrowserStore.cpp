@@ -24,24 +24,8 @@ Key storeKey(const Key& masterKey) {
     return key;
 }
 
-// Overwrites every string of a JSON value, which may hold the secret key.
-void wipeStrings(json::Value& value) noexcept {
-    if (value.is_string()) {
-        crypto::wipe(value.get_ref<std::string&>());
-    } else if (value.is_structured()) {
-        for (json::Value& item : value) {
-            wipeStrings(item);
-        }
-    }
-}
-
-struct WipedJson {
-    json::Value value;
-    ~WipedJson() { wipeStrings(value); }
-};
-
 std::string text(const BrowserStore& store) {
-    WipedJson plain{json::Value::object()};
+    json::Wiped plain{json::Value::object()};
     std::string secret = box::toBase64(store.own.secretKey.bytes);
     const crypto::WipeOnExit wipeSecret(secret);
     plain.value["own"] = {{"public", box::toBase64(store.own.publicKey)}};
@@ -86,7 +70,7 @@ std::optional<std::array<unsigned char, N>> bytesMember(const json::Value& objec
 
 // The store in the plain text, or nullopt when it is not one.
 std::optional<BrowserStore> storeOf(std::string_view plain) {
-    WipedJson parsed;
+    json::Wiped parsed;
     try {
         parsed.value = json::parseObject(plain);
     } catch (const Error&) {
