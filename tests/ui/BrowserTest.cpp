@@ -26,6 +26,8 @@ const FieldList Bank{"Bank", "alice", "pw-bank-3", "URL: https://bank.test"};
 const FieldList Codes{"Codes", "coder", "pw-codes-4",
                       std::string("URL: http://otp.test") + StoredLineBreak +
                           "TOTP: JBSWY3DPEHPK3PXP"};
+// What every scenario's vault holds, as their scripts say.
+const FieldList TheVault[] = {GitHub, GitHubByTitle, Bank, Codes};
 
 // The association code a question shows, without its space; empty for another question.
 QString codeAsked(const QString& question) {
@@ -36,21 +38,50 @@ QString codeAsked(const QString& question) {
 } // namespace
 
 // The browser extension in a real Chromium against this program, signed in, offscreen: the
-// scenario in tests/browser/real-desktop.mjs drives the browser; this side answers the
-// program's questions as it says, and checks the vault.
+// scenarios in tests/browser/*-desktop.mjs drive the browser; this side answers the program's
+// questions as they say, and checks the vault.
 class BrowserTest : public QObject {
     Q_OBJECT
 
 private slots:
     void theExtensionFillsFromTheVault() {
-        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
-        if (node.isEmpty() ||
-            !QFile::exists(QStringLiteral(TOLLIVAR_BROWSER_NODE_MODULES "/puppeteer-core"))) {
-            QSKIP("node and puppeteer-core (npm ci in tests/browser) are needed");
+        if (const QString why = nodeMissing(); !why.isEmpty()) {
+            QSKIP(qPrintable(why));
         }
+        runScenario(QStringLiteral(TOLLIVAR_BROWSER_SCENARIO), 10);
+    }
+
+    // Alt+Shift+U pressed on a real keyboard, through the window system (Xvfb, openbox,
+    // xdotool): a page's own key events never reach the shortcut.
+    void theShortcutFillsTheBestMatch() {
+        if (const QString why = nodeMissing(); !why.isEmpty()) {
+            QSKIP(qPrintable(why));
+        }
+        for (const char* program : {"Xvfb", "openbox", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
+                QSKIP(qPrintable(QStringLiteral("%1 is needed to press the shortcut")
+                                     .arg(QString::fromLatin1(program))));
+            }
+        }
+        runScenario(QStringLiteral(TOLLIVAR_BROWSER_SHORTCUT_SCENARIO), 4);
+    }
+
+private:
+    // Why no scenario can run here; empty when they can.
+    static QString nodeMissing() {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() ||
+            !QFile::exists(QStringLiteral(TOLLIVAR_BROWSER_NODE_MODULES "/puppeteer-core"))) {
+            return QStringLiteral("node and puppeteer-core (npm ci in tests/browser) are needed");
+        }
+        return {};
+    }
+
+    // Signs in to a vault of TheVault's entries and runs the scenario script to its end, doing
+    // what its lines ask; fails on any failed check, or fewer than leastChecks.
+    void runScenario(const QString& script, int leastChecks) {
         SignedIn ui;
         QVERIFY(ui.showMain());
-        for (const FieldList& entry : {GitHub, GitHubByTitle, Bank, Codes}) {
+        for (const FieldList& entry : TheVault) {
             SignedIn::store(entry);
         }
 
@@ -64,7 +95,7 @@ private slots:
                            QStringLiteral(TOLLIVAR_BROWSER_NODE_MODULES));
         scenario.setProcessEnvironment(environment);
         scenario.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        scenario.start(node, {QStringLiteral(TOLLIVAR_BROWSER_SCENARIO)});
+        scenario.start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
         QVERIFY(scenario.waitForStarted());
 
         QMap<QString, QString> answers; // association code: allow or deny
@@ -90,7 +121,7 @@ private slots:
                         event.value(QStringLiteral("answer")).toString();
                 } else if (kind == QStringLiteral("saved")) {
                     // Exactly one new entry, titled after the site, with the page's URL: line.
-                    QTRY_COMPARE(SignedIn::stored().size(), std::size_t{5});
+                    QTRY_COMPARE(SignedIn::stored().size(), std::size(TheVault) + 1);
                     const FieldList added = SignedIn::stored().back();
                     QCOMPARE(added.at(0),
                              event.value(QStringLiteral("title")).toString().toStdString());
@@ -131,7 +162,7 @@ private slots:
         QVERIFY2(done, "the scenario did not finish");
         QVERIFY(scenario.waitForFinished(30000));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        QVERIFY(checks >= 10);
+        QVERIFY(checks >= leastChecks);
         QCOMPARE(scenario.exitCode(), 0);
     }
 };
