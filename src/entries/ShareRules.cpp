@@ -63,8 +63,7 @@ std::string unmatchedTitles(const std::vector<std::string>& asked,
         return clauses;
     }
     return "No share file was written: " + clauses +
-           " A share takes the entries whose title is exactly one asked, letter case included; "
-           "correct the titles and share again.";
+           " Correct the titles, letter case included, and share again.";
 }
 
 std::string sharedCount(std::size_t entries, std::size_t recipients) {

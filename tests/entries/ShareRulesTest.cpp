@@ -43,8 +43,7 @@ TEST(ShareRules, NamesAreCutAtEveryCommaAndKeptAsTyped) {
 TEST(ShareRules, TitlesNoEntryHasAreNamedWithTheOneDifferingOnlyInCase) {
     using tollivar::sharing::unmatchedTitles;
     const std::vector<std::string_view> vault{"GitHub", "Bank", "bank", "Mail"};
-    const std::string tail = " A share takes the entries whose title is exactly one asked, letter "
-                             "case included; correct the titles and share again.";
+    const std::string tail = " Correct the titles, letter case included, and share again.";
     const struct {
         const char* name;
         std::vector<std::string> asked;
