@@ -115,7 +115,9 @@ constexpr std::array Commands{
     Command{"export", "--to NAMES (--titles TITLES | --all)", "write a share file",
             "Writes the chosen entries, sealed under a common password, for the named users\n"
             "into Desktop/Tollivar Files/Export/{share file}. NAMES and TITLES are cut at\n"
-            "every comma, nothing trimmed; a title must match exactly, letter case included.\n\n"
+            "every comma, nothing trimmed; a title must match exactly, letter case included.\n"
+            "A title that no entry has is named, with the title differing only in letter\n"
+            "case where there is one, and nothing is written (exit status 2).\n\n"
             "  --to NAMES       the recipients' user names\n"
             "  --titles TITLES  the titles of the entries to share\n"
             "  --all            share every entry\n\n"
@@ -124,7 +126,8 @@ constexpr std::array Commands{
             ExportOptions, 0, &exportCommand},
     Command{"import", "", "import a share file",
             "Adds the entries of Desktop/Tollivar Files/Import/{share file} whose titles the\n"
-            "vault lacks, when the file names you as a recipient.\n\n"
+            "vault lacks, when the file names you as a recipient, and says how many it\n"
+            "added and which it left out, and why.\n\n"
             "Input: user name, master password, then the common password.\n",
             none, 0, &importCommand},
     Command{"backup", "", "copy the vault files to the backup folder",

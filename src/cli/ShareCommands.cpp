@@ -6,7 +6,6 @@
 #include "entries/ShareRules.h"
 #include "vault/Vault.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,12 +33,12 @@ int exportCommand(const Arguments& args, Input& input) {
     const Session session = signIn(input);
     const Secret common = input.secret("common password");
     require(rules::commonPasswordRule(common.view()));
-    if (all) {
-        session.vault.shareAll(recipients, common.view());
-    } else {
-        session.vault.shareChosen(recipients, common.view(), sharing::cutAtCommas(*titles));
-    }
+    // A title no entry has is refused by the vault before anything is written: exit status 2.
+    const ShareResult shared =
+        all ? session.vault.shareAll(recipients, common.view())
+            : session.vault.shareChosen(recipients, common.view(), sharing::cutAtCommas(*titles));
     say("Wrote the share file \"" + session.vault.paths().exportFile() + "\".");
+    say(sharing::sharedCount(shared.entries, shared.recipients));
     return Success;
 }
 
@@ -51,26 +50,7 @@ int importCommand(const Arguments&, Input& input) {
         throw Refusal("The share file is not addressed to \"" + session.user() +
                       "\", so nothing was imported.");
     }
-    const auto entries = [](std::size_t n) {
-        return n == 1 ? std::string("1 entry") : std::to_string(n) + " entries";
-    };
-    say("Imported " + entries(result.added) + ".");
-    // The titles of the entries left out, and why, in one line; a stored line break in a
-    // title shows as a space.
-    const auto leftOut = [&](const std::vector<std::string>& titles, const std::string& why) {
-        if (titles.empty()) {
-            return;
-        }
-        std::string listed;
-        for (std::string title : titles) {
-            std::replace(title.begin(), title.end(), StoredLineBreak, ' ');
-            listed += (listed.empty() ? "\"" : ", \"") + title + "\"";
-        }
-        say("Left out " + entries(titles.size()) + " whose " + why + ": " + listed + ".");
-    };
-    leftOut(result.skipped, "title the vault has already");
-    leftOut(result.unstorable, "title, user name or password holds a control character that "
-                               "Tollivar cannot store there");
+    say(sharing::importedCount(result.added, result.skipped, result.unstorable));
     return Success;
 }
 

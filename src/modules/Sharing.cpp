@@ -6,7 +6,8 @@ namespace Password_Read_Write {
 
 void ShareSelected(const std::vector<std::string>& UsernameList, std::string_view CommonPassword,
                    const std::vector<std::string>& EntryList, const tollivar::Key& AESkey) {
-    tollivar::Vault::forKey(AESkey).shareChosen(UsernameList, CommonPassword, EntryList);
+    tollivar::Vault::forKey(AESkey).shareChosen(UsernameList, CommonPassword, EntryList,
+                                                tollivar::UnknownTitles::Leave);
 }
 
 void ShareAll(const std::vector<std::string>& UsernameList, std::string_view CommonPassword,

@@ -9,8 +9,9 @@
 namespace Password_Read_Write {
 
 // Writes Export/ShareFile.dat: every entry whose title is exactly one of EntryList, in the
-// order of EntryList, for the named recipients, sealed under the common password. The
-// file changes whole or not at all.
+// order of EntryList, for the named recipients, sealed under the common password; a title
+// no entry has shares nothing (the front ends refuse it, through the vault). The file changes
+// whole or not at all.
 void ShareSelected(const std::vector<std::string>& UsernameList, std::string_view CommonPassword,
                    const std::vector<std::string>& EntryList, const tollivar::Key& AESkey);
 

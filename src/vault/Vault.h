@@ -47,6 +47,16 @@ struct AddResult {
     bool added() const noexcept { return verdict.ok(); }
 };
 
+// What a share wrote: how many entries, for how many recipients.
+struct ShareResult {
+    std::size_t entries = 0;
+    std::size_t recipients = 0;
+};
+
+// A share of titles that no entry has exactly: refused, nothing written, or those titles
+// share nothing.
+enum class UnknownTitles { Refuse, Leave };
+
 // What an import of a share file did. Not addressed: the user is not one of its recipients,
 // and nothing was added.
 struct ImportResult {
@@ -192,11 +202,13 @@ public:
     FieldList removeTitled(std::string_view title);
 
     // Writes the Export share file: the entries titled exactly as asked, in the order asked,
-    // or every entry.
-    void shareChosen(const std::vector<std::string>& recipients, std::string_view commonPassword,
-                     const std::vector<std::string>& titles) const;
-    void shareAll(const std::vector<std::string>& recipients,
-                  std::string_view commonPassword) const;
+    // or every entry. Throws VaultError naming the titles no entry has, before writing
+    // anything, unless told to leave them.
+    ShareResult shareChosen(const std::vector<std::string>& recipients,
+                            std::string_view commonPassword, const std::vector<std::string>& titles,
+                            UnknownTitles unknown = UnknownTitles::Refuse) const;
+    ShareResult shareAll(const std::vector<std::string>& recipients,
+                         std::string_view commonPassword) const;
     // Adds the entries of the Import share file whose titles the vault lacks, in one write.
     ImportResult importShare(std::string_view commonPassword, std::string_view user);
 

@@ -2,6 +2,7 @@
 #include "vault/Vault.h"
 
 #include "cipher/Sealing.h"
+#include "entries/ShareRules.h"
 #include "formats/ShareFile.h"
 #include "platform/Crypto.h"
 #include "platform/Errors.h"
@@ -44,45 +45,47 @@ void writeShareFile(const VaultPaths& paths, const std::vector<std::string>& ent
 
 } // namespace
 
-void Vault::shareChosen(const std::vector<std::string>& recipients, std::string_view commonPassword,
-                        const std::vector<std::string>& titles) const {
+ShareResult Vault::shareChosen(const std::vector<std::string>& recipients,
+                               std::string_view commonPassword,
+                               const std::vector<std::string>& titles,
+                               UnknownTitles unknown) const {
     const VaultLock lock(paths_, LockMode::Shared);
-    std::vector<std::string> all = records();
+    const crypto::WipedTexts opened{records()};
+    const std::vector<std::string>& all = opened.texts;
     // Records by title, in file order: one pass over the vault, whatever the requests.
     std::unordered_map<std::string_view, std::vector<std::size_t>> byTitle;
     for (std::size_t i = 0; i < all.size(); ++i) {
         byTitle[titleOf(all[i])].push_back(i);
     }
-    std::vector<std::string> selection;
+    if (unknown == UnknownTitles::Refuse) {
+        std::vector<std::string_view> present;
+        present.reserve(all.size());
+        for (const std::string& record : all) {
+            present.push_back(titleOf(record));
+        }
+        if (const std::string refused = sharing::unmatchedTitles(titles, present);
+            !refused.empty()) {
+            throw VaultError(refused);
+        }
+    }
+    crypto::WipedTexts selection;
     for (const std::string& title : titles) {
         if (const auto found = byTitle.find(title); found != byTitle.end()) {
             for (std::size_t i : found->second) {
-                selection.push_back(all[i]);
+                selection.texts.push_back(all[i]);
             }
         }
     }
-    try {
-        writeShareFile(paths_, selection, recipients, commonPassword);
-    } catch (...) {
-        crypto::wipe(selection);
-        crypto::wipe(all);
-        throw;
-    }
-    crypto::wipe(selection);
-    crypto::wipe(all);
+    writeShareFile(paths_, selection.texts, recipients, commonPassword);
+    return {selection.texts.size(), recipients.size()};
 }
 
-void Vault::shareAll(const std::vector<std::string>& recipients,
-                     std::string_view commonPassword) const {
+ShareResult Vault::shareAll(const std::vector<std::string>& recipients,
+                            std::string_view commonPassword) const {
     const VaultLock lock(paths_, LockMode::Shared);
-    std::vector<std::string> all = records();
-    try {
-        writeShareFile(paths_, all, recipients, commonPassword);
-    } catch (...) {
-        crypto::wipe(all);
-        throw;
-    }
-    crypto::wipe(all);
+    const crypto::WipedTexts all{records()};
+    writeShareFile(paths_, all.texts, recipients, commonPassword);
+    return {all.texts.size(), recipients.size()};
 }
 
 namespace {

@@ -79,10 +79,31 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
         ASSERT_EQ(alice.signedIn({"add", title}, {std::string("pw of") + title}).status, 0);
     }
     const char* common = "common password 1";
-    // Cut as the dialog cuts: " beta" keeps its space, "nothing" matches no entry.
+    // A title no entry has exactly is named, and nothing is written.
+    const struct {
+        const char* titles;
+        const char* said;
+    } refused[] = {
+        {"nothing", "no entry is titled nothing."},
+        {"ALPHA", "no entry is titled ALPHA; did you mean alpha?"},
+        {"alpha, beta,Gamma,nothing",
+         "no entry is titled Gamma; did you mean gamma? No entry is titled nothing."},
+    };
+    for (const auto& r : refused) {
+        const CliRun run =
+            alice.signedIn({"export", "--to", "bob user", "--titles", r.titles}, {common});
+        EXPECT_EQ(run.status, 2) << r.titles;
+        EXPECT_NE(run.err.find(r.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << r.titles;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(alice.exchange("Export/ShareFile.dat"))))
+            << r.titles;
+    }
+    // Cut as the dialog cuts: " beta" keeps its space.
     const CliRun exported = alice.signedIn(
-        {"export", "--to", "bob user,carol user", "--titles", "alpha, beta,nothing"}, {common});
+        {"export", "--to", "bob user,carol user", "--titles", "alpha, beta"}, {common});
     ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, "Wrote the share file \"" + alice.exchange("Export/ShareFile.dat") +
+                                "\".\n2 entries shared with 2 recipients\n");
 
     CliHome bob(true, "bob user");
     ASSERT_EQ(bob.signedIn({"add", "ALPHA"}, {"bob's own"}).status, 0);
@@ -104,8 +125,8 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
     EXPECT_EQ(bob.signedIn({"show", " BETA", "-s"}).out,
               "Title:      beta\nUser name: \nPassword:  pw of beta\nNotes:     \n");
     EXPECT_EQ(bob.signedIn({"import"}, {common}).out,
-              "Imported 0 entries.\nLeft out 2 entries whose title the vault has already: "
-              "\"alpha\", \" beta\".\n");
+              "Imported no entries; 2 left out: \"alpha\", \" beta\" (a title the vault has "
+              "already).\n");
 
     CliHome dave(true, "dave user");
     deliver(dave);
@@ -114,11 +135,13 @@ TEST(CliSharing, AShareExportedFromOneHomeImportsIntoAnother) {
     EXPECT_NE(notListed.err.find("not addressed to \"dave user\""), std::string::npos);
     EXPECT_EQ(dave.signedIn({"ls"}).out, "");
 
-    ASSERT_EQ(alice.signedIn({"export", "--to", "bob user", "--all"}, {common}).status, 0);
+    const CliRun all = alice.signedIn({"export", "--to", "bob user", "--all"}, {common});
+    ASSERT_EQ(all.status, 0);
+    EXPECT_NE(all.out.find("\n3 entries shared with 1 recipient\n"), std::string::npos) << all.out;
     deliver(bob);
     EXPECT_EQ(bob.signedIn({"import"}, {common}).out,
-              "Imported 1 entry.\nLeft out 2 entries whose title the vault has already: "
-              "\"alpha\", \" beta\".\n");
+              "Imported 1 entry; 2 left out: \"alpha\", \" beta\" (a title the vault has "
+              "already).\n");
     EXPECT_EQ(bob.signedIn({"ls"}).out, "ALPHA\nalpha\n beta\ngamma\n");
 }
 

@@ -259,43 +259,46 @@ private slots:
         QTest::addColumn<bool>("shared");
         QTest::addColumn<QStringList>("sharedTitles");
         QTest::addColumn<QStringList>("sharedTo");
+        // The line the sentence of a share made is followed by.
+        QTest::addColumn<QString>("count");
 
         const QStringList none;
         const QStringList ann{"Ann"};
         const QString eleven = QStringLiteral("eleven char");
         const QString spaces = QString(12, QLatin1Char(' '));
+        const QString one = QStringLiteral("1 entry shared with 1 recipient");
+        const QString threeToOne = QStringLiteral("3 entries shared with 1 recipient");
         QTest::newRow("chosen, 11 characters") << false << "Ann"
-                                               << "Bank" << eleven << false << none << none;
+                                               << "Bank" << eleven << false << none << none << "";
         QTest::newRow("chosen, 12 characters")
             << false << "Ann"
-            << "Bank" << Common << true << QStringList{"Bank"} << ann;
+            << "Bank" << Common << true << QStringList{"Bank"} << ann << one;
         QTest::newRow("chosen, 12 spaces")
             << false << "Ann"
-            << "Bank" << spaces << true << QStringList{"Bank"} << ann;
+            << "Bank" << spaces << true << QStringList{"Bank"} << ann << one;
         QTest::newRow("chosen, no recipient") << false << ""
-                                              << "Bank" << Common << false << none << none;
+                                              << "Bank" << Common << false << none << none << "";
         QTest::newRow("chosen, no title") << false << "Ann"
-                                          << "" << Common << false << none << none;
-        QTest::newRow("chosen, cut at commas, untrimmed")
+                                          << "" << Common << false << none << none << "";
+        QTest::newRow("chosen, cut at commas, recipients untrimmed")
             << false << "Ann, Bo"
-            << "Mail, Bank,Library" << Common << true << QStringList{"Mail", "Library"}
-            << QStringList{"Ann", " Bo"};
+            << "Mail,Library,Mail" << Common << true << QStringList{"Mail", "Library", "Mail"}
+            << QStringList{"Ann", " Bo"} << QStringLiteral("3 entries shared with 2 recipients");
         QTest::newRow("chosen, a lone comma for recipients")
             << false << ","
-            << "Bank" << Common << true << QStringList{"Bank"} << QStringList{"", ""};
-        QTest::newRow("chosen, titles matching no entry")
-            << false << "Ann"
-            << "Nothing" << Common << true << none << ann;
+            << "Bank" << Common << true << QStringList{"Bank"} << QStringList{"", ""}
+            << QStringLiteral("1 entry shared with 2 recipients");
         QTest::newRow("all, 11 characters") << true << "Ann"
-                                            << "" << eleven << false << none << none;
+                                            << "" << eleven << false << none << none << "";
         QTest::newRow("all, 12 characters ignores the titles")
             << true << "Ann"
-            << "Nothing" << Common << true << QStringList{"Bank", "Mail", "Library"} << ann;
+            << "Nothing" << Common << true << QStringList{"Bank", "Mail", "Library"} << ann
+            << threeToOne;
         QTest::newRow("all, 12 spaces, no titles")
             << true << "Ann"
-            << "" << spaces << true << QStringList{"Bank", "Mail", "Library"} << ann;
+            << "" << spaces << true << QStringList{"Bank", "Mail", "Library"} << ann << threeToOne;
         QTest::newRow("all, no recipient") << true << ""
-                                           << "Bank" << Common << false << none << none;
+                                           << "Bank" << Common << false << none << none << "";
     }
 
     void theShareRules() {
@@ -306,6 +309,7 @@ private slots:
         QFETCH(bool, shared);
         QFETCH(QStringList, sharedTitles);
         QFETCH(QStringList, sharedTo);
+        QFETCH(QString, count);
         SignedIn ui;
         QVERIFY(ui.showMain());
         for (const FieldList& entry : {Bank, Mail, Library}) {
@@ -322,8 +326,8 @@ private slots:
         QCOMPARE(describe(ui.top()),
                  QString::fromLatin1(title) +
                      QStringLiteral(" | centre | 400x200 | UI/popup400x200.png | closes outside"));
-        QCOMPARE(resultInfo(ui),
-                 shared ? (all ? SharedAll : SharedChosen) : (all ? RefusedAll : RefusedChosen));
+        QCOMPARE(resultInfo(ui), shared ? (all ? SharedAll : SharedChosen) + "\n" + count
+                                        : (all ? RefusedAll : RefusedChosen));
         QCOMPARE(QFile::exists(exportPath()), shared);
         if (shared) {
             const Opened opened = openShare(common);
@@ -337,6 +341,47 @@ private slots:
         QCOMPARE(text(widget(chooser, "target_username")), recipients);
         QCOMPARE(text(widget(chooser, "ChosenEntries")), titles);
         QCOMPARE(text(widget(chooser, "commonpassw")), common);
+    }
+
+    // Sharing takes entries by their exact title: a title no entry has refuses the whole
+    // share, named, with the entry differing only in letter case.
+    void titlesNoEntryHasAreRefusedAndNothingIsWritten_data() {
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown") << "nosuch"
+                                 << "no entry is titled nosuch.";
+        QTest::newRow("differs in case") << "bank"
+                                         << "no entry is titled bank; did you mean Bank?";
+        QTest::newRow("known and unknown")
+            << "Mail,bank,nosuch"
+            << "no entry is titled bank; did you mean Bank? No entry is titled nosuch.";
+        QTest::newRow("untrimmed") << "Mail, Library"
+                                   << "no entry is titled  Library.";
+    }
+
+    void titlesNoEntryHasAreRefusedAndNothingIsWritten() {
+        QFETCH(QString, titles);
+        QFETCH(QString, said);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        for (const FieldList& entry : {Bank, Mail, Library}) {
+            SignedIn::store(entry);
+        }
+        Choose_Export* chooser = openChooser(ui);
+        QVERIFY(chooser != nullptr);
+        setText(chooser, "target_username", QStringLiteral("Ann"));
+        setText(chooser, "ChosenEntries", titles);
+        setText(chooser, "commonpassw", Common);
+        ui.press(widget(chooser, "export_selected"));
+        QVERIFY(ui.topIs("Share Failed!"));
+        const QString info = resultInfo(ui);
+        QVERIFY2(info.startsWith(
+                     "Share File could not be created.\nNo share file was written: " + said + " "),
+                 qPrintable(info));
+        QVERIFY(!QFile::exists(exportPath()));
+        ui.clickOutside();
+        QTRY_VERIFY(ui.top() != nullptr && ui.top()->content() == chooser);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), titles);
     }
 
     void aShareTheEngineRefusesIsReportedAndWritesNothing() {
@@ -397,7 +442,9 @@ private slots:
         QCOMPARE(describe(heron.top()),
                  QStringLiteral("Imported Successfully | centre | 400x200 | UI/popup400x200.png | "
                                 "stays"));
-        QCOMPARE(resultInfo(heron), Imported);
+        QCOMPARE(resultInfo(heron),
+                 Imported + "\nImported 1 entry; 1 left out: \"Library\" (a title the vault has "
+                            "already).");
         QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{ownLibrary, Mail}));
         QCOMPARE(heron.root->openDialogs().size(), 2);
     }
@@ -432,37 +479,49 @@ private slots:
         heron.press(widget(heron.top()->content(), "submit"));
         heron.runTimers();
         QVERIFY(heron.topIs("Imported Successfully") || heron.topIs("Share Failed!"));
-        QCOMPARE(resultInfo(heron), Imported);
+        QCOMPARE(resultInfo(heron), Imported + "\nImported 1 entry.");
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 
     void importsThatFailOrAddNothing_data() {
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("imported");
+        QTest::addColumn<QString>("count");
         const QString me = QString::fromLatin1(SignedInUser);
-        QTest::newRow("every title already here") << me << Common << true;
-        QTest::newRow("a user the file does not name") << "lake heron" << Common << false;
-        QTest::newRow("an empty common password") << me << "" << false;
-        QTest::newRow("another common password") << me << "other twelve" << false;
+        QTest::newRow("every title already here")
+            << me << Common << "Bank" << true
+            << "Imported no entries; 1 left out: \"Bank\" (a title the vault has already).";
+        QTest::newRow("a share of nothing") << me << Common << "Nothing" << true
+                                            << "Imported no entries: the share file holds none.";
+        QTest::newRow("a user the file does not name")
+            << "lake heron" << Common << "Bank" << false << "";
+        QTest::newRow("an empty common password") << me << ""
+                                                  << "Bank" << false << "";
+        QTest::newRow("another common password") << me << "other twelve"
+                                                 << "Bank" << false << "";
     }
 
     void importsThatFailOrAddNothing() {
         QFETCH(QString, recipient);
         QFETCH(QString, typed);
+        QFETCH(QString, title);
         QFETCH(bool, imported);
+        QFETCH(QString, count);
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
+        // The module shares what matches: a title no entry has makes a share of nothing.
         Password_Read_Write::ShareSelected({recipient.toStdString()}, Common.toStdString(),
-                                           {"Bank"}, SignedIn::key());
+                                           {title.toStdString()}, SignedIn::key());
         QVERIFY(QFile::copy(exportPath(), importPath()));
 
         importThroughTheDialogs(ui, typed);
         ui.runTimers();
         QVERIFY(ui.topIs(imported ? "Imported Successfully" : "Share Failed!"));
         QCOMPARE(describe(ui.top()).endsWith("| stays"), true);
-        QCOMPARE(resultInfo(ui), imported ? Imported : ImportFailed);
+        QCOMPARE(resultInfo(ui), imported ? Imported + "\n" + count : ImportFailed);
         QCOMPARE(SignedIn::stored(), std::vector<FieldList>{Bank});
     }
 

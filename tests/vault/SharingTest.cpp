@@ -125,6 +125,32 @@ TEST_F(Sharing, TitlesAreMatchedExactlyAndEveryRequestCounts) {
     EXPECT_EQ(bob.entries(), (std::vector<FieldList>{mail, mail, {" mail", "spaced", "pw", ""}}));
 }
 
+// The module shares what matches; the vault, as both front ends ask it, refuses titles no
+// entry has before writing anything, and says how much it shared.
+TEST_F(Sharing, TheVaultRefusesTitlesNoEntryHasAndCountsWhatItShares) {
+    alice.home.use();
+    tollivar::Vault vault = tollivar::Vault::forKey(alice.key);
+    for (const std::vector<std::string>& asked :
+         std::vector<std::vector<std::string>>{{"nosuch"}, {"GitHub"}, {"mail", "GitHub"}}) {
+        try {
+            vault.shareChosen({"bob user"}, Common, asked);
+            FAIL() << "accepted " << asked.back();
+        } catch (const VaultError& e) {
+            EXPECT_NE(std::string(e.what()).find("no entry is titled " + asked.back()),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(alice.exportPath()));
+    }
+    const ShareResult chosen =
+        vault.shareChosen({"bob user", "carol user"}, Common, {"mail", "github", "mail"});
+    EXPECT_EQ(chosen.entries, 3u);
+    EXPECT_EQ(chosen.recipients, 2u);
+    const ShareResult all = vault.shareAll({"bob user"}, Common);
+    EXPECT_EQ(all.entries, 3u);
+    EXPECT_EQ(all.recipients, 1u);
+}
+
 TEST_F(Sharing, EveryShareLineHasASettingOfItsOwn) {
     alice.home.use();
     std::vector<std::string> sealed;

@@ -277,6 +277,11 @@ int main(int argc, char* argv[]) {
         root->topDialog()->dismiss();
         type(widget(chooser, "target_username"), "river otter");
         type(widget(chooser, "commonpassw"), "a long common password");
+        type(widget(chooser, "ChosenEntries"), "mail,Library,Nosuch");
+        press(widget(chooser, "export_selected"));
+        shoot("share-unknown-title", top("Share Failed!"));
+        root->topDialog()->dismiss();
+        type(widget(chooser, "ChosenEntries"), "Mail,Library");
         press(widget(chooser, "export_selected"));
         shoot("share-done", top("Share File Successfully Created!"));
         dismissAll();

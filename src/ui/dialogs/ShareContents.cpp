@@ -12,6 +12,7 @@
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
+#include "ui/widgets/Markup.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
 #include "vault/Vault.h"
@@ -186,14 +187,21 @@ void Login_Popup_import::import_process(Common_Password_Required* design, Dialog
 void Common_Password_Required::import_shared(Screen_Manager& shell, tollivar::Vault& vault,
                                              std::string_view commonPassword,
                                              std::string_view username) {
-    bool imported = false;
+    tollivar::ImportResult result;
     try {
-        imported = vault.importShare(commonPassword, username).addressed;
+        result = vault.importShare(commonPassword, username);
     } catch (const std::exception&) {
-        imported = false;
+        result.addressed = false;
     }
-    tollivar::ui::openResultDialog(shell, imported ? looks::ImportDone : looks::ImportFailed,
-                                   imported ? Imported : ImportFailed);
+    if (!result.addressed) {
+        tollivar::ui::openResultDialog(shell, looks::ImportFailed, ImportFailed);
+        return;
+    }
+    const std::string count =
+        tollivar::sharing::importedCount(result.added, result.skipped, result.unstorable);
+    tollivar::ui::openResultDialog(shell, looks::ImportDone,
+                                   Imported + QLatin1Char('\n') +
+                                       tollivar::ui::markup::escape(QString::fromUtf8(count)));
 }
 
 void Choose_Export::export_selected() {
@@ -219,17 +227,19 @@ void Choose_Export::share(bool chosen) {
         return;
     }
     const std::vector<std::string> names = sharing::cutAtCommas(utf8(recipients));
+    tollivar::ShareResult shared;
     try {
-        if (chosen) {
-            vault().shareChosen(names, common, sharing::cutAtCommas(utf8(titles)));
-        } else {
-            vault().shareAll(names, common);
-        }
+        shared = chosen ? vault().shareChosen(names, common, sharing::cutAtCommas(utf8(titles)))
+                        : vault().shareAll(names, common);
     } catch (const tollivar::Error& failure) {
-        // A name the cipher cannot store, a missing Export folder, a vault that will not open.
+        // A title no entry has, a name the cipher cannot store, a missing Export folder, a
+        // vault that will not open.
         openFailureDialog(shell, looks::ShareRefused,
                           QStringLiteral("Share File could not be created.\n"), failure);
         return;
     }
-    openResultDialog(shell, looks::ShareDone, chosen ? SharedChosen : SharedAll);
+    openResultDialog(
+        shell, looks::ShareDone,
+        (chosen ? SharedChosen : SharedAll) + QLatin1Char('\n') +
+            QString::fromStdString(sharing::sharedCount(shared.entries, shared.recipients)));
 }
