@@ -1643,16 +1643,18 @@ Screen_Manager {
         }
     }
 
+    // Enter backs out; only Yes deletes.
     ContentLayout {
         name: "Delete_Confirmation"
 
         Delete_Confirmation {
             close: deleteQuestion.noButton
             yes: deleteQuestion.yesButton
-            defaultButton: deleteQuestion.yesButton
+            defaultButton: deleteQuestion.noButton
 
             Question {
                 id: deleteQuestion
+                yesIsDefault: false
                 text: "Delete this entry? It cannot be brought back."
             }
         }
