@@ -382,12 +382,8 @@ Screen_Manager {
         property alias editButton: formEdit
         property alias editToggle: formToggle
 
-        // The dialog's own: the list's Ctrl+T is blocked behind it.
-        Shortcut {
-            sequence: "Ctrl+T"
-            enabled: form.visible && form.popup.code.length > 0
-            onActivated: form.popup.copyCode()
-        }
+        // Ctrl+B, Ctrl+C and Ctrl+T copy from the dialog in any of its inputs: the code of
+        // EntryPopup sees them at the window, before the inputs do.
 
         Column {
             width: parent.width
@@ -420,6 +416,9 @@ Screen_Manager {
                     visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip1()
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    ToolTip.text: "Copy the user name (Ctrl+B)"
                 }
             }
             Row {
@@ -448,6 +447,9 @@ Screen_Manager {
                     visible: form.popup.found
                     text: "Copy"
                     onClicked: form.popup.copytoclip2()
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.delay: 500
+                    ToolTip.text: "Copy the password (Ctrl+C)"
                 }
             }
             // The one-time code of a secret in the notes, with a bar for the seconds left of
@@ -1641,16 +1643,18 @@ Screen_Manager {
         }
     }
 
+    // Enter backs out; only Yes deletes.
     ContentLayout {
         name: "Delete_Confirmation"
 
         Delete_Confirmation {
             close: deleteQuestion.noButton
             yes: deleteQuestion.yesButton
-            defaultButton: deleteQuestion.yesButton
+            defaultButton: deleteQuestion.noButton
 
             Question {
                 id: deleteQuestion
+                yesIsDefault: false
                 text: "Delete this entry? It cannot be brought back."
             }
         }

@@ -381,12 +381,16 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), what);
 
-        // With the entry dialog open over the list, the list's shortcuts are left alone.
+        // With an entry dialog open over the list, the same key copies from the dialog's
+        // entry, not from the list's current row.
         QGuiApplication::clipboard()->clear();
         ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
         key(ui, static_cast<Qt::Key>(keyPressed), Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
-        QCOMPARE(spy.size(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QString::fromStdString(Dropbox[keyPressed == Qt::Key_B ? 1 : 2]));
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), what);
     }
 
     void ctrlCInAnInputWithASelectionCopiesTheSelection_data() {

@@ -444,6 +444,34 @@ private slots:
         QCOMPARE(SignedIn::stored().at(0).at(3), std::string("one two"));
     }
 
+    // Enter alone never deletes: the delete confirmation opens at Cancel, its default, and
+    // Enter backs out; Yes is a Tab away.
+    void enterOnTheDeleteConfirmationDeletesNothing() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        const FieldList entry{"Bank", "otter", "sunshine", ""};
+        QVERIFY(openAtEditButton(ui, entry));
+        QVERIFY(tabTo(ui, "delete"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Delete Confirmation"));
+        QCOMPARE(focusedName(ui), QStringLiteral("close"));
+        QCOMPARE(ui.top()->content()->defaultButton(), focused(ui));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        ui.runTimers();
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{entry});
+
+        QVERIFY(tabTo(ui, "delete"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Delete Confirmation"));
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("yes"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.top() == nullptr);
+        ui.runTimers();
+        QCOMPARE(SignedIn::stored(), std::vector<FieldList>{});
+    }
+
     // A dialog opened while the one beneath closes keeps the keyboard: Enter on "Entry Not
     // Stored" closes it and never reaches Save of the entry dialog.
     void aDialogOpenedAsAnotherClosesKeepsTheKeyboard() {

@@ -4,8 +4,11 @@
 #include "platform/Crypto.h"
 #include "ui/dialogs/VaultAccess.h"
 #include "ui/frame/Clipboard.h"
+#include "ui/frame/Dialog.h"
 #include "ui/frame/Guard.h"
 #include "ui/widgets/Widgets.h"
+
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -227,6 +230,65 @@ void EntryPopup::wipeSecrets() {
     }
     setStatus(QString());
     forgetCode();
+}
+
+bool EntryPopup::copyKey(int key, QQuickItem* focused) {
+    if (!found_) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_B:
+        copytoclip1();
+        return true;
+    case Qt::Key_C: {
+        // A masked password gives nothing away as a selection: the key copies it as without one.
+        const bool masked = focused != nullptr && focused->property("echoMode").toInt() != 0;
+        if (focused != nullptr && !masked &&
+            !focused->property("selectedText").toString().isEmpty()) {
+            return false;
+        }
+        copytoclip2();
+        return true;
+    }
+    case Qt::Key_T:
+        if (!secret_) {
+            return false;
+        }
+        copyCode();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EntryPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::KeyPress) {
+        return Content::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) {
+        return false;
+    }
+    // Only the newest dialog takes keys: not under a question opened over this one.
+    DialogStack* stack = dialogStack();
+    Dialog* top = stack != nullptr ? stack->takingInput() : nullptr;
+    if (top == nullptr || top->content() != this) {
+        return false;
+    }
+    return copyKey(key->key(), window_->activeFocusItem());
+}
+
+void EntryPopup::itemChange(ItemChange change, const ItemChangeData& value) {
+    if (change == ItemSceneChange && value.window != window_) {
+        if (window_) {
+            window_->removeEventFilter(this);
+        }
+        window_ = value.window;
+        if (window_) {
+            window_->installEventFilter(this);
+        }
+    }
+    Content::itemChange(change, value);
 }
 
 QQuickItem& EntryPopup::deleteButton() const {

@@ -6,6 +6,9 @@
 #include "ui/frame/Clock.h"
 #include "ui/frame/Content.h"
 
+#include <QPointer>
+#include <QQuickWindow>
+
 #include <cstdint>
 #include <optional>
 
@@ -93,6 +96,17 @@ public:
     // Wipes the entry as stored and empties the four fields.
     void wipeSecrets() override;
 
+    // The dialog's copy keys, while it is the newest dialog: Ctrl+B copies the user name,
+    // Ctrl+C the password and Ctrl+T the one-time code, from any of its controls. Ctrl+C in an
+    // input with a selection it can copy is left to the input. False when it does not apply.
+    bool copyKey(int key, QQuickItem* focused);
+
+protected:
+    // Seen at the window, before the focused input: a read-only text area takes Ctrl+T
+    // before any shortcut sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 signals:
     void viewingChanged();
     void maskChanged();
@@ -128,6 +142,7 @@ private:
     QString codeError_;
     std::uint64_t generation_ = 0; // a refresh of a secret since dropped does nothing
     Clock clock_;
+    QPointer<QQuickWindow> window_; // whose keys the dialog watches
 };
 
 } // namespace tollivar::ui

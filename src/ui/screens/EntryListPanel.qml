@@ -45,7 +45,7 @@ Item {
         objectName: "listtitle"
         width: parent.width
         height: 60
-        text: Markup.html("[u][b]Entry List:[/b][/u]")
+        text: Markup.html("[b]Entry List:[/b]")
         textFormat: Text.StyledText
         color: Theme.accent
         font.pixelSize: 20
