@@ -45,7 +45,7 @@ public:
 private:
     QQuickItem* makeAddedLabel();
     void resetLooks();
-    // The size field at the remembered length, when nobody is signed in at none.
+    // Puts the remembered length in the size field; empties it while nobody is signed in.
     void startSize();
     // Empties the six inputs, wiping what they held.
     void clearInputs();
