@@ -384,6 +384,11 @@ Screen_Manager {
 
         // Ctrl+B, Ctrl+C and Ctrl+T copy from the dialog in any of its inputs: the code of
         // EntryPopup sees them at the window, before the inputs do.
+        Shortcut {
+            sequence: "Ctrl+G"
+            enabled: form.visible && form.popup.found && !form.popup.viewing
+            onActivated: form.popup.generatePassword()
+        }
 
         Column {
             width: parent.width
@@ -430,6 +435,7 @@ Screen_Manager {
                     readOnly: form.popup.viewing || !form.popup.found
                     objectName: "password"
                     width: form.width - (form.popup.found ? 218 : 86)
+                           - (formGenerate.visible ? 66 : 0)
                     echoMode: form.popup.mask && form.popup.found ? TextInput.Password
                                                                   : TextInput.Normal
                     passwordCharacter: "\u2022"
@@ -440,6 +446,20 @@ Screen_Manager {
                     visible: form.popup.found
                     text: form.popup.mask ? "Show" : "Hide"
                     onClicked: form.popup.mask = !form.popup.mask
+                }
+                // While editing; out of the Tab order, Ctrl+G does it from the keys.
+                SmallButton {
+                    id: formGenerate
+                    objectName: "generate"
+                    Accessible.name: "Generate a password"
+                    visible: form.popup.found && !form.popup.viewing
+                    focusPolicy: Qt.NoFocus
+                    text: "New"
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: "Generate a password (Ctrl+G)"
+                    onClicked: form.popup.generatePassword()
                 }
                 SmallButton {
                     objectName: "copypassword"
@@ -975,12 +995,32 @@ Screen_Manager {
                 placeholderText: "Username"
                 nextInput: passwInput
             }
-            PasswordInput {
-                id: passwInput
-                objectName: "passw"
-                width: parent.width
-                placeholderText: "Password"
-                nextInput: notesInput
+            Row {
+                spacing: 8
+
+                PasswordInput {
+                    id: passwInput
+                    objectName: "passw"
+                    width: entryColumn.width - generateEntry.width - 8
+                    placeholderText: "Password"
+                    nextInput: notesInput
+                }
+                // Out of the Tab order, as the Show button is: Ctrl+G does it from the keys.
+                ActionButton {
+                    id: generateEntry
+                    objectName: "generateentry"
+                    Accessible.name: "Generate a password for this entry"
+                    width: 92
+                    height: passwInput.height
+                    focusPolicy: Qt.NoFocus
+                    font.pixelSize: 12
+                    text: "Generate"
+                    hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: "Generate a password (Ctrl+G)"
+                    onClicked: main.generateEntryPassword()
+                }
             }
             Input {
                 id: notesInput
@@ -1048,15 +1088,22 @@ Screen_Manager {
                     onClicked: main.random_password()
                 }
             }
+            // Shown as generated; masked once an entry is added, until Show is pressed.
             TextField {
                 id: generatedText
                 objectName: "passwgen"
+
+                property bool masked: false
+
                 Accessible.name: "Generated password"
                 width: parent.width
                 implicitHeight: 44
                 readOnly: true
                 selectByMouse: true
+                echoMode: masked ? TextInput.Password : TextInput.Normal
+                passwordCharacter: "\u2022"
                 leftPadding: 14
+                rightPadding: 66
                 color: Theme.accent
                 font.family: "monospace"
                 font.pixelSize: 14
@@ -1067,6 +1114,36 @@ Screen_Manager {
                     color: Theme.panel
                     border.width: 1
                     border.color: generatedText.activeFocus ? Theme.accentLight : Theme.border
+                }
+
+                Button {
+                    id: generatedReveal
+                    objectName: "reveal"
+                    visible: generatedText.text !== ""
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: generatedText.masked ? "Show generated password"
+                                                          : "Hide generated password"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 54
+                    height: 30
+                    text: generatedText.masked ? "Show" : "Hide"
+                    onClicked: generatedText.masked = !generatedText.masked
+                    contentItem: Text {
+                        text: generatedReveal.text
+                        textFormat: Text.PlainText
+                        color: Theme.accent
+                        font.pixelSize: 12
+                        font.bold: true
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 4
+                        color: generatedReveal.down ? Theme.shade : "transparent"
+                    }
                 }
             }
             Row {
@@ -1133,6 +1210,22 @@ Screen_Manager {
                 height: 56
                 text: "Import Entries"
                 onClicked: main.Import_Passwords()
+            }
+        }
+
+        // A generated password for the new entry, from any of its inputs. From the user name
+        // or the password, the keyboard then moves on to the notes, as Enter after a typed
+        // password does, so that Enter adds the entry.
+        Shortcut {
+            sequence: "Ctrl+G"
+            enabled: manager.current === "Main" && main.visible
+                     && (descriptionInput.activeFocus || entryUserInput.activeFocus
+                         || passwInput.activeFocus || notesInput.activeFocus)
+            onActivated: {
+                const onward = entryUserInput.activeFocus || passwInput.activeFocus;
+                main.generateEntryPassword();
+                if (onward)
+                    notesInput.forceActiveFocus(Qt.TabFocusReason);
             }
         }
 

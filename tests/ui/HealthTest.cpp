@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(text(widget(ui.main, "passw")), QString());
         QCOMPARE(hintSays(hint), QStringLiteral("<hidden>"));
 
-        ui.type(widget(ui.main, "n"), QStringLiteral("20"));
+        QCOMPARE(text(widget(ui.main, "n")), QStringLiteral("20")); // the length it starts at
         ui.click(widget(ui.main, "generate"));
         const QString generated = text(widget(ui.main, "passwgen"));
         QCOMPARE(generated.size(), 20);

@@ -9,11 +9,15 @@
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/dialogs/HealthContents.h"
 #include "ui/frame/MasterPassword.h"
+#include "vault/GeneratorState.h"
 #include "vault/VaultPaths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <cctype>
 
 using namespace tollivar;
 using tollivar::testing::focusedName;
@@ -39,6 +43,21 @@ bool openAtEditButton(SignedIn& ui, const FieldList& entry) {
     ui.list->poppassword(0);
     return QTest::qWaitFor([&] { return ui.topIs("Entry Information"); }) &&
            tabTo(ui, "edittoggle");
+}
+
+// Whether a generated password holds one upper-case letter, lower-case letter, digit and
+// symbol at least, and no space.
+bool holdsEachKind(const std::string& password) {
+    const auto any = [&](auto test) { return std::any_of(password.begin(), password.end(), test); };
+    return any([](unsigned char c) { return std::isupper(c); }) &&
+           any([](unsigned char c) { return std::islower(c); }) &&
+           any([](unsigned char c) { return std::isdigit(c); }) &&
+           any([](unsigned char c) { return std::ispunct(c); }) &&
+           password.find(' ') == std::string::npos;
+}
+
+bool masked(QQuickItem* input) {
+    return input->property("echoMode").toInt() == 2; // TextInput.Password
 }
 
 // Tab once, without waiting for a frame: nothing moves on a plain Tab but the focus.
@@ -111,9 +130,9 @@ private slots:
 
         typeHere(ui, QStringLiteral("River Bank"));
         QVERIFY(tabTo(ui, "n"));
-        typeHere(ui, QStringLiteral("20"));
-        key(ui, Qt::Key_Return); // generates
         QQuickItem* main = ui.root->get_screen(QStringLiteral("Main"));
+        QCOMPARE(text(widget(main, "n")), QStringLiteral("20")); // as this computer remembers
+        key(ui, Qt::Key_Return);                                 // generates
         const QString generated = text(widget(main, "passwgen"));
         QCOMPARE(generated.size(), 20);
         QVERIFY(tabTo(ui, "use"));
@@ -491,6 +510,73 @@ private slots:
         QCOMPARE(ui.root->openDialogs().size(), 1);
         QVERIFY(inside(ui.top(), focused(ui)));
         QCOMPARE(SignedIn::stored().at(0).at(0), std::string("Bank"));
+    }
+
+    // Ctrl+N, the title, Tab, the user name, Ctrl+G and Enter: the entry is stored with a
+    // generated password, which showed masked with its strength meanwhile.
+    void aNewEntryWithAGeneratedPasswordFromTheKeys() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        QVERIFY(tabTo(ui, "entries"));
+        key(ui, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(focusedName(ui), QStringLiteral("description"));
+        typeHere(ui, QStringLiteral("River Bank"));
+        key(ui, Qt::Key_Tab);
+        typeHere(ui, QStringLiteral("otter"));
+        key(ui, Qt::Key_G, Qt::ControlModifier);
+        QQuickItem* passw = widget(ui.main, "passw");
+        QCOMPARE(text(passw).size(), 20);
+        QVERIFY(masked(passw));
+        QVERIFY(widget(ui.main, "passwstrength")->isVisible());
+        QCOMPARE(focusedName(ui), QStringLiteral("notes")); // where Enter adds
+        const std::string generated = text(passw).toStdString();
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("New Entry Added!"));
+        QCOMPARE(SignedIn::stored(),
+                 (std::vector<FieldList>{{"River Bank", "otter", generated, ""}}));
+        QVERIFY2(holdsEachKind(generated), generated.c_str());
+
+        // From the title or the notes the keyboard stays; each press is a fresh password.
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.top() == nullptr);
+        QCOMPARE(focusedName(ui), QStringLiteral("description"));
+        key(ui, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(focusedName(ui), QStringLiteral("description"));
+        const QString first = text(passw);
+        QVERIFY(tabTo(ui, "notes"));
+        key(ui, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(focusedName(ui), QStringLiteral("notes"));
+        QVERIFY(text(passw) != first);
+        QCOMPARE(text(passw).size(), 20);
+    }
+
+    // In the entry dialog Ctrl+G does nothing while viewing; while editing it puts a password
+    // of the remembered length in the password, masked as it is, and Save stores it.
+    void ctrlGInTheEntryDialogWhileEditing() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        rememberGeneratorLength(VaultPaths::current(), 30);
+        QVERIFY(openAtEditButton(ui, {"Bank", "otter", "sunshine", ""}));
+        auto* entry = ui.topContent<passwordpopup>();
+        QQuickItem* password = widget(entry, "password");
+        key(ui, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(text(password), QStringLiteral("sunshine"));
+        QVERIFY(!widget(entry, "generate")->isVisible());
+
+        key(ui, Qt::Key_Space); // Edit
+        QCOMPARE(focusedName(ui), QStringLiteral("title"));
+        QVERIFY(widget(entry, "generate")->isVisible());
+        key(ui, Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(focusedName(ui), QStringLiteral("title"));
+        const std::string generated = text(password).toStdString();
+        QCOMPARE(generated.size(), std::size_t{30});
+        QVERIFY2(holdsEachKind(generated), generated.c_str());
+        QVERIFY(masked(password));
+        key(ui, Qt::Key_Return); // Save
+        QTRY_VERIFY(ui.topIs("Edit Confirmation"));
+        key(ui, Qt::Key_Return);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{{"Bank", "otter", generated, ""}}));
     }
 
     // After an add the next entry starts at its title, however the add was made.

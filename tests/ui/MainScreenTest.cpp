@@ -48,7 +48,7 @@ class MainScreenTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void anAddStoresTheEntryAndEmptiesTheInputsButNotTheGeneratedPassword() {
+    void anAddStoresTheEntryEmptiesTheInputsAndMasksTheGeneratedPassword() {
         SignedIn ui;
         QVERIFY(ui.showMain());
         setText(ui.main, "n", QStringLiteral("16"));
@@ -65,19 +65,64 @@ private slots:
         QCOMPARE(ui.stored(),
                  (std::vector<FieldList>{{"River Bank", "otter@river.example",
                                           generated.toStdString(), "kept by the river"}}));
-        for (const char* input : {"description", "username", "passw", "notes", "n"}) {
+        for (const char* input : {"description", "username", "passw", "notes"}) {
             QCOMPARE(text(widget(ui.main, input)), QString());
         }
-        QCOMPARE(text(widget(ui.main, "passwgen")), generated);
+        // The size field starts over at the length last generated with.
+        QCOMPARE(text(widget(ui.main, "n")), QStringLiteral("16"));
         QCOMPARE(shownAddedLabels(ui.main), 1);
+
+        // The generated password stays, masked, until Show; a new one shows.
+        QQuickItem* passwgen = widget(ui.main, "passwgen");
+        QCOMPARE(text(passwgen), generated);
+        QCOMPARE(passwgen->property("echoMode").toInt(), 2); // TextInput.Password
+        QQuickItem* reveal = widget(passwgen, "reveal");
+        QCOMPARE(text(reveal), QStringLiteral("Show"));
 
         // Only the first entry of an empty vault is announced.
         ui.clickOutside();
         QVERIFY(ui.top() == nullptr);
+        ui.click(reveal);
+        QCOMPARE(passwgen->property("echoMode").toInt(), 0);
+        ui.click(reveal);
+        QCOMPARE(passwgen->property("echoMode").toInt(), 2);
         fillEntry(ui, QStringLiteral("Second Bank"), QStringLiteral("x"));
         ui.click(widget(ui.main, "add"));
         QVERIFY(ui.top() == nullptr);
         QCOMPARE(ui.stored().size(), std::size_t{2});
+
+        ui.click(widget(ui.main, "generate"));
+        QCOMPARE(passwgen->property("echoMode").toInt(), 0);
+        QVERIFY(text(passwgen) != generated);
+    }
+
+    // The size field starts at the length this computer remembers, 20 at first: the one last
+    // generated with, which the button beside the password uses too.
+    void theSizeFieldStartsAtTheRememberedLength() {
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        QQuickItem* n = widget(ui.main, "n");
+        QCOMPARE(text(n), QStringLiteral("20"));
+        ui.click(widget(ui.main, "generateentry"));
+        QCOMPARE(text(widget(ui.main, "passw")).size(), 20);
+
+        setText(ui.main, "n", QStringLiteral("33"));
+        ui.click(widget(ui.main, "generate"));
+        ui.click(widget(ui.main, "generateentry"));
+        QCOMPARE(text(widget(ui.main, "passw")).size(), 33);
+        ui.showList();
+        QCOMPARE(text(n), QString());
+        ui.root->setCurrent(QStringLiteral("Main"));
+        QCOMPARE(text(n), QStringLiteral("33"));
+
+        // A refused size is not remembered; Clear starts the field over.
+        setText(ui.main, "n", QStringLiteral("7"));
+        ui.click(widget(ui.main, "generate"));
+        QVERIFY(ui.topIs("Entry Error!"));
+        ui.click(widget(ui.top()->content(), "close"));
+        ui.click(widget(ui.main, "clear"));
+        QCOMPARE(text(widget(ui.main, "passwgen")), QString());
+        QCOMPARE(text(n), QStringLiteral("33"));
     }
 
     void aRefusedAddStoresNothingAndShowsTheErrorLooks_data() {

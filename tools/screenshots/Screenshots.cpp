@@ -185,6 +185,10 @@ int main(int argc, char* argv[]) {
         type(widget(mainScreen, "n"), "20");
         press(widget(mainScreen, "generate"));
         shoot("main-generated", [] { return true; });
+        // As an add leaves it: masked, with its Show button.
+        widget(mainScreen, "passwgen")->setProperty("masked", true);
+        shoot("main-generated-masked", [] { return true; });
+        widget(mainScreen, "passwgen")->setProperty("masked", false);
 
         // The strength hints while a new entry is typed.
         type(widget(mainScreen, "description"), "Garden Club");
@@ -241,6 +245,10 @@ int main(int argc, char* argv[]) {
             shoot("entry-long-notes", top("Entry Information"));
             entry->setFields(opened);
         }
+        // Editing, with the button that generates a password.
+        widget(root->topDialog()->content(), "edittoggle")->setProperty("checked", true);
+        shoot("entry-editing", top("Entry Information"));
+        widget(root->topDialog()->content(), "edittoggle")->setProperty("checked", false);
         press(widget(root->topDialog()->content(), "delete"));
         shoot("delete-confirmation", top("Delete Confirmation"));
         root->topDialog()->dismiss();

@@ -126,6 +126,13 @@ void EntryPopup::copytoclip2() {
     });
 }
 
+void EntryPopup::generatePassword() {
+    if (viewing_ || !found_) {
+        return;
+    }
+    guarded(this, [this] { generateInto(need(password_, Owner, "password")); });
+}
+
 FieldList EntryPopup::fields() const {
     return {utf8(textOf(need(title_, Owner, "title"))),
             utf8(textOf(need(username_, Owner, "username"))),

@@ -53,6 +53,9 @@ public:
 
     Q_INVOKABLE void copytoclip1();
     Q_INVOKABLE void copytoclip2();
+    // Ctrl+G and the button beside the password while editing: a fresh password of the
+    // generator's options on this computer in the password input; nothing while viewing.
+    Q_INVOKABLE void generatePassword();
     // Copies the current one-time code; nothing without a readable secret.
     Q_INVOKABLE void copyCode();
 

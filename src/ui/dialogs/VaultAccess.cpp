@@ -1,5 +1,7 @@
 #include "ui/dialogs/VaultAccess.h"
 
+#include "entries/PasswordGenerator.h"
+#include "platform/Crypto.h"
 #include "platform/Errors.h"
 #include "ui/dialogs/DialogLooks.h"
 #include "ui/dialogs/ResultPop.h"
@@ -8,6 +10,7 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/Markup.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/GeneratorState.h"
 
 namespace tollivar::ui {
 
@@ -28,6 +31,20 @@ Vault& vault() {
         throw Error("Nobody is signed in. Sign in again to reach the vault.");
     }
     return *signedInVault();
+}
+
+void generateInto(QQuickItem& input) {
+    std::string password = generatePassword(rememberedGenerator(vault().paths()));
+    setTextOf(input, QString::fromStdString(password));
+    crypto::wipe(password);
+}
+
+int generatorLength() {
+    return rememberedGenerator(vault().paths()).length;
+}
+
+void rememberGeneratorLength(int length) {
+    tollivar::rememberGeneratorLength(vault().paths(), length);
 }
 
 bool vaultCall(const QObject* where, const std::function<void()>& body) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QQuickItem;
 class Screen_Manager;
 
 // How the screens and the dialogs reach the vault under the signed-in user's key, and how they tell
@@ -18,6 +19,15 @@ namespace tollivar::ui {
 
 // The vault signed in to; throws Error when nobody is signed in.
 Vault& vault();
+
+// Puts a fresh password of the generator's options on this computer into input, as if typed;
+// throws Error when nobody is signed in or the options are refused.
+void generateInto(QQuickItem& input);
+
+// The generator's length as this computer remembers it for the signed-in vault, and the
+// keeping of a new one.
+int generatorLength();
+void rememberGeneratorLength(int length);
 
 // Runs body; a failure of the vault or its cipher opens a result dialog that says what went
 // wrong and to sign in again, and gives false. Other failures go on up.

@@ -55,7 +55,29 @@ void MainWindow::random_password() {
         std::string generated = PassGen::PasswordGen(size);
         setTextOf(passwgen, QString::fromStdString(generated));
         tollivar::crypto::wipe(generated);
+        writeProperty(passwgen, "masked", false);
+        rememberGeneratorLength(size);
     });
+}
+
+void MainWindow::generateEntryPassword() {
+    using namespace tollivar::ui;
+    guarded(this, [this] { generateInto(need(passw_, Owner, "passw")); });
+}
+
+void MainWindow::on_enter() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        if (textOf(need(n_, Owner, "n")).isEmpty()) {
+            startSize();
+        }
+    });
+}
+
+void MainWindow::startSize() {
+    using namespace tollivar::ui;
+    QQuickItem& n = need(n_, Owner, "n");
+    setTextOf(n, signedInVault() ? QString::number(generatorLength()) : QString());
 }
 
 void MainWindow::sendgenpass() {
@@ -77,7 +99,7 @@ void MainWindow::clear() {
     using namespace tollivar::ui;
     guarded(this, [this] {
         setTextOf(need(passwgen_, Owner, "passwgen"), QString());
-        setTextOf(need(n_, Owner, "n"), QString());
+        startSize();
     });
 }
 
@@ -135,6 +157,9 @@ void MainWindow::Add_New_Password() {
         for (QQuickItem* input : {&description, &n, &passw, &username, &notes}) {
             clearSecret(*input);
         }
+        startSize();
+        // The generated password may be the one just stored: it shows again only when asked.
+        writeProperty(need(passwgen_, Owner, "passwgen"), "masked", true);
     });
 }
 

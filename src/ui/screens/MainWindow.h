@@ -18,6 +18,9 @@ public:
     using SignedInScreen::SignedInScreen;
 
     Q_INVOKABLE void random_password();
+    // Ctrl+G and the button beside the password input: a fresh password of the generator's
+    // options on this computer in the new entry's password input.
+    Q_INVOKABLE void generateEntryPassword();
     Q_INVOKABLE void sendgenpass();
     Q_INVOKABLE void copytoclip();
     Q_INVOKABLE void clear();
@@ -33,12 +36,17 @@ public:
     void p_size_popup(const tollivar::rules::Verdict& verdict, QQuickItem* fault = nullptr);
     void clear_message(QQuickItem* label);
 
+    // The size field starts at the length this computer remembers.
+    void on_enter() override;
+
     // The "Password Added!" labels on the screen, still showing or emptied but not yet gone.
     QList<QQuickItem*> addedLabels() const;
 
 private:
     QQuickItem* makeAddedLabel();
     void resetLooks();
+    // Puts the remembered length in the size field; empties it while nobody is signed in.
+    void startSize();
     // Empties the six inputs, wiping what they held.
     void clearInputs();
 
