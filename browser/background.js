@@ -12,6 +12,7 @@ const NO_HOST =
   "up for this browser), then restart the browser.";
 const OFFER_LIFETIME_MS = 5 * 60 * 1000;
 const ANSWER_TIMEOUT_MS = 15 * 1000;
+const FRAME_TIMEOUT_MS = 5 * 1000;
 
 // ---------------------------------------------------------------- encoding and boxes
 
@@ -417,7 +418,6 @@ const focusedFrame = new Map(); // tabId -> frameId of the last focused field
 const listTokens = new Map(); // one-time token -> the frame that asked for a list
 const boundLists = new Map(); // "tab:frame" of a list or bar frame -> what it serves
 const offers = new Map(); // tabId -> pending save offer, in memory only
-const checks = new Map(); // tabId -> the check of a sent form still under way
 
 function randomToken() {
   return toBase64(nacl.randomBytes(18)).replace(/\+/g, "-").replace(/\//g, "_");
@@ -447,18 +447,26 @@ function target(frame) {
   return frame.documentId ? { documentId: frame.documentId } : { frameId: frame.frameId };
 }
 
+// The frame's answer, or undefined when it has none. A document that has gone (as into the
+// back-forward cache) may never answer, so nobody waits for it longer than a few seconds.
 async function tellFrame(tabId, frame, message) {
+  let timer;
+  const late = new Promise((resolve) => (timer = setTimeout(resolve, FRAME_TIMEOUT_MS)));
   try {
-    return await api.tabs.sendMessage(tabId, message, target(frame));
+    return await Promise.race([api.tabs.sendMessage(tabId, message, target(frame)), late]);
   } catch {
     return undefined;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
 function rememberFrame(sender) {
+  const frame = { frameId: sender.frameId, url: sender.url, documentId: sender.documentId };
+  // A late word from a page that is leaving must not stand for the frame's new page.
+  if (["pending_deletion", "cached"].includes(sender.documentLifecycle)) return frame;
   let known = frames.get(sender.tab.id);
   if (!known) frames.set(sender.tab.id, (known = new Map()));
-  const frame = { frameId: sender.frameId, url: sender.url, documentId: sender.documentId };
   known.set(sender.frameId, frame);
   return frame;
 }
@@ -475,7 +483,7 @@ function offerView(offer) {
     : { what: "save", host: offer.host, title: offer.title };
 }
 
-// Shows the bar in the tab's top frame for a pending offer.
+// Shows the bar for a pending offer in the page the tab's top frame last reported.
 async function showOfferBar(tabId) {
   const offer = liveOffer(tabId);
   const top = frames.get(tabId)?.get(0);
@@ -497,17 +505,8 @@ async function answerOffer(tabId, yes) {
   return { done: true, saved: reply.saved ?? null };
 }
 
-// A form with a password was sent: offer to save it when Tollivar does not know it. The page
-// that the form leads to waits for the check before it asks for the offer.
-function onSubmitted(sender, user, password) {
-  const tabId = sender.tab.id;
-  const check = checkSent(sender, user, password).finally(() => {
-    if (checks.get(tabId) === check) checks.delete(tabId);
-  });
-  checks.set(tabId, check);
-  return check;
-}
-
+// A form with a password was sent: offer to save it when Tollivar does not know it. The answer
+// pushes the bar to the top page known by then; a page that reports later pulls it (`frame`).
 async function checkSent(sender, user, password) {
   if (typeof password !== "string" || password === "" || typeof user !== "string") return;
   const tabId = sender.tab.id;
@@ -524,7 +523,7 @@ async function checkSent(sender, user, password) {
     update: reply.update ?? null,
     at: Date.now(),
   });
-  await showOfferBar(tabId);
+  showOfferBar(tabId); // not awaited: that page may be the one that has gone
 }
 
 // The frames of a tab that the popup may fill: those of the tab's own origin.
@@ -633,7 +632,6 @@ const fromPopup = {
 const fromContent = {
   async frame(_message, sender) {
     rememberFrame(sender);
-    if (sender.frameId === 0) await checks.get(sender.tab.id)?.catch(() => {});
     if (sender.frameId === 0 && liveOffer(sender.tab.id)) {
       const token = randomToken();
       listTokens.set(token, { kind: "bar", tabId: sender.tab.id, frameId: 0 });
@@ -658,7 +656,7 @@ const fromContent = {
     return { token };
   },
   async submitted({ user, password }, sender) {
-    await onSubmitted(sender, user, password);
+    await checkSent(sender, user, password);
     return {};
   },
 };

@@ -164,6 +164,46 @@ describe("the extension in Chromium", { skip: skip ?? false }, () => {
       }));
   }
 
+  // The check's answer races the page the form leads to: the bar comes up once either way.
+  const races = [
+    { name: "the next page has asked before the answer", // pushed to the new page
+      async answer({ page, site, fake }) {
+        await Promise.all([page.waitForNavigation(), page.click("button[type=submit]")]);
+        await fake.waitFor((f) => f.heldChecks.length === 1, "the check");
+        await h.sleep(500); // time for the new page's script to ask
+        assert.ok(page.frames().every((f) => !f.url().includes("/list.html")), "an offer before the check's answer");
+        fake.releaseChecks();
+      } },
+    { name: "the answer comes while the form's page is gone and the next one still loads", // pulled by it
+      async answer({ page, site, fake }) {
+        const release = site.hold("/welcome.html");
+        await page.click("button[type=submit]");
+        await h.waitUntil(() => page.url().endsWith("/welcome.html"), "the next page");
+        await fake.waitFor((f) => f.heldChecks.length === 1, "the check");
+        fake.releaseChecks();
+        await h.sleep(500); // time for the background to try the page that has gone
+        release();
+      } },
+  ];
+  for (const race of races) {
+    test(`the save offer when ${race.name}`, () =>
+      h.withChromium({ fake: { entries: [ALICE] } }, async ({ site, session, fake }) => {
+        await h.trust(session, fake);
+        const page = session.page;
+        await page.goto(site.url("login.test"));
+        await page.type("input[name=username]", "bob");
+        await page.type("input[name=password]", "pw-bob-race");
+        fake.holdChecks = true;
+        await race.answer({ page, site, fake });
+        const bar = await h.extensionFrame(page, "button.save");
+        assert.equal(await bar.$eval(".question", (p) => p.textContent), "Save the login for login.test in Tollivar?");
+        await h.sleep(500);
+        assert.equal(page.frames().filter((f) => f.url().includes("/list.html")).length, 1, "the bar is not up once");
+        assert.equal(fake.requestsOf("check").length, 1);
+        await assertNothingStored(session, ["pw-bob-race", ALICE.password]);
+      }));
+  }
+
   test("signed out: the popup says so and Open Tollivar asks for the window", () =>
     h.withChromium({ fake: { signedIn: false, entries: [ALICE] } }, async ({ site, session, fake }) => {
       await h.trust(session, fake);

@@ -47,6 +47,7 @@ export function socketPathIn(runtimeDir) {
  * "manual" or "refuse"), keys (a nacl box pair; new by default), trustAll (answer "prove" to
  * any extension key), claimUnknown (answer "unknown" even to an allowed key).
  * Every message it gets is in `received`, each request's plain text in `requests`.
+ * With holdChecks set, the answers to `check` wait in heldChecks until releaseChecks().
  */
 export async function startFakeDesktop(runtimeDir, options = {}) {
   const keys = options.keys ?? nacl.box.keyPair();
@@ -57,6 +58,8 @@ export async function startFakeDesktop(runtimeDir, options = {}) {
     signedIn: options.signedIn ?? true,
     allow: options.allow ?? "auto",
     trustAll: options.trustAll ?? false,
+    holdChecks: false,
+    heldChecks: [], // the answers to check that wait for releaseChecks()
     associated: new Set(),
     received: [], // {action, ...} of every frame, boxes left closed
     requests: [], // the plain requests
@@ -229,7 +232,9 @@ export async function startFakeDesktop(runtimeDir, options = {}) {
           }
           fake.requests.push(request);
           const reply = { id: request.id, ...answer(request) };
-          send({ action: "reply", ...seal(reply, conn.session, conn.desk.secretKey) });
+          const deliver = () => send({ action: "reply", ...seal(reply, conn.session, conn.desk.secretKey) });
+          if (request.type === "check" && fake.holdChecks) fake.heldChecks.push(deliver);
+          else deliver();
           break;
         }
         default:
@@ -265,6 +270,11 @@ export async function startFakeDesktop(runtimeDir, options = {}) {
   });
   fs.chmodSync(socketPath, 0o600);
   fake.socketPath = socketPath;
+
+  fake.releaseChecks = () => {
+    fake.holdChecks = false;
+    for (const deliver of fake.heldChecks.splice(0)) deliver();
+  };
 
   // Ends every connection, as a sign-out does; the host exits with it.
   fake.dropConnections = () => {

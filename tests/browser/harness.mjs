@@ -72,11 +72,13 @@ export async function waitUntil(check, what, timeout = 15000) {
 
 /**
  * Serves tests/browser/site on 127.0.0.1 at a random port; the browsers map *.test to it.
- * url("login.test", "/login.html") is the address of a page under a name.
+ * url("login.test", "/login.html") is the address of a page under a name. hold("/welcome.html")
+ * makes that page's next load stop after its <body> until the function it gives is called.
  */
 export async function startSite() {
   const root = path.join(here, "site");
   const posts = [];
+  const holds = new Map(); // page -> the promise its rest waits for
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, "http://x").pathname.replace(/^\/+/, "") || "login.html";
     const file = path.join(root, path.basename(name));
@@ -89,7 +91,16 @@ export async function startSite() {
       }
       const type = file.endsWith(".js") ? "text/javascript" : "text/html; charset=utf-8";
       const text = fs.readFileSync(file, "utf8").replaceAll("{{PORT}}", String(server.address().port));
-      response.writeHead(200, { "content-type": type, "cache-control": "no-store" }).end(text);
+      response.writeHead(200, { "content-type": type, "cache-control": "no-store" });
+      const held = holds.get(name);
+      holds.delete(name);
+      if (!held) {
+        response.end(text);
+        return;
+      }
+      const cut = text.indexOf("<body>") + "<body>".length;
+      response.write(text.slice(0, cut));
+      held.then(() => response.end(text.slice(cut)));
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -98,6 +109,11 @@ export async function startSite() {
     port,
     posts,
     url: (host, page = "/login.html") => `http://${host}:${port}${page}`,
+    hold(page) {
+      let release;
+      holds.set(page.replace(/^\/+/, ""), new Promise((resolve) => (release = resolve)));
+      return release;
+    },
     close: () => new Promise((resolve) => {
       server.closeAllConnections?.();
       server.close(resolve);
