@@ -165,8 +165,11 @@ void BrowserServer::drop(int fd) {
     }
     std::unique_ptr<Peer> peer = std::move(found->second);
     peers_.erase(found);
+    // Later: a notifier may be the one whose signal called this.
     peer->reading->setEnabled(false);
     peer->writing->setEnabled(false);
+    peer->reading.release()->deleteLater();
+    peer->writing.release()->deleteLater();
     ::close(fd);
 }
 
