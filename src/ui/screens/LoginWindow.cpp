@@ -95,7 +95,9 @@ void LoginWindow::signup_pop() {
     form->whenSignedIn([screen = QPointer<LoginWindow>(this)](tollivar::Vault& made) {
         if (screen) {
             tollivar::ui::guarded(screen, [&screen, &made] { screen->signedIn(std::move(made)); });
-            screen->showEntries();
+            if (tollivar::ui::signedInVault()) {
+                screen->showEntries();
+            }
         }
     });
     win_ = Dialog::open(form, looks::SignUp);
