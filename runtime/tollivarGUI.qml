@@ -772,7 +772,7 @@ Screen_Manager {
 
         function signIn() {
             if (login.Login_Authenticate())
-                manager.current = "Main";
+                login.showEntries();
         }
 
         Rectangle {
@@ -1568,8 +1568,8 @@ Screen_Manager {
             PlainLabel {
                 anchors.left: parent.left
                 anchors.right: parent.right
-                text: "Your account and your vault are ready. Sign in with your new user name "
-                      + "and master password."
+                text: "Your account and your vault are ready. When you close this, you are "
+                      + "signed in to them."
             }
             ActionButton {
                 id: successClose

@@ -63,6 +63,25 @@ int readWholeNumber(GKeyFile* file, const Range& range, int fallback, const std:
     return fallback;
 }
 
+bool readTrueOrFalse(GKeyFile* file, const char* group, const char* key, bool fallback,
+                     const std::string& fileName, std::vector<std::string>& warnings) {
+    const std::unique_ptr<char, GFree> value(g_key_file_get_value(file, group, key, nullptr));
+    if (!value) {
+        return fallback;
+    }
+    std::string_view text(value.get());
+    const std::size_t first = text.find_first_not_of(" \t");
+    text = first == std::string_view::npos
+               ? std::string_view()
+               : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    if (text == "true" || text == "false") {
+        return text == "true";
+    }
+    warnings.push_back(fileName + ": " + group + "/" + key + " is not true or false, so " +
+                       (fallback ? "true" : "false") + " is used.");
+    return fallback;
+}
+
 // The text without its comments: from a ';' or '#' to the end of its line, as INI files
 // commonly write them (key files themselves know only whole-line '#' comments). No value
 // here holds either character.
@@ -107,6 +126,8 @@ Settings readSettings(const VaultPaths& paths, std::vector<std::string>& warning
     settings.clearSeconds =
         readWholeNumber(file.get(), {"clipboard", "clearSeconds", 1, 3600, "seconds"},
                         Settings::DefaultClearSeconds, path, warnings);
+    settings.rememberUserName = readTrueOrFalse(file.get(), "signIn", "rememberUserName",
+                                                settings.rememberUserName, path, warnings);
     return settings;
 }
 

@@ -17,10 +17,11 @@ using Files = std::map<std::string, std::string>;
 inline Files filesUnder(const std::string& root) {
     Files files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        // The lock and what this computer saw of the vault belong to the computer, not to
-        // the vault's files.
+        // The lock, what this computer saw of the vault and the name that signed in on it
+        // belong to the computer, not to the vault's files.
         if (entry.is_regular_file() && !entry.is_symlink() &&
-            entry.path().filename() != "tollivar.lock" && entry.path().extension() != ".seen") {
+            entry.path().filename() != "tollivar.lock" && entry.path().extension() != ".seen" &&
+            entry.path().extension() != ".signin") {
             files[entry.path().string()] = readWholeFile(entry.path().string());
         }
     }

@@ -114,9 +114,10 @@ private slots:
 
         setText(ui.login, "p", QString::fromLatin1(testing::SignedInPassword));
         ui.click(widget(ui.login, "signin"));
-        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
         QCOMPARE(text(notice), QString());
 
+        ui.root->setCurrent(QStringLiteral("Main"));
         ui.click(widget(ui.main, "signout"));
         QVERIFY(signedOut(ui));
         QVERIFY(!notice->isVisible());

@@ -70,13 +70,11 @@ bool changeTheEntriesFile() {
     return false;
 }
 
-// Signs in on the sign-in screen and opens the entry list, which reads the entries file.
+// Signs in on the sign-in screen, which lands on the entry list, which reads the entries file.
 void signInAndListEntries(UiSession& ui) {
     setText(ui.login, "username", QString::fromLatin1(SignedInUser));
     setText(ui.login, "p", QString::fromLatin1(SignedInPassword));
     ui.click(widget(ui.login, "signin"));
-    QCOMPARE(ui.root->current(), QStringLiteral("Main"));
-    ui.click(widget(ui.root->get_screen(QStringLiteral("Main")), "entries"));
     QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
     ui.runTimers();
     QTest::qWait(2 * ui::Clock::FrameMilliseconds);

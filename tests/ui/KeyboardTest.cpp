@@ -95,8 +95,8 @@ class KeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Sign-up, sign-in, an entry with a generated password, the list, a search, an edit, a
-    // backup and the sign-out, without a click.
+    // Sign-up, which signs in, an entry with a generated password, the list, a search, an
+    // edit, a backup, the sign-out and a sign-in with the remembered name, without a click.
     void theWholeRoundWithTheKeyboardAlone() {
         UiSession ui;
         QVERIFY(ui.show());
@@ -118,13 +118,11 @@ private slots:
         key(ui, Qt::Key_Return);
         QTRY_VERIFY(ui.top() == nullptr);
 
-        QCOMPARE(focusedName(ui), QStringLiteral("username"));
-        typeHere(ui, User);
-        key(ui, Qt::Key_Return);
-        QCOMPARE(focusedName(ui), QStringLiteral("p"));
-        QCOMPARE(ui.root->current(), QStringLiteral("login"));
-        typeHere(ui, Password);
-        key(ui, Qt::Key_Return);
+        // The sign-up ends signed in, on the list with its filter; the main screen is a key away.
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+        QVERIFY(ui::signedInVault());
+        QTRY_COMPARE(focusedName(ui), QStringLiteral("filter"));
+        key(ui, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(ui.root->current(), QStringLiteral("Main"));
         QTRY_COMPARE(focusedName(ui), QStringLiteral("description"));
 
@@ -188,8 +186,16 @@ private slots:
         QVERIFY(tabTo(ui, "signout"));
         key(ui, Qt::Key_Return);
         QTRY_COMPARE(ui.root->current(), QStringLiteral("login"));
-        QTRY_COMPARE(focusedName(ui), QStringLiteral("username"));
         QVERIFY(!ui::signedInVault());
+
+        // The name is remembered: the master password and Enter sign in again.
+        QTRY_COMPARE(focusedName(ui), QStringLiteral("p"));
+        QCOMPARE(text(widget(ui.login, "username")), QString::fromLatin1(User));
+        typeHere(ui, Password);
+        key(ui, Qt::Key_Return);
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+        QVERIFY(ui::signedInVault());
+        QTRY_COMPARE(focusedName(ui), QStringLiteral("filter"));
     }
 
     // Password Health from the entry list: Tab reaches its rows and Enter opens one.

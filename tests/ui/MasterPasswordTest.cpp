@@ -114,7 +114,7 @@ private slots:
         ui.type(widget(ui.login, "username"), QString::fromLatin1(SignedInUser));
         ui.type(widget(ui.login, "p"), QString::fromLatin1(NewPassword));
         ui.click(widget(ui.login, "signin"));
-        QTRY_COMPARE(ui.root->current(), QStringLiteral("Main"));
+        QTRY_COMPARE(ui.root->current(), QStringLiteral("PassDisp"));
         QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{Bank, Mail}));
     }
 

@@ -159,7 +159,7 @@ private slots:
         QVERIFY(ui::signedInVault()->remove(Mail));
 
         signInOnTheScreen(ui);
-        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
         QTRY_VERIFY(ui.topIs("Conflict Copies Found"));
         auto* question = ui.topContent<Conflict_Copies>();
         QVERIFY(text(question->info()).contains(QLatin1String(SyncthingCopy)));
@@ -205,14 +205,14 @@ private slots:
         QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Library", "Mail", "Bank", "Work"}));
     }
 
-    // No copy: the sign-in opens nothing over the main screen. One that a sync tool leaves
+    // No copy: the sign-in opens nothing over the entry list. One that a sync tool leaves
     // later is offered after the next change; after Later, changes go on without asking again.
     void aConflictCopyThatComesLaterIsOfferedAtTheNextChange() {
         SignedIn ui;
         QVERIFY(ui.showMain());
         SignedIn::store(Bank);
         signInOnTheScreen(ui);
-        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
         QTest::qWait(2 * ui::Clock::FrameMilliseconds);
         QVERIFY(ui.top() == nullptr);
 

@@ -1,5 +1,6 @@
 #include "UiSession.h"
 #include "modules/LoginScreenResponse.h"
+#include "vault/SignInState.h"
 #include "vault/VaultPaths.h"
 
 #include "account/Account.h"
@@ -18,6 +19,7 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::setText;
 using tollivar::testing::text;
 using tollivar::testing::UiSession;
 using tollivar::testing::widget;
@@ -209,7 +211,8 @@ private slots:
         QVERIFY(Master_Password.empty());
     }
 
-    void aRightSignInGoesToMainAndLeavesTheScreenClean() {
+    // The landing is the entry list, with the keyboard in its filter.
+    void aRightSignInGoesToTheListAndLeavesTheScreenClean() {
         UiSession ui;
         QVERIFY(account::signUp(User, Password, Password));
         QVERIFY(ui.show());
@@ -225,7 +228,8 @@ private slots:
         ui.type(p, QString::fromUtf8(Password));
         QTest::keyClick(&ui.window(), Qt::Key_Return);
 
-        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+        QTRY_COMPARE(tollivar::testing::focusedName(ui), QStringLiteral("filter"));
         QCOMPARE(text(username), QString());
         QCOMPARE(text(p), QString());
         verifyLook(username, false, "Username");
@@ -236,6 +240,60 @@ private slots:
         QVERIFY(ui::signedInVault() && ui::signedInVault()->key() == DeriveKey(Password));
         QCOMPARE(ui::signedInVault()->user(), std::string(User));
         QVERIFY(Master_Password.empty());
+    }
+
+    // The last name that signed in waits in its input, the keyboard in the master password,
+    // through a wrong password too; turned off in tollivar.ini, none is kept and the last is
+    // forgotten.
+    void theLastUserNameIsOfferedUnlessTurnedOff_data() {
+        QTest::addColumn<QString>("settings"); // empty: no tollivar.ini
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("no name yet") << QString() << false;
+        QTest::newRow("remembered") << QStringLiteral("[signIn]\n") << true;
+        QTest::newRow("turned off")
+            << QStringLiteral("[signIn]\nrememberUserName=false\n") << false;
+    }
+
+    void theLastUserNameIsOfferedUnlessTurnedOff() {
+        QFETCH(QString, settings);
+        QFETCH(bool, remembered);
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        const VaultPaths paths = VaultPaths::current();
+        const bool named = !settings.isEmpty();
+        if (named) {
+            // A name kept before the setting, which turning it off forgets.
+            rememberUserName(paths, User);
+            QVERIFY(rememberedUserName(paths));
+            writeFileAtomically(paths.dataFile(files::Settings), settings.toStdString());
+        }
+        QVERIFY(ui.show());
+        ui.runTimers();
+        ui.root->setTransitionDuration(0.0);
+        QQuickItem* username = widget(ui.login, "username");
+        QCOMPARE(text(username), remembered ? QString::fromUtf8(User) : QString());
+        QTRY_COMPARE(tollivar::testing::focusedName(ui),
+                     remembered ? QStringLiteral("p") : QStringLiteral("username"));
+        QCOMPARE(QFileInfo::exists(QString::fromStdString(signInStatePath(paths))), remembered);
+
+        if (!remembered) {
+            tollivar::testing::typeHere(ui, QString::fromUtf8(User));
+            tollivar::testing::key(ui, Qt::Key_Tab);
+        }
+        tollivar::testing::typeHere(ui, QStringLiteral("wrong password"));
+        tollivar::testing::key(ui, Qt::Key_Return);
+        QCOMPARE(ui.root->current(), ui.login->name());
+        QCOMPARE(text(username), QString::fromUtf8(User));
+
+        setText(ui.login, "p", QString::fromUtf8(Password));
+        tollivar::testing::key(ui, Qt::Key_Return);
+        QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+        QCOMPARE(rememberedUserName(paths).has_value(), named == remembered);
+
+        // Signed out, the screen offers the name again, or does not.
+        ui::forgetSignedIn();
+        ui.root->setCurrent(ui.login->name());
+        QCOMPARE(text(username), named == remembered ? QString::fromUtf8(User) : QString());
     }
 
     void aSignInWithoutAnAccountLeadsToSignUp() {

@@ -61,7 +61,7 @@ QStringList widgetsHoldingSecrets(Screen_Manager* root) {
     return found;
 }
 
-// Signs in on the sign-in screen, as the user does.
+// Signs in on the sign-in screen, as the user does, then goes on to the main screen.
 void signInByHand(SignedIn& ui) {
     ui::signedInVault().reset();
     QVERIFY(ui.show());
@@ -70,8 +70,9 @@ void signInByHand(SignedIn& ui) {
     ui.type(widget(ui.login, "username"), QString::fromLatin1(SignedInUser));
     ui.type(widget(ui.login, "p"), QString::fromLatin1(SignedInPassword));
     ui.click(widget(ui.login, "signin"));
-    QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+    QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
     QVERIFY(ui::signedInVault());
+    ui.root->setCurrent(QStringLiteral("Main"));
 }
 
 // Signs in again in the share or import dialog on top.

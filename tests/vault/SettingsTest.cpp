@@ -12,6 +12,7 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         int idleMinutes;
         int clearSeconds;
         std::size_t warnings;
+        bool rememberUserName = true;
     } cases[] = {
         {"no file", nullptr, 5, 30, 0},
         {"both set", "[lock]\nidleMinutes=12\n[clipboard]\nclearSeconds=45\n", 12, 45, 0},
@@ -31,6 +32,9 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
          5, 30, 1},
         {"blanks and comments", "# mine\n; also mine\n[lock]\nidleMinutes = 12 ; sooner\n", 12, 30,
          0},
+        {"names not remembered", "[signIn]\nrememberUserName=false\n", 5, 30, 0, false},
+        {"names remembered", "[signIn]\nrememberUserName = true ; the default\n", 5, 30, 0, true},
+        {"neither true nor false", "[signIn]\nrememberUserName=no\n", 5, 30, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.trial);
@@ -44,6 +48,7 @@ TEST(Settings, ComeFromTheFileBesideTheVaultOrTheirDefaults) {
         const Settings settings = readSettings(paths, warnings);
         EXPECT_EQ(settings.idleMinutes, c.idleMinutes);
         EXPECT_EQ(settings.clearSeconds, c.clearSeconds);
+        EXPECT_EQ(settings.rememberUserName, c.rememberUserName);
         ASSERT_EQ(warnings.size(), c.warnings);
         for (const std::string& warning : warnings) {
             EXPECT_NE(warning.find("tollivar.ini"), std::string::npos) << warning;

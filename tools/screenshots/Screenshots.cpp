@@ -130,8 +130,18 @@ int main(int argc, char* argv[]) {
         press(widget(form, "signup"));
         shoot("success", top("Success!"));
         root->topDialog()->dismiss();
+        // Closing it signs in: the empty list, then a sign-out to the remembered name.
+        shoot("signed-up", [root, login] {
+            return root->current() == QStringLiteral("PassDisp") && root->topDialog() == nullptr &&
+                   !login->isVisible();
+        });
+        QMetaObject::invokeMethod(root->get_screen(QStringLiteral("Main")), "sign_out");
+        root->setCurrent(QStringLiteral("login"));
 
-        shoot("signin", [root] { return root->topDialog() == nullptr; });
+        shoot("signin", [root] {
+            return root->topDialog() == nullptr &&
+                   !root->get_screen(QStringLiteral("PassDisp"))->isVisible();
+        });
         press(widget(login, "welcome"));
         shoot("about", [root] {
             return root->topDialog() != nullptr && root->topDialog()->look().title.isEmpty();
@@ -162,6 +172,8 @@ int main(int argc, char* argv[]) {
         type(widget(login, "username"), "river otter");
         type(widget(login, "p"), "correct horse battery");
         press(widget(login, "signin"));
+        waitFor([root] { return root->current() == QStringLiteral("PassDisp"); });
+        root->setCurrent(QStringLiteral("Main"));
         shoot("main", [root, login] {
             return root->current() == QStringLiteral("Main") && !login->isVisible();
         });

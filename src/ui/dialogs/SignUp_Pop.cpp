@@ -10,6 +10,7 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/Vault.h"
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
@@ -30,8 +31,17 @@ bool SignUp_Pop::check() {
         std::string password = utf8(textOf(p1));
         std::string confirmation = utf8(textOf(p2));
         tollivar::rules::Verdict verdict;
+        made_.reset();
         try {
             verdict = tollivar::account::signUp(utf8(textOf(user)), password, confirmation);
+            if (verdict.ok()) {
+                // Signed in while the password is at hand, so that it is not kept for later.
+                tollivar::SignInAttempt attempt =
+                    tollivar::Vault::signIn(utf8(textOf(user)), password);
+                if (attempt.vault) {
+                    made_ = std::make_shared<tollivar::Vault>(std::move(*attempt.vault));
+                }
+            }
         } catch (...) {
             tollivar::crypto::wipe(password);
             tollivar::crypto::wipe(confirmation);
@@ -60,8 +70,12 @@ void SignUp_Pop::check_and_disp() {
             return;
         }
         Screen_Manager& shell = requireManager();
+        std::function<void()> closed;
+        if (made_ && signedIn_) {
+            closed = [made = made_, signedIn = signedIn_] { signedIn(*made); };
+        }
         shell.clock().once(
-            &shell, [&shell] { successpop(shell); }, SuccessDelaySeconds);
+            &shell, [&shell, closed] { successpop(shell, closed); }, SuccessDelaySeconds);
     });
 }
 
@@ -74,6 +88,10 @@ Dialog* SignUp_Pop::signUpFailed(Screen_Manager& manager, const tollivar::rules:
     return dialog;
 }
 
-void SignUp_Pop::successpop(Screen_Manager& manager) {
-    Dialog::open(manager.create<Success_Signup>(), looks::Success)->connectClose();
+void SignUp_Pop::successpop(Screen_Manager& manager, std::function<void()> closed) {
+    Dialog* dialog = Dialog::open(manager.create<Success_Signup>(), looks::Success);
+    dialog->connectClose();
+    if (closed) {
+        dialog->onDismiss(&manager, std::move(closed));
+    }
 }

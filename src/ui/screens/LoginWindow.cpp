@@ -12,9 +12,12 @@
 #include "ui/frame/Guard.h"
 #include "ui/frame/MasterPassword.h"
 #include "ui/frame/Screen_Manager.h"
+#include "ui/screens/MainWindow.h"
+#include "ui/screens/Password_Screen.h"
 #include "ui/widgets/QuickInputLook.h"
 #include "ui/widgets/Theme.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/SignInState.h"
 #include "vault/Vault.h"
 
 namespace looks = tollivar::ui::looks;
@@ -35,6 +38,19 @@ public:
 } // namespace
 
 void LoginWindow::on_enter() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        QQuickItem& username = need(username_, "LoginWindow", "username");
+        QQuickItem& p = need(p_, "LoginWindow", "p");
+        if (textOf(username).isEmpty()) {
+            if (const std::optional<std::string> remembered =
+                    tollivar::rememberedUserName(tollivar::VaultPaths::current())) {
+                setTextOf(username, QString::fromStdString(*remembered));
+            }
+        }
+        // The manager gives the first input the keyboard right after this.
+        setFirstInput(textOf(username).isEmpty() ? &username : &p);
+    });
     requireManager().clock().once(this, [this] { welcome_screen(); });
 }
 
@@ -74,7 +90,17 @@ void LoginWindow::signup_pop() {
         SignUp_Pop::signUpFailed(requireManager(), possible);
         return;
     }
-    win_ = Dialog::open(requireManager().create<SignUp_Pop>(), looks::SignUp);
+    auto* form = requireManager().create<SignUp_Pop>();
+    // The screen outlives the dialog, but not necessarily the wait for "Success!".
+    form->whenSignedIn([screen = QPointer<LoginWindow>(this)](tollivar::Vault& made) {
+        if (screen) {
+            tollivar::ui::guarded(screen, [&screen, &made] { screen->signedIn(std::move(made)); });
+            if (tollivar::ui::signedInVault()) {
+                screen->showEntries();
+            }
+        }
+    });
+    win_ = Dialog::open(form, looks::SignUp);
 }
 
 void LoginWindow::close() {
@@ -118,7 +144,6 @@ bool LoginWindow::Login_Authenticate() {
         QQuickItem& username = need(username_, "LoginWindow", "username");
         QQuickItem& p = need(p_, "LoginWindow", "p");
         QQuickItem& errortext = need(errortext_, "LoginWindow", "errortext");
-        QQuickItem& user_check = need(user_check_, "LoginWindow", "user_check");
 
         tollivar::SignInAttempt attempt;
         {
@@ -142,24 +167,52 @@ bool LoginWindow::Login_Authenticate() {
             colorChange(p, true, QStringLiteral("Invalid Field"));
             return false;
         }
-        signedInVault() = std::move(attempt.vault);
-        // A changed entries file is said at sign-in too, before the list reads it; what else
-        // keeps it from being checked here, the list's own read says.
-        try {
-            signedInVault()->checkEntriesFile();
-        } catch (const tollivar::Error&) {
-        }
-        setTextOf(user_check, QString());
-        if (signout_notice_ != nullptr) {
-            setTextOf(*signout_notice_, QString());
-        }
-        setTextOf(errortext, QString());
-        setColorOf(errortext, theme::White);
-        setTextOf(username, QString());
-        clearSecret(p);
-        colorChange(username, false, QStringLiteral("Username"));
-        colorChange(p, false, QStringLiteral("Master Password"));
-        offerConflictCopies(this);
+        signedIn(std::move(*attempt.vault));
         return true;
+    });
+}
+
+void LoginWindow::signedIn(tollivar::Vault&& vault) {
+    using namespace tollivar::ui;
+    QQuickItem& username = need(username_, "LoginWindow", "username");
+    QQuickItem& p = need(p_, "LoginWindow", "p");
+    QQuickItem& errortext = need(errortext_, "LoginWindow", "errortext");
+    QQuickItem& user_check = need(user_check_, "LoginWindow", "user_check");
+
+    signedInVault() = std::move(vault);
+    tollivar::rememberUserName(signedInVault()->paths(), signedInVault()->user());
+    // A changed entries file is said at sign-in too, before the list reads it; what else
+    // keeps it from being checked here, the list's own read says.
+    try {
+        signedInVault()->checkEntriesFile();
+    } catch (const tollivar::Error&) {
+    }
+    setTextOf(user_check, QString());
+    if (signout_notice_ != nullptr) {
+        setTextOf(*signout_notice_, QString());
+    }
+    setTextOf(errortext, QString());
+    setColorOf(errortext, theme::White);
+    setTextOf(username, QString());
+    clearSecret(p);
+    colorChange(username, false, QStringLiteral("Username"));
+    colorChange(p, false, QStringLiteral("Master Password"));
+    offerConflictCopies(this);
+}
+
+void LoginWindow::showEntries() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        Screen_Manager& shell = requireManager();
+        auto* main = qobject_cast<MainWindow*>(shell.get_screen(QStringLiteral("Main")));
+        auto* list = qobject_cast<Password_Screen*>(shell.get_screen(QStringLiteral("PassDisp")));
+        if (main == nullptr || list == nullptr) {
+            throw LayoutError("The layout file has no main screen \"Main\" or no entry list "
+                              "screen \"PassDisp\".");
+        }
+        // As the main screen's "View Entries" does: its inputs emptied, the list read anew.
+        main->refresh();
+        shell.setCurrent(list->name());
+        list->focusFilter();
     });
 }

@@ -5,6 +5,10 @@
 
 #include <QPointer>
 
+namespace tollivar {
+class Vault;
+}
+
 // The sign-in screen, first screen of the screen manager.
 class LoginWindow : public tollivar::ui::Screen {
     Q_OBJECT
@@ -17,7 +21,8 @@ class LoginWindow : public tollivar::ui::Screen {
 public:
     using Screen::Screen;
 
-    // Looks for an account one frame after the screen shows.
+    // Puts the user name remembered on this computer in its input, and the keyboard in the
+    // master password after it; looks for an account one frame after the screen shows.
     void on_enter() override;
 
     // Without an account: the welcome dialog, and the sign-up dialog after it however it closes.
@@ -30,8 +35,11 @@ public:
     Q_INVOKABLE void signup_check();
     void user_error_popup();
     Q_INVOKABLE void help1();
-    // Derives the master key from `p` on every press; true when the user may go on to "Main".
+    // Derives the master key from `p` on every press; true when signed in, and the layout
+    // then calls showEntries().
     Q_INVOKABLE bool Login_Authenticate();
+    // The landing after a sign-in: the entry list, read afresh, with the keyboard in its filter.
+    Q_INVOKABLE void showEntries();
 
     // Shows why the program signed out, until the next sign-in.
     void tellSignedOut(const QString& why);
@@ -41,6 +49,9 @@ public:
 
 private:
     tollivar::ui::Dialog* openWelcome();
+    // What every sign-in does once the vault opened: it becomes the signed-in one, its name is
+    // remembered, and the screen is left as it was before any typing.
+    void signedIn(tollivar::Vault&& vault);
 
     QQuickItem* username_ = nullptr;
     QQuickItem* p_ = nullptr;
