@@ -1808,7 +1808,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: repairVault.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: repairVault.reason
                 }
@@ -2475,7 +2475,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: changeMaster.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: changeMaster.reason
                 }
@@ -2549,7 +2549,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: backupPassword.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: backupPassword.reason
                 }

@@ -8,6 +8,7 @@
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/frame/MasterPassword.h"
+#include "ui/widgets/Theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,8 @@ void verifyLook(const QQuickItem* input, bool error, const char* hint) {
         QCOMPARE(colour(input, "cursorColor"), colour(0, 0, 0));
     } else {
         QCOMPARE(colour(input, "backgroundColor"), colour(45 / 255.0, 45 / 255.0, 45 / 255.0));
-        QCOMPARE(colour(input, "placeholderTextColor"), colour(0.5, 0.5, 0.5));
+        QCOMPARE(input->property("placeholderTextColor").value<QColor>(), ui::theme::Hint);
+        QVERIFY(contrast(ui::theme::Hint, ui::theme::Input) >= 4.5);
         QCOMPARE(colour(input, "cursorColor"), colour(0, 171 / 255.0, 174 / 255.0));
     }
 }
@@ -195,7 +197,7 @@ private slots:
         QQuickItem* errortext = widget(ui.login, "errortext");
         QCOMPARE(text(errortext),
                  QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
-        QCOMPARE(colour(errortext, "color"), colour(0.8, 0, 0));
+        QCOMPARE(errortext->property("color").value<QColor>(), ui::theme::ErrorText);
         // The layout renders the markup.
         QCOMPARE(errortext->childItems().value(0)->property("text").toString(),
                  QStringLiteral("<u>Wrong credentials were entered. Try again!</u>"));

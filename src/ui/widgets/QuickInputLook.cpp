@@ -15,8 +15,10 @@ void QuickInputLook::setBackgroundColor(Rgba color) {
 }
 
 void QuickInputLook::setHintTextColor(Rgba color) {
-    // The error look's hint must stay readable on its red background.
-    const QColor shown = color == colors::ErrorHintText ? theme::ErrorHint : toColor(color);
+    // The hints must stay readable: the error look's on its red, the normal look's on grey.
+    const QColor shown = color == colors::ErrorHintText    ? theme::ErrorHint
+                         : color == colors::NormalHintText ? theme::Hint
+                                                           : toColor(color);
     writeProperty(input_, "placeholderTextColor", shown);
 }
 
