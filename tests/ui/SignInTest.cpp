@@ -211,6 +211,29 @@ private slots:
         QVERIFY(Master_Password.empty());
     }
 
+    void aCorrectedInputIsBackToItsNormalLookAtOnce() {
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        QQuickItem* username = widget(ui.login, "username");
+        QQuickItem* p = widget(ui.login, "p");
+        // Twice: a second refusal gives the error look again, and a correction takes it away.
+        for (int round = 0; round < 2; ++round) {
+            ui.type(username, QStringLiteral("x"));
+            ui.type(p, QStringLiteral("wrong"));
+            ui.click(widget(ui.login, "signin"));
+            verifyLook(username, true, "Invalid Field");
+            verifyLook(p, true, "Invalid Field");
+
+            ui.type(username, QStringLiteral("y"));
+            verifyLook(username, false, "Username");
+            verifyLook(p, true, "Invalid Field");
+            ui.type(p, QStringLiteral("z"));
+            verifyLook(p, false, "Master Password");
+        }
+    }
+
     void aRightSignInGoesToMainAndLeavesTheScreenClean() {
         UiSession ui;
         QVERIFY(account::signUp(User, Password, Password));
