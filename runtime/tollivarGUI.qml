@@ -560,6 +560,7 @@ Screen_Manager {
                 spacing: 8
                 FieldLabel { text: "Notes" }
                 ScrollView {
+                    id: notesView
                     width: form.width - 86
                     height: codeRow.visible ? 124 - codeRow.height - 8 : 124
                     background: Rectangle {
@@ -567,6 +568,23 @@ Screen_Manager {
                         color: Theme.input
                         border.width: notesField.activeFocus ? 1 : 0
                         border.color: Theme.accentLight
+                    }
+                    // Notes that overflow say so: their scroll bar stands as long as they do.
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "notesscroll"
+                        parent: notesView
+                        x: notesView.width - width - 2
+                        y: notesView.topPadding + 4
+                        width: 6
+                        height: notesView.availableHeight - 8
+                        policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                        // Seen and taken with the mouse at any length of notes.
+                        minimumSize: availableHeight > 0 ? Math.min(1, 24 / availableHeight) : 0
+                        contentItem: Rectangle {
+                            implicitWidth: 6
+                            radius: 3
+                            color: Theme.accent
+                        }
                     }
 
                     TextArea {
@@ -1808,7 +1826,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: repairVault.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: repairVault.reason
                 }
@@ -2475,7 +2493,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: changeMaster.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: changeMaster.reason
                 }
@@ -2549,7 +2567,7 @@ Screen_Manager {
                     objectName: "reason"
                     width: parent.width
                     visible: backupPassword.reason !== ""
-                    color: Theme.error
+                    color: Theme.errorText
                     font.pixelSize: 13
                     text: backupPassword.reason
                 }

@@ -51,17 +51,22 @@ const FieldList WithCode{"Site", "otter", "fish123",
                          "TOTP: GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\x1F"
                          "backup codes in the safe"};
 
-// The list's entry dialog of WithCode, the clock held at 59 s; editing when asked.
-passwordpopup* openWithCode(SignedIn& ui, bool editing) {
-    ui::Clock::setWallTime(59000);
+// The list's entry dialog of the one entry stored.
+passwordpopup* openEntry(SignedIn& ui, const FieldList& stored) {
     if (!ui.showMain()) {
         return nullptr;
     }
-    SignedIn::store(WithCode);
+    SignedIn::store(stored);
     ui.main->refresh();
     ui.root->setCurrent(QStringLiteral("PassDisp"));
     ui.list->poppassword(0);
-    auto* entry = ui.topContent<passwordpopup>();
+    return ui.topContent<passwordpopup>();
+}
+
+// The list's entry dialog of WithCode, the clock held at 59 s; editing when asked.
+passwordpopup* openWithCode(SignedIn& ui, bool editing) {
+    ui::Clock::setWallTime(59000);
+    auto* entry = openEntry(ui, WithCode);
     if (entry != nullptr && editing) {
         ui.press(widget(entry, "edittoggle"));
     }
@@ -220,6 +225,30 @@ private slots:
         QCOMPARE(ours.size(), masked ? 1 : 0);
         QVERIFY(ui.topIs("Entry Information"));
         QCOMPARE(entry->fields(), WithCode);
+    }
+
+    // Notes longer than their area show a scroll bar, so that the rest is seen to be there;
+    // notes that fit show none.
+    void notesThatOverflowShowTheirScrollBar_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("one line") << 1 << false;
+        QTest::newRow("twelve lines") << 12 << true;
+    }
+    void notesThatOverflowShowTheirScrollBar() {
+        QFETCH(int, lines);
+        QFETCH(bool, bar);
+        std::string notes = "line 1";
+        for (int i = 2; i <= lines; ++i) {
+            notes += StoredLineBreak + ("line " + std::to_string(i));
+        }
+        SignedIn ui;
+        auto* entry = openEntry(ui, {"Site", "otter", "fish123", notes});
+        QVERIFY(entry != nullptr);
+        QQuickItem* scroll = widget(entry, "notesscroll");
+        QTRY_COMPARE(scroll->isVisible(), bar);
+        // Standing, not only while the notes are scrolled.
+        QCOMPARE(evaluate(scroll, "policy === ScrollBar.AlwaysOn").toBool(), bar);
     }
 };
 

@@ -24,6 +24,8 @@ namespace {
 const std::string Base32Key = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
 const std::string KeyLine = "TOTP: " + Base32Key;
 const std::string Unreadable = "TOTP: not*base32!";
+// A secret's line while the dialog masks it.
+const QString Masked = QStringLiteral("TOTP: \u2022\u2022\u2022\u2022\u2022\u2022");
 
 void holdWallAt(double unixSeconds) {
     ui::Clock::setWallTime(static_cast<std::int64_t>(unixSeconds * 1000.0));
@@ -205,15 +207,19 @@ private slots:
         QTest::addColumn<QString>("notes");
         QTest::addColumn<bool>("row");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("secret") << QString::fromStdString(KeyLine) << true << QString();
+        // The notes as the masked dialog shows them: the secret's line, readable or not, masked.
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("secret") << QString::fromStdString(KeyLine) << true << QString() << Masked;
         QTest::newRow("unreadable")
-            << QString::fromStdString(Unreadable) << true << sentenceOf(Unreadable);
-        QTest::newRow("no secret") << "TOTP is on my phone" << false << QString();
+            << QString::fromStdString(Unreadable) << true << sentenceOf(Unreadable) << Masked;
+        QTest::newRow("no secret")
+            << "TOTP is on my phone" << false << QString() << "TOTP is on my phone";
     }
     void whatTheCodeRowShows() {
         QFETCH(QString, notes);
         QFETCH(bool, row);
         QFETCH(QString, sentence);
+        QFETCH(QString, shown);
         QVERIFY(!sentenceOf(Unreadable).isEmpty());
         SignedIn ui;
         holdWallAt(59.0);
@@ -225,7 +231,7 @@ private slots:
         QCOMPARE(widget(popup, "copycode")->isVisible(), row && sentence.isEmpty());
         QCOMPARE(text(widget(popup, "codeerror")), sentence);
         QCOMPARE(widget(popup, "codeerror")->isVisible(), row && !sentence.isEmpty());
-        QCOMPARE(text(widget(popup, "notes")), notes);
+        QCOMPARE(text(widget(popup, "notes")), shown);
         // Below the code row the notes are shorter by as much: the status line, under the
         // notes, stands where it does without one (three rows of 40 and notes of 124, 8 apart).
         QCOMPARE(widget(popup, "status")->y(), 3 * 48.0 + 124.0 + 8.0);
@@ -259,6 +265,53 @@ private slots:
         QCOMPARE(text(widget(popup, "code")), QStringLiteral("287 082"));
         ui::Clock::advance(1.0);
         QCOMPARE(text(widget(popup, "code")), expectedCode(KeyLine, 60));
+    }
+
+    // The secret in the notes is masked like the password, whether a "TOTP:" line or an
+    // otpauth:// one: Show and Edit show it, and the dialog's texts, which a save or a delete
+    // acts on, keep it whole while it is masked.
+    void theSecretInTheNotesIsMaskedUntilShownOrEdited_data() {
+        QTest::addColumn<QString>("secretLine");
+        QTest::newRow("TOTP line") << QString::fromStdString(KeyLine);
+        QTest::newRow("otpauth line")
+            << QString::fromStdString("otpauth://totp/Site:otter?secret=" + Base32Key);
+    }
+    void theSecretInTheNotesIsMaskedUntilShownOrEdited() {
+        QFETCH(QString, secretLine);
+        SignedIn ui;
+        holdWallAt(59.0);
+        const std::string line = secretLine.toStdString();
+        const std::string stored =
+            "account 12" + std::string(1, StoredLineBreak) + line + StoredLineBreak + "ask Ann";
+        auto* popup = openWith(ui, stored);
+        QVERIFY(popup != nullptr);
+        QQuickItem* notes = widget(popup, "notes");
+        const QString real = "account 12\n" + secretLine + "\nask Ann";
+        const QString masked = "account 12\n" + Masked + "\nask Ann";
+        QCOMPARE(text(notes), masked);
+        QCOMPARE(text(widget(popup, "code")), QStringLiteral("287 082"));
+        QCOMPARE(popup->fields().at(3), stored);
+
+        ui.press(widget(popup, "reveal"));
+        QCOMPARE(text(notes), real);
+        ui.press(widget(popup, "reveal"));
+        QCOMPARE(text(notes), masked);
+
+        ui.press(widget(popup, "edittoggle"));
+        QCOMPARE(text(notes), real);
+        const QString edited = "account 13\n" + secretLine + "\nask Ann";
+        notes->setProperty("text", edited);
+        ui.press(widget(popup, "edit"));
+        QTRY_VERIFY(ui.topIs("Edit Confirmation"));
+        ui.press(widget(ui.top()->content(), "yes"));
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QCOMPARE(text(widget(popup, "status")), QStringLiteral("Entry saved."));
+        const std::string saved =
+            "account 13" + std::string(1, StoredLineBreak) + line + StoredLineBreak + "ask Ann";
+        QCOMPARE(SignedIn::stored(), (std::vector<FieldList>{{"Site", "otter", "fish123", saved}}));
+        // Viewing again, masked again, and the code still from the whole secret.
+        QCOMPARE(text(notes), "account 13\n" + Masked + "\nask Ann");
+        QCOMPARE(text(widget(popup, "code")), QStringLiteral("287 082"));
     }
 
     // The code goes when the dialog closes and at sign-out, and no refresh brings it back.

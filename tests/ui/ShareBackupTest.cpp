@@ -9,6 +9,7 @@
 #include "ui/dialogs/BackupContents.h"
 #include "ui/dialogs/ResultPop.h"
 #include "ui/dialogs/ShareContents.h"
+#include "ui/widgets/Theme.h"
 #include "vault/Backup.h"
 
 #include <QDir>
@@ -170,7 +171,8 @@ private slots:
         signInAgain(ui, QString::fromLatin1(SignedInUser), QStringLiteral("not the password"));
         QVERIFY(ui.top()->content() == signIn);
         QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
-        QCOMPARE(colour(signIn->label(), "color"), colour(0.8, 0, 0));
+        QCOMPARE(signIn->label()->property("color").value<QColor>(),
+                 tollivar::ui::theme::ErrorText);
         // The master password typed is gone after every try; the user name stays to be
         // corrected.
         QCOMPARE(text(signIn->p()), QString());
@@ -207,7 +209,7 @@ private slots:
         signInAgain(ui, QStringLiteral("someone else"));
         QQuickItem* label = signIn->label();
         QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
-        QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        QCOMPARE(label->property("color").value<QColor>(), tollivar::ui::theme::ErrorText);
         QCOMPARE(text(signIn->p()), QString());
         // Counted from the bottom-left corner, as the explanatory label is placed.
         const QPointF centre(label->x() + label->width() / 2, label->y() + label->height() / 2);
@@ -219,7 +221,7 @@ private slots:
                                 "UI/popup400x200.png | stays"));
         QCOMPARE(ui.root->openDialogs().size(), 2);
         QCOMPARE(text(label), QStringLiteral("Authentication Failed!"));
-        QCOMPARE(colour(label, "color"), colour(0.8, 0, 0));
+        QCOMPARE(label->property("color").value<QColor>(), tollivar::ui::theme::ErrorText);
         QCOMPARE(QPointF(label->x() + label->width() / 2, label->y() + label->height() / 2),
                  centre);
         // The user name waits for the import, which takes it; the master password has served.

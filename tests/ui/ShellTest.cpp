@@ -133,6 +133,9 @@ private slots:
                                << "plain words";
         QTest::newRow("colour") << "in [color=00ABAE]your data[/color]"
                                 << "in <font color=\"#00abae\">your data</font>";
+        // The messages' dark red is drawn readable; the message text stays as written.
+        QTest::newRow("dark red drawn readable") << "[color=C30101]failed.[/color]"
+                                                 << "<font color=\"#ff7575\">failed.</font>";
         QTest::newRow("bold and underline") << "[b]x[/b] [u]y[/u]"
                                             << "<b>x</b> <u>y</u>";
         QTest::newRow("line break") << "one\ntwo"

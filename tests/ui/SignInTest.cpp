@@ -9,6 +9,7 @@
 #include "ui/dialogs/SignInContents.h"
 #include "ui/dialogs/SignUp_Pop.h"
 #include "ui/frame/MasterPassword.h"
+#include "ui/widgets/Theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,8 @@ void verifyLook(const QQuickItem* input, bool error, const char* hint) {
         QCOMPARE(colour(input, "cursorColor"), colour(0, 0, 0));
     } else {
         QCOMPARE(colour(input, "backgroundColor"), colour(45 / 255.0, 45 / 255.0, 45 / 255.0));
-        QCOMPARE(colour(input, "placeholderTextColor"), colour(0.5, 0.5, 0.5));
+        QCOMPARE(input->property("placeholderTextColor").value<QColor>(), ui::theme::Hint);
+        QVERIFY(contrast(ui::theme::Hint, ui::theme::Input) >= 4.5);
         QCOMPARE(colour(input, "cursorColor"), colour(0, 171 / 255.0, 174 / 255.0));
     }
 }
@@ -197,7 +199,7 @@ private slots:
         QQuickItem* errortext = widget(ui.login, "errortext");
         QCOMPARE(text(errortext),
                  QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
-        QCOMPARE(colour(errortext, "color"), colour(0.8, 0, 0));
+        QCOMPARE(errortext->property("color").value<QColor>(), ui::theme::ErrorText);
         // The layout renders the markup.
         QCOMPARE(errortext->childItems().value(0)->property("text").toString(),
                  QStringLiteral("<u>Wrong credentials were entered. Try again!</u>"));
@@ -209,6 +211,29 @@ private slots:
         QVERIFY(ui.top() == nullptr);
         QVERIFY2(!ui::signedInVault(), "a refused sign-in keeps no key");
         QVERIFY(Master_Password.empty());
+    }
+
+    void aCorrectedInputIsBackToItsNormalLookAtOnce() {
+        UiSession ui;
+        QVERIFY(account::signUp(User, Password, Password));
+        QVERIFY(ui.show());
+        ui.runTimers();
+        QQuickItem* username = widget(ui.login, "username");
+        QQuickItem* p = widget(ui.login, "p");
+        // Twice: a second refusal gives the error look again, and a correction takes it away.
+        for (int round = 0; round < 2; ++round) {
+            ui.type(username, QStringLiteral("x"));
+            ui.type(p, QStringLiteral("wrong"));
+            ui.click(widget(ui.login, "signin"));
+            verifyLook(username, true, "Invalid Field");
+            verifyLook(p, true, "Invalid Field");
+
+            ui.type(username, QStringLiteral("y"));
+            verifyLook(username, false, "Username");
+            verifyLook(p, true, "Invalid Field");
+            ui.type(p, QStringLiteral("z"));
+            verifyLook(p, false, "Master Password");
+        }
     }
 
     // The landing is the entry list, with the keyboard in its filter.

@@ -247,6 +247,10 @@ int main(int argc, char* argv[]) {
                              "branch: Riverside, by the old mill";
             entry->setFields(withCode);
             shoot("entry-code", top("Entry Information"));
+            // Show reveals the secret's line with the password.
+            entry->setProperty("mask", false);
+            shoot("entry-code-shown", top("Entry Information"));
+            entry->setProperty("mask", true);
             withCode.at(3) = "TOTP: JBSWY3DP*HPK3PXP";
             entry->setFields(withCode);
             shoot("entry-code-unreadable", top("Entry Information"));

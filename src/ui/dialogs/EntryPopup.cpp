@@ -20,6 +20,8 @@ constexpr const char* Owner = "entry dialog";
 // Notes longer than this are shown in part: one long line without a break would take the
 // text layout most of a minute at a megabyte.
 constexpr qsizetype NotesShownMost = 20000;
+// What the line of the notes that holds a TOTP secret shows while masked.
+const QString MaskedSecretLine = QStringLiteral("TOTP: ") + QString(6, QChar(0x2022));
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
@@ -51,9 +53,61 @@ void copyOneTimeCode(const totp::Secret& secret) {
     wipe(text);
 }
 
+EntryPopup::EntryPopup(QQuickItem* parent) : Content(parent) {
+    for (auto changed :
+         {&EntryPopup::maskChanged, &EntryPopup::viewingChanged, &EntryPopup::foundChanged}) {
+        connect(this, changed, this, [this] { guarded(this, [this] { maskNotes(); }); });
+    }
+}
+
 EntryPopup::~EntryPopup() {
     crypto::wipe(stored_);
     wipe(code_);
+    wipe(unmaskedNotes_);
+}
+
+QString EntryPopup::notesText() const {
+    return notesMasked_ ? unmaskedNotes_ : textOf(need(notes_, Owner, "notes"));
+}
+
+void EntryPopup::maskNotes() {
+    if (notes_ == nullptr) {
+        return;
+    }
+    const bool masked = mask_ && viewing_ && found_;
+    if (!masked) {
+        unmaskNotes();
+        return;
+    }
+    if (notesMasked_) {
+        return;
+    }
+    QString notes = textOf(*notes_);
+    std::string shown = utf8(notes);
+    crypto::WipeOnExit wipeShown(shown);
+    // The engine's reading of which line holds a secret, as the command line's show hides it.
+    if (!totp::holdsSecret(shown)) {
+        wipe(notes);
+        return;
+    }
+    unmaskedNotes_ = std::move(notes);
+    notesMasked_ = true;
+    std::string hidden = totp::hideSecret(shown, utf8(MaskedSecretLine));
+    crypto::WipeOnExit wipeHidden(hidden);
+    setTextOf(*notes_, QString::fromStdString(hidden));
+    writeProperty(*notes_, "cursorPosition", 0);
+}
+
+void EntryPopup::unmaskNotes() {
+    if (!notesMasked_) {
+        return;
+    }
+    notesMasked_ = false;
+    if (notes_ != nullptr) {
+        setTextOf(*notes_, unmaskedNotes_);
+        writeProperty(*notes_, "cursorPosition", 0);
+    }
+    wipe(unmaskedNotes_);
 }
 
 void EntryPopup::copyCode() {
@@ -137,9 +191,7 @@ FieldList EntryPopup::fields() const {
     return {utf8(textOf(need(title_, Owner, "title"))),
             utf8(textOf(need(username_, Owner, "username"))),
             utf8(textOf(need(password_, Owner, "password"))),
-            notesCut_ && stored_.size() > 3
-                ? stored_[3]
-                : notesStored(utf8(textOf(need(notes_, Owner, "notes"))))};
+            notesCut_ && stored_.size() > 3 ? stored_[3] : notesStored(utf8(notesText()))};
 }
 
 void EntryPopup::setFound(bool found) {
@@ -163,6 +215,9 @@ void EntryPopup::setFields(const FieldList& entry) {
     }
     QQuickItem* inputs[] = {&need(title_, Owner, "title"), &need(username_, Owner, "username"),
                             &need(password_, Owner, "password"), &need(notes_, Owner, "notes")};
+    // The new notes are masked afresh below.
+    notesMasked_ = false;
+    wipe(unmaskedNotes_);
     QString cutSaid; // what is said of notes shown in part
     for (std::size_t i = 0; i < std::size(inputs); ++i) {
         std::string shown = i >= entry.size() ? std::string()
@@ -188,6 +243,7 @@ void EntryPopup::setFields(const FieldList& entry) {
     }
     setStatus(cutSaid);
     readSecret();
+    maskNotes();
 }
 
 void EntryPopup::setTitle(const QString& title) {
@@ -230,6 +286,8 @@ bool EntryPopup::stillTitled() const {
 void EntryPopup::wipeSecrets() {
     crypto::wipe(stored_);
     stored_.clear();
+    notesMasked_ = false;
+    wipe(unmaskedNotes_);
     for (QQuickItem* input : {title_, username_, password_, notes_}) {
         if (input != nullptr) {
             clearSecret(*input);

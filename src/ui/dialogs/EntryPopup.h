@@ -33,6 +33,8 @@ class EntryPopup : public Content {
     Q_PROPERTY(QQuickItem* edit MEMBER edit_)
     Q_PROPERTY(QQuickItem* edittoggle MEMBER edittoggle_)
     Q_PROPERTY(bool viewing MEMBER viewing_ NOTIFY viewingChanged)
+    // While masked and viewing, the line of the notes that holds a TOTP secret shows as
+    // "TOTP: ••••••", as the password shows as dots; Show and Edit show it.
     Q_PROPERTY(bool mask MEMBER mask_ NOTIFY maskChanged)
     // False for the result of a search that found nothing: its fields hold the message.
     Q_PROPERTY(bool found READ found NOTIFY foundChanged)
@@ -48,7 +50,7 @@ class EntryPopup : public Content {
     Q_PROPERTY(int period READ period NOTIFY codeChanged)
     Q_PROPERTY(QString codeError READ codeError NOTIFY codeChanged)
 public:
-    using Content::Content;
+    explicit EntryPopup(QQuickItem* parent = nullptr);
     ~EntryPopup() override;
 
     Q_INVOKABLE void copytoclip1();
@@ -120,6 +122,12 @@ signals:
 
 private:
     std::size_t secretLineBreaks(const FieldList& typed) const;
+    // The notes as typed, also while their secret is masked.
+    QString notesText() const;
+    // Masks the notes' secret line or shows it again, as mask, viewing and found say.
+    void maskNotes();
+    // Shows the notes as they are, unmasked.
+    void unmaskNotes();
     // Reads the secret of the notes as stored and shows its code.
     void readSecret();
     // Shows the code of now, then again at the start of the next second.
@@ -138,6 +146,8 @@ private:
     QString status_;
     bool notesCut_ = false;
     FieldList stored_;
+    bool notesMasked_ = false;
+    QString unmaskedNotes_; // while masked: the notes as they are
     std::optional<totp::Secret> secret_;
     bool hasSecret_ = false;
     QString code_;

@@ -111,7 +111,7 @@ Login_Popup::Check Login_Popup::check() {
         return Check::Accepted;
     }
     setTextOf(status, Failed);
-    setColorOf(status, theme::ErrorRed);
+    setColorOf(status, theme::ErrorText);
     return Check::Refused;
 }
 

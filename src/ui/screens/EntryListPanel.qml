@@ -181,7 +181,7 @@ Item {
                                              : model.userName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: panel.hasEntries && model.unverified ? Theme.error : Theme.muted
+                    color: panel.hasEntries && model.unverified ? Theme.errorText : Theme.muted
                     font.pixelSize: 12
                 }
             }

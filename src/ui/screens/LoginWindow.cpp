@@ -162,7 +162,7 @@ bool LoginWindow::Login_Authenticate() {
         if (attempt.result == tollivar::SignInResult::Refused) {
             setTextOf(errortext,
                       QStringLiteral("[u]Wrong credentials were entered. Try again![/u]"));
-            setColorOf(errortext, theme::ErrorRed);
+            setColorOf(errortext, theme::ErrorText);
             colorChange(username, true, QStringLiteral("Invalid Field"));
             colorChange(p, true, QStringLiteral("Invalid Field"));
             return false;

@@ -1,5 +1,7 @@
 #include "ui/widgets/Markup.h"
 
+#include "ui/widgets/Theme.h"
+
 #include <vector>
 
 namespace tollivar::ui::markup {
@@ -35,6 +37,18 @@ QString closing(Kind kind) {
         return QStringLiteral("</font>");
     }
     return {};
+}
+
+// The messages' own dark reds (such as c30101) cannot be read on the dark dialogs: a red
+// under 4.5:1 there draws as the theme's error text, and the message text stays as written.
+QString drawnColor(const QString& rrggbb) {
+    const QColor color(QStringLiteral("#") + rrggbb);
+    const bool red =
+        color.red() >= 0x80 && color.green() * 3 < color.red() && color.blue() * 3 < color.red();
+    if (red && theme::contrastRatio(color, theme::DialogGround) < 4.5) {
+        return theme::ErrorText.name().mid(1);
+    }
+    return rrggbb;
 }
 
 bool isHexColor(QStringView text) {
@@ -91,7 +105,7 @@ private:
         constexpr qsizetype colorTagSize = 7 + 6 + 1;
         if (rest.startsWith(colorTag) && rest.size() >= colorTagSize &&
             rest[colorTagSize - 1] == u']' && isHexColor(rest.mid(colorTag.size(), 6))) {
-            open({Kind::Color, rest.mid(colorTag.size(), 6).toString().toLower()});
+            open({Kind::Color, drawnColor(rest.mid(colorTag.size(), 6).toString().toLower())});
             return colorTagSize;
         }
         // The entities that escape() writes, so that escaped text shows as typed.

@@ -22,7 +22,9 @@ private:
     QQuickItem& input_;
 };
 
-// PassGen::ColorChange on a widget of the layout: the error look, or the normal look.
+// PassGen::ColorChange on a widget of the layout: the error look, or the normal look. An
+// input in the error look is back to the normal look, with its earlier hint, as soon as its
+// text changes.
 void colorChange(QQuickItem& input, bool error, const QString& hint);
 
 } // namespace tollivar::ui
