@@ -294,6 +294,52 @@ void Password_Screen::copyCurrentCode() {
     });
 }
 
+bool Password_Screen::currentHasCode() const {
+    const tollivar::crypto::WipedTexts entry{model_.entry(currentStoredRow())};
+    return entry.texts.size() >= 4 && tollivar::totp::holdsSecret(entry.texts[3]);
+}
+
+void Password_Screen::editCurrent() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        const int stored = currentStoredRow();
+        if (underDialog() || stored < 0) {
+            return;
+        }
+        poppassword(stored);
+        auto* content = requireManager().topDialog() != nullptr
+                            ? qobject_cast<EntryPopup*>(requireManager().topDialog()->content())
+                            : nullptr;
+        if (content != nullptr) {
+            if (auto* toggle = content->property("edittoggle").value<QQuickItem*>()) {
+                toggle->setProperty("checked", true);
+            }
+        }
+    });
+}
+
+void Password_Screen::deleteCurrent() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        const int stored = currentStoredRow();
+        if (underDialog() || stored < 0) {
+            return;
+        }
+        auto* question = requireManager().create<Delete_Confirmation>();
+        // The texts go with the question, wiped as it closes or at a sign-out.
+        auto* held = new HeldTexts(model_.entry(stored));
+        held->setParent(question);
+        Dialog* confirmation = Dialog::open(question, looks::DeleteConfirmation);
+        confirmation->connectClose();
+        onPress(need(question->yes(), "Delete_Confirmation", "yes"), question,
+                [this, held, confirmation] {
+                    const tollivar::crypto::WipedTexts texts{held->texts};
+                    confirmation->dismiss();
+                    removeNextFrame(texts.texts);
+                });
+    });
+}
+
 void Password_Screen::Backup() {
     tollivar::ui::guarded(this, [this] {
         Dialog* dialog = Dialog::open(requireManager().create<::Backup>(), looks::BackupYourData);
@@ -484,9 +530,15 @@ void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog*
     using namespace tollivar::ui;
     // The content goes with its dialog, so the texts to delete are taken before it closes; a
     // sign-out meanwhile wipes them, and nothing is deleted.
-    auto* shown = new HeldTexts(content->fields());
+    const tollivar::crypto::WipedTexts shown{content->fields()};
     confirmation->dismiss();
     entryDialog->dismiss();
+    removeNextFrame(shown.texts);
+}
+
+void Password_Screen::removeNextFrame(const FieldList& texts) {
+    using namespace tollivar::ui;
+    auto* shown = new HeldTexts(texts);
     Clock& clock = requireManager().clock();
     clock.once(shown, [self = QPointer<Password_Screen>(this), shown] {
         shown->deleteLater();
