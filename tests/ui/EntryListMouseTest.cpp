@@ -5,9 +5,13 @@
 
 #include "ui/dialogs/EntryPopup.h"
 #include "ui/frame/Clipboard.h"
+#include "ui/frame/Dialog.h"
+#include "ui/widgets/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSignalSpy>
 
 using namespace tollivar;
@@ -73,6 +77,21 @@ bool rightClick(SignedIn& ui, int row) {
 QQuickItem* menuItem(SignedIn& ui, const char* name) {
     QObject* menu = openMenu(ui);
     return menu != nullptr ? menu->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+}
+
+// The window's one tooltip, which every ToolTip.text shows.
+QQuickItem* sharedTip(QQuickItem* any) {
+    QQmlExpression expression(qmlContext(any), any, QStringLiteral("ToolTip.toolTip"));
+    auto* tip = qvariant_cast<QObject*>(expression.evaluate());
+    return tip != nullptr ? qvariant_cast<QQuickItem*>(tip->property("background")) : nullptr;
+}
+QVariant ofTip(QQuickItem* any, const char* property) {
+    QQmlExpression expression(qmlContext(any), any,
+                              QStringLiteral("ToolTip.toolTip.") + QLatin1String(property));
+    return expression.evaluate();
+}
+bool tipShown(QQuickItem* any) {
+    return ofTip(any, "visible").toBool();
 }
 
 } // namespace
@@ -211,6 +230,24 @@ private slots:
         key(ui, Qt::Key_Return);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(Bank[2]));
         QTRY_COMPARE(focusedName(ui), QStringLiteral("entrylist"));
+    }
+
+    // A dialog's button shows its tooltip in the window's dark colours, over the dialog.
+    void tooltipsAreDarkAndStandOverTheirDialog() {
+        SignedIn ui;
+        QVERIFY(openList(ui));
+        ui.list->poppassword(0);
+        QTRY_VERIFY(ui.topIs("Entry Information"));
+        QQuickItem* copy = widget(ui.top()->content(), "copypassword");
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        copy->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(tipShown(copy));
+        QQuickItem* background = sharedTip(copy);
+        QVERIFY(background != nullptr);
+        QCOMPARE(background->property("color").value<QColor>(), ui::theme::Panel);
+        const double tipZ = ofTip(copy, "z").toDouble();
+        const double dialogZ = ui.top()->frame()->property("z").toDouble();
+        QVERIFY2(tipZ > dialogZ, qPrintable(QStringLiteral("%1 <= %2").arg(tipZ).arg(dialogZ)));
     }
 };
 
