@@ -7,6 +7,8 @@
 #include "ui/frame/Clipboard.h"
 #include "ui/frame/Dialog.h"
 #include "ui/widgets/Theme.h"
+#include "vault/ListOrder.h"
+#include "vault/VaultPaths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -230,6 +232,37 @@ private slots:
         key(ui, Qt::Key_Return);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(Bank[2]));
         QTRY_COMPARE(focusedName(ui), QStringLiteral("entrylist"));
+    }
+
+    // By title, letter case aside, the current entry staying current; remembered on the way
+    // back to the list, and off again the stored order.
+    void theListSortsByTitleAndRemembersIt() {
+        SignedIn ui;
+        SignedIn::store({"mole", "digger", "earth", ""});
+        QVERIFY(openList(ui));
+        const QStringList stored{"mole", "Bank", "Mail", "Site"};
+        const QStringList byTitle{"Bank", "Mail", "mole", "Site"};
+        QTRY_COMPARE(rowTexts(ui.list), stored);
+        ui.click(rowItem(ui, 0));
+        QQuickItem* sort = widget(ui.list->listPanel(), "sortbytitle");
+        ui.press(sort);
+        QTRY_COMPARE(rowTexts(ui.list), byTitle);
+        QCOMPARE(ui.list->currentStoredRow(), 0);
+        QCOMPARE(currentRow(ui), 2);
+        QCOMPARE(rememberedListOrder(VaultPaths::current()), ListOrder::Title);
+
+        // A filter keeps the order.
+        ui.type(widget(ui.list->listPanel(), "filter"), QStringLiteral("m"));
+        QTRY_COMPARE(rowTexts(ui.list), (QStringList{"Mail", "mole"}));
+
+        ui.press(widget(ui.list, "goback"));
+        ui.press(widget(ui.main, "entries"));
+        QTRY_COMPARE(rowTexts(ui.list), byTitle);
+        sort = widget(ui.list->listPanel(), "sortbytitle");
+        QVERIFY(sort->property("checked").toBool());
+        ui.press(sort);
+        QTRY_COMPARE(rowTexts(ui.list), stored);
+        QCOMPARE(rememberedListOrder(VaultPaths::current()), ListOrder::Stored);
     }
 
     // A dialog's button shows its tooltip in the window's dark colours, over the dialog.

@@ -14,6 +14,7 @@ Item {
     property QtObject screen
     property url imageBase
     property string filterText
+    property bool sortByTitle
     readonly property bool hasEntries: vaultState === 0
     readonly property int rowHeight: 40
     readonly property int rowSpacing: 4
@@ -67,6 +68,41 @@ Item {
         color: Theme.accent
         font.pixelSize: 20
         verticalAlignment: Text.AlignVCenter
+    }
+    // Off, the list is in stored order, as entries were added.
+    Button {
+        id: sort
+
+        objectName: "sortbytitle"
+        anchors.right: parent.right
+        y: (heading.height - height) / 2
+        width: 64
+        height: 28
+        visible: panel.hasEntries
+        checkable: true
+        checked: panel.sortByTitle
+        text: "A–Z"
+        focusPolicy: Qt.NoFocus
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: "Sort by title"
+        ToolTip.visible: hovered
+        ToolTip.delay: 800
+        ToolTip.text: "Sorts the list by title, A to Z; off, the list is in stored order."
+        onToggled: panel.screen.setSortByTitle(checked)
+        contentItem: Text {
+            text: sort.text
+            color: sort.checked ? Theme.onAccent : Theme.text
+            font.pixelSize: 13
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 4
+            color: sort.checked ? Theme.accent : (sort.hovered ? Theme.buttonHovered : Theme.input)
+            border.width: 1
+            border.color: sort.checked ? Theme.accent : Theme.border
+        }
     }
     TextField {
         id: filter

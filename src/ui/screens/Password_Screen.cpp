@@ -20,6 +20,7 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/ListOrder.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -203,6 +204,9 @@ bool Password_Screen::rebuildList() {
     const Place kept = inSight ? place() : Place{};
     if (!inSight) {
         model_.setFilter(QString());
+        if (const std::optional<tollivar::Vault>& signedIn = signedInVault()) {
+            model_.setOrder(tollivar::rememberedListOrder(signedIn->paths()));
+        }
     }
     if (panel_) {
         delete panel_.data();
@@ -217,18 +221,38 @@ bool Password_Screen::rebuildList() {
         }
     });
     model_.reset(std::move(records), unverified);
-    panel_ = createItem(*qmlEngine(this), "EntryListPanel.qml", row,
-                        {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
-                         {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
-                         {QStringLiteral("imageBase"), imageBase()},
-                         {QStringLiteral("vaultState"), static_cast<int>(state)},
-                         {QStringLiteral("filterText"), model_.filter()}},
-                        "The entry list");
+    panel_ =
+        createItem(*qmlEngine(this), "EntryListPanel.qml", row,
+                   {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+                    {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
+                    {QStringLiteral("imageBase"), imageBase()},
+                    {QStringLiteral("vaultState"), static_cast<int>(state)},
+                    {QStringLiteral("filterText"), model_.filter()},
+                    {QStringLiteral("sortByTitle"), model_.order() == tollivar::ListOrder::Title}},
+                   "The entry list");
     if (inSight) {
         restore(kept);
     }
     watchEntries();
     return read;
+}
+
+void Password_Screen::setSortByTitle(bool byTitle) {
+    using namespace tollivar::ui;
+    guarded(this, [this, byTitle] {
+        const tollivar::ListOrder order =
+            byTitle ? tollivar::ListOrder::Title : tollivar::ListOrder::Stored;
+        if (order == model_.order()) {
+            return;
+        }
+        if (const std::optional<tollivar::Vault>& signedIn = signedInVault()) {
+            tollivar::rememberListOrder(signedIn->paths(), order);
+        }
+        // The current entry stays current, wherever the new order puts it.
+        const Place kept = place();
+        model_.setOrder(order);
+        restore(kept);
+    });
 }
 
 void Password_Screen::setFilter(const QString& text) {

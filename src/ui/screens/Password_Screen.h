@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void Change_Master_Password();
     // Opens the entry at a stored position (a narrowed list's row is not one).
     Q_INVOKABLE void poppassword(int row);
+    // Shows the list by title (A to Z) or in stored order, remembered on this computer.
+    Q_INVOKABLE void setSortByTitle(bool byTitle);
     // Narrows the list to the entries whose title or user name holds text.
     Q_INVOKABLE void setFilter(const QString& text);
     // Gives the keyboard to the filter.
