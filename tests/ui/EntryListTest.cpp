@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(widget(ui.list->listPanel(), "entrylist")->property("activeFocusOnTab").toBool(),
                  vault == 2);
 
-        // Pressing "No passwords yet!" does nothing; a rebuild leaves one panel.
+        // A double click on "No passwords yet!" does nothing; a rebuild leaves one panel.
         ui.list->showlist();
         QCOMPARE(ui.list->mainlayout()->childItems().size(), 2);
         QTRY_VERIFY(!rowTexts(ui.list).isEmpty());
@@ -82,9 +82,12 @@ private slots:
         QQuickItem* first = nullptr;
         QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first),
                                   Q_ARG(int, 0));
-        ui.press(first);
+        QTest::qWait(2 * ui::Clock::FrameMilliseconds);
+        QTest::mouseDClick(
+            &ui.window(), Qt::LeftButton, Qt::NoModifier,
+            first->mapToScene(QPointF(first->width() / 2, first->height() / 2)).toPoint());
         if (vault == 2) {
-            QVERIFY(ui.topIs("Entry Information"));
+            QTRY_VERIFY(ui.topIs("Entry Information"));
             QCOMPARE(shown(ui.topContent<passwordpopup>()), Bank);
         } else {
             QVERIFY(ui.top() == nullptr);

@@ -222,6 +222,16 @@ int main(int argc, char* argv[]) {
             return root->current() == QStringLiteral("PassDisp") && !mainScreen->isVisible() &&
                    list->listPanel() != nullptr;
         });
+        // The second row's menu, as a right click on it opens it.
+        QMetaObject::invokeMethod(list->listPanel(), "openMenu", Q_ARG(QVariant, 1),
+                                  Q_ARG(QVariant, 120), Q_ARG(QVariant, 24), Q_ARG(QVariant, true));
+        const auto rowMenu = [list] {
+            return list->listPanel()->findChild<QObject*>(QStringLiteral("rowmenu"));
+        };
+        shoot("list-menu",
+              [rowMenu] { return rowMenu() != nullptr && rowMenu()->property("opened").toBool(); });
+        QMetaObject::invokeMethod(rowMenu(), "close");
+        waitFor([rowMenu] { return rowMenu() == nullptr; });
         press(widget(list, "health"));
         shoot("health", top("Password Health"));
         root->topDialog()->dismiss();

@@ -125,6 +125,8 @@ Screen_Manager* TollivarApp::build() {
     autoLock_ = new tollivar::ui::AutoLock(*root, settings.idleMinutes * 60.0);
     copyNotice_ = new tollivar::ui::CopyNotice(*engine_, *window_->contentItem(),
                                                tollivar::ui::Clipboard::instance());
+    tollivar::ui::createItem(*engine_, "TipLook.qml", *window_->contentItem(), {},
+                             "The tooltip look");
     shortcuts_ = new tollivar::ui::Shortcuts(*window_, *root, *autoLock_);
     return root;
 }

@@ -50,8 +50,28 @@ void EntryListModel::reset(std::vector<std::string> records,
             unverified_[place] = 1;
         }
     }
+    arrange();
     narrow();
     endResetModel();
+}
+
+void EntryListModel::setOrder(tollivar::ListOrder order) {
+    if (order == order_) {
+        return;
+    }
+    beginResetModel();
+    order_ = order;
+    arrange();
+    narrow();
+    endResetModel();
+}
+
+void EntryListModel::arrange() {
+    listed_ = tollivar::listed(records_, order_);
+    rank_.assign(listed_.size(), 0);
+    for (std::size_t place = 0; place < listed_.size(); ++place) {
+        rank_[listed_[place]] = place;
+    }
 }
 
 void EntryListModel::setFilter(const QString& text) {
@@ -70,7 +90,7 @@ void EntryListModel::setFilter(const QString& text) {
 void EntryListModel::narrow() {
     shown_.clear();
     shown_.reserve(records_.size());
-    for (std::size_t i = 0; i < records_.size(); ++i) {
+    for (const std::size_t i : listed_) {
         const std::string_view record = records_[i];
         if (needle_.empty() || holds(titleOf(record), needle_) ||
             holds(userNameOf(record), needle_)) {
@@ -89,7 +109,14 @@ int EntryListModel::rowAtOrAfter(int storedRow) const {
     if (shown_.empty()) {
         return -1;
     }
-    const auto at = std::lower_bound(shown_.begin(), shown_.end(), storedRow);
+    if (storedRow < 0 || static_cast<std::size_t>(storedRow) >= rank_.size()) {
+        return storedRow < 0 ? 0 : static_cast<int>(shown_.size()) - 1;
+    }
+    const std::size_t rank = rank_[static_cast<std::size_t>(storedRow)];
+    const auto at =
+        std::lower_bound(shown_.begin(), shown_.end(), rank, [this](int row, std::size_t r) {
+            return rank_[static_cast<std::size_t>(row)] < r;
+        });
     return at == shown_.end() ? static_cast<int>(shown_.size()) - 1
                               : static_cast<int>(at - shown_.begin());
 }

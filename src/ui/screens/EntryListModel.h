@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entries/Entry.h"
+#include "vault/ListOrder.h"
 
 #include <QAbstractListModel>
 
@@ -9,8 +10,8 @@
 
 namespace tollivar::ui {
 
-// The entries of the list screen in stored order, narrowed by a filter. Rows are made by the
-// view only as they scroll into sight, so a vault of any size lists at once; an entry is cut
+// The entries of the list screen in stored order or by title, narrowed by a filter. Rows are made
+// by the view only as they scroll into sight, so a vault of any size lists at once; an entry is cut
 // into its fields only when it is opened or copied from.
 class EntryListModel : public QAbstractListModel {
     Q_OBJECT
@@ -28,10 +29,14 @@ public:
     // empty text shows them all. Stored texts are ASCII, so only ASCII letters fold.
     void setFilter(const QString& text);
     const QString& filter() const { return filter_; }
+    // Shows the rows in this order; the filter stays.
+    void setOrder(tollivar::ListOrder order);
+    tollivar::ListOrder order() const { return order_; }
 
     // The stored position of a shown row, or -1.
     int storedRow(int row) const;
-    // The first shown row at or after a stored position, else the last row; -1 when none.
+    // The row of a stored position, else the first shown after it in the order shown, else
+    // the last row; -1 when none.
     int rowAtOrAfter(int storedRow) const;
     // The fields of the entry at a stored position.
     FieldList entry(int storedRow) const;
@@ -44,11 +49,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void arrange();
     void narrow();
 
     std::vector<std::string> records_;
     std::vector<char> unverified_; // a flag a stored position
     std::vector<int> shown_;
+    std::vector<std::size_t> listed_; // stored positions in the order shown
+    std::vector<std::size_t> rank_;   // a stored position's place in listed_
+    tollivar::ListOrder order_ = tollivar::ListOrder::Stored;
     QString filter_;
     std::string needle_;
 };

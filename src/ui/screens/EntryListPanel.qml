@@ -14,6 +14,7 @@ Item {
     property QtObject screen
     property url imageBase
     property string filterText
+    property bool sortByTitle
     readonly property bool hasEntries: vaultState === 0
     readonly property int rowHeight: 40
     readonly property int rowSpacing: 4
@@ -34,6 +35,23 @@ Item {
             panel.screen.poppassword(list.currentItem.storedRow);
     }
 
+    // The row's menu, made anew for each opening so that "Copy code" is there only for an
+    // entry with a TOTP secret. It acts once closed, so that a dialog it opens gives the
+    // keyboard back to the list. byKeyboard: the first item starts highlighted.
+    function openMenu(row, x, y, byKeyboard) {
+        if (!panel.hasEntries || row < 0 || row >= list.count)
+            return;
+        list.currentIndex = row;
+        list.forceActiveFocus(Qt.MouseFocusReason);
+        const item = list.itemAtIndex(row);
+        if (!item)
+            return;
+        const shown = rowMenu.createObject(panel, { hasCode: panel.screen.currentHasCode() });
+        shown.popup(item, x, y);
+        if (byKeyboard)
+            shown.currentIndex = 0;
+    }
+
     objectName: "listpanel"
     Layout.fillWidth: true
     Layout.fillHeight: true
@@ -50,6 +68,41 @@ Item {
         color: Theme.accent
         font.pixelSize: 20
         verticalAlignment: Text.AlignVCenter
+    }
+    // Off, the list is in stored order, as entries were added.
+    Button {
+        id: sort
+
+        objectName: "sortbytitle"
+        anchors.right: parent.right
+        y: (heading.height - height) / 2
+        width: 64
+        height: 28
+        visible: panel.hasEntries
+        checkable: true
+        checked: panel.sortByTitle
+        text: "A–Z"
+        focusPolicy: Qt.NoFocus
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: "Sort by title"
+        ToolTip.visible: hovered
+        ToolTip.delay: 800
+        ToolTip.text: "Sorts the list by title, A to Z; off, the list is in stored order."
+        onToggled: panel.screen.setSortByTitle(checked)
+        contentItem: Text {
+            text: sort.text
+            color: sort.checked ? Theme.onAccent : Theme.text
+            font.pixelSize: 13
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 4
+            color: sort.checked ? Theme.accent : (sort.hovered ? Theme.buttonHovered : Theme.input)
+            border.width: 1
+            border.color: sort.checked ? Theme.accent : Theme.border
+        }
     }
     TextField {
         id: filter
@@ -117,9 +170,16 @@ Item {
         onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
         Keys.onReturnPressed: panel.openCurrent()
         Keys.onEnterPressed: panel.openCurrent()
+        Keys.onDeletePressed: if (panel.hasEntries) panel.screen.deleteCurrent()
         Keys.onPressed: event => {
-            if (count === 0)
+            if (count === 0 || !panel.hasEntries)
                 return;
+            if (event.key === Qt.Key_Menu
+                    || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                panel.openMenu(currentIndex, 20, panel.rowHeight - 4, true);
+                event.accepted = true;
+                return;
+            }
             const page = Math.max(1, Math.floor(height / panel.rowPitch) - 1);
             let to = -1;
             if (event.key === Qt.Key_PageDown)
@@ -152,10 +212,6 @@ Item {
             bottomPadding: 2
             Accessible.role: panel.hasEntries ? Accessible.ListItem : Accessible.StaticText
             Accessible.name: panel.hasEntries ? model.title + ", " + model.userName : text
-            ToolTip.visible: panel.hasEntries && hovered
-            ToolTip.delay: 800
-            ToolTip.text: "Enter opens the entry, Ctrl+B copies its user name, "
-                          + "Ctrl+C its password, Ctrl+T its one-time code"
             contentItem: Column {
                 spacing: 1
 
@@ -203,12 +259,29 @@ Item {
                     border.color: list.activeFocus ? Theme.text : Theme.accent
                 }
             }
+            // The current row has the keyboard inside the list; the window turns Enter on a
+            // button into Space, and either opens the row.
+            Keys.onSpacePressed: panel.openCurrent()
+            // A click chooses the row, as in any list; a double click opens it.
             onClicked: {
                 if (!panel.hasEntries)
                     return;
                 list.currentIndex = index;
                 list.forceActiveFocus(Qt.MouseFocusReason);
-                panel.screen.poppassword(storedRow);
+            }
+            onDoubleClicked: {
+                if (!panel.hasEntries)
+                    return;
+                list.currentIndex = index;
+                list.forceActiveFocus(Qt.MouseFocusReason);
+                panel.openCurrent();
+            }
+
+            // The right button only; the left one goes on to the row.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: mouse => panel.openMenu(index, mouse.x, mouse.y, false)
             }
         }
         ScrollBar.vertical: ScrollBar {
@@ -225,6 +298,103 @@ Item {
                 radius: 4
                 color: Theme.accent
             }
+        }
+    }
+    Component {
+        id: rowMenu
+
+        Menu {
+            id: menu
+
+            property bool hasCode
+            // Run once the menu is closed.
+            property var chosen: null
+
+            objectName: "rowmenu"
+            padding: 4
+            background: Rectangle {
+                implicitWidth: 230
+                color: Theme.panel
+                border.width: 1
+                border.color: Theme.border
+                radius: 4
+            }
+            onClosed: {
+                const chosen = menu.chosen;
+                list.forceActiveFocus(Qt.PopupFocusReason);
+                if (chosen)
+                    chosen();
+                menu.destroy();
+            }
+            Component.onCompleted: if (!hasCode) menu.removeItem(codeItem)
+
+            RowMenuItem {
+                objectName: "menucopyusername"
+                text: "Copy user name"
+                keys: "Ctrl+B"
+                onTriggered: menu.chosen = () => panel.screen.copyCurrent(1)
+            }
+            RowMenuItem {
+                objectName: "menucopypassword"
+                text: "Copy password"
+                keys: "Ctrl+C"
+                onTriggered: menu.chosen = () => panel.screen.copyCurrent(2)
+            }
+            RowMenuItem {
+                id: codeItem
+
+                objectName: "menucopycode"
+                text: "Copy code"
+                keys: "Ctrl+T"
+                onTriggered: menu.chosen = () => panel.screen.copyCurrentCode()
+            }
+            RowMenuItem {
+                objectName: "menuedit"
+                text: "Edit"
+                onTriggered: menu.chosen = () => panel.screen.editCurrent()
+            }
+            RowMenuItem {
+                objectName: "menudelete"
+                text: "Delete"
+                keys: "Delete"
+                onTriggered: menu.chosen = () => panel.screen.deleteCurrent()
+            }
+        }
+    }
+    // An item of the row's menu, in the window's dark look, with its key on the right.
+    component RowMenuItem: MenuItem {
+        id: menuItem
+
+        property string keys
+
+        implicitHeight: 32
+        leftPadding: 12
+        rightPadding: 12
+        Accessible.name: text
+        contentItem: Item {
+            implicitWidth: label.implicitWidth + shortcut.implicitWidth + 32
+
+            Text {
+                id: label
+
+                anchors.verticalCenter: parent.verticalCenter
+                text: menuItem.text
+                color: menuItem.highlighted ? Theme.onAccent : Theme.text
+                font.pixelSize: 14
+            }
+            Text {
+                id: shortcut
+
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: menuItem.keys
+                color: menuItem.highlighted ? Theme.onAccent : Theme.muted
+                font.pixelSize: 12
+            }
+        }
+        background: Rectangle {
+            radius: 3
+            color: menuItem.highlighted ? Theme.accent : "transparent"
         }
     }
     // Three rows a wheel notch, whatever the platform's wheel speed.

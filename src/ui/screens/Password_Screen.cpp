@@ -20,6 +20,7 @@
 #include "ui/frame/Screen_Manager.h"
 #include "ui/frame/TabOrder.h"
 #include "ui/widgets/Widgets.h"
+#include "vault/ListOrder.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -203,6 +204,9 @@ bool Password_Screen::rebuildList() {
     const Place kept = inSight ? place() : Place{};
     if (!inSight) {
         model_.setFilter(QString());
+        if (const std::optional<tollivar::Vault>& signedIn = signedInVault()) {
+            model_.setOrder(tollivar::rememberedListOrder(signedIn->paths()));
+        }
     }
     if (panel_) {
         delete panel_.data();
@@ -217,18 +221,38 @@ bool Password_Screen::rebuildList() {
         }
     });
     model_.reset(std::move(records), unverified);
-    panel_ = createItem(*qmlEngine(this), "EntryListPanel.qml", row,
-                        {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
-                         {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
-                         {QStringLiteral("imageBase"), imageBase()},
-                         {QStringLiteral("vaultState"), static_cast<int>(state)},
-                         {QStringLiteral("filterText"), model_.filter()}},
-                        "The entry list");
+    panel_ =
+        createItem(*qmlEngine(this), "EntryListPanel.qml", row,
+                   {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)},
+                    {QStringLiteral("model"), QVariant::fromValue<QObject*>(&model_)},
+                    {QStringLiteral("imageBase"), imageBase()},
+                    {QStringLiteral("vaultState"), static_cast<int>(state)},
+                    {QStringLiteral("filterText"), model_.filter()},
+                    {QStringLiteral("sortByTitle"), model_.order() == tollivar::ListOrder::Title}},
+                   "The entry list");
     if (inSight) {
         restore(kept);
     }
     watchEntries();
     return read;
+}
+
+void Password_Screen::setSortByTitle(bool byTitle) {
+    using namespace tollivar::ui;
+    guarded(this, [this, byTitle] {
+        const tollivar::ListOrder order =
+            byTitle ? tollivar::ListOrder::Title : tollivar::ListOrder::Stored;
+        if (order == model_.order()) {
+            return;
+        }
+        if (const std::optional<tollivar::Vault>& signedIn = signedInVault()) {
+            tollivar::rememberListOrder(signedIn->paths(), order);
+        }
+        // The current entry stays current, wherever the new order puts it.
+        const Place kept = place();
+        model_.setOrder(order);
+        restore(kept);
+    });
 }
 
 void Password_Screen::setFilter(const QString& text) {
@@ -291,6 +315,52 @@ void Password_Screen::copyCurrentCode() {
                                   "a TOTP secret.");
         }
         copyOneTimeCode(*secret);
+    });
+}
+
+bool Password_Screen::currentHasCode() const {
+    const tollivar::crypto::WipedTexts entry{model_.entry(currentStoredRow())};
+    return entry.texts.size() >= 4 && tollivar::totp::holdsSecret(entry.texts[3]);
+}
+
+void Password_Screen::editCurrent() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        const int stored = currentStoredRow();
+        if (underDialog() || stored < 0) {
+            return;
+        }
+        poppassword(stored);
+        auto* content = requireManager().topDialog() != nullptr
+                            ? qobject_cast<EntryPopup*>(requireManager().topDialog()->content())
+                            : nullptr;
+        if (content != nullptr) {
+            if (auto* toggle = content->property("edittoggle").value<QQuickItem*>()) {
+                toggle->setProperty("checked", true);
+            }
+        }
+    });
+}
+
+void Password_Screen::deleteCurrent() {
+    using namespace tollivar::ui;
+    guarded(this, [this] {
+        const int stored = currentStoredRow();
+        if (underDialog() || stored < 0) {
+            return;
+        }
+        auto* question = requireManager().create<Delete_Confirmation>();
+        // The texts go with the question, wiped as it closes or at a sign-out.
+        auto* held = new HeldTexts(model_.entry(stored));
+        held->setParent(question);
+        Dialog* confirmation = Dialog::open(question, looks::DeleteConfirmation);
+        confirmation->connectClose();
+        onPress(need(question->yes(), "Delete_Confirmation", "yes"), question,
+                [this, held, confirmation] {
+                    const tollivar::crypto::WipedTexts texts{held->texts};
+                    confirmation->dismiss();
+                    removeNextFrame(texts.texts);
+                });
     });
 }
 
@@ -484,9 +554,15 @@ void Password_Screen::confirm1(EntryPopup* content, Dialog* entryDialog, Dialog*
     using namespace tollivar::ui;
     // The content goes with its dialog, so the texts to delete are taken before it closes; a
     // sign-out meanwhile wipes them, and nothing is deleted.
-    auto* shown = new HeldTexts(content->fields());
+    const tollivar::crypto::WipedTexts shown{content->fields()};
     confirmation->dismiss();
     entryDialog->dismiss();
+    removeNextFrame(shown.texts);
+}
+
+void Password_Screen::removeNextFrame(const FieldList& texts) {
+    using namespace tollivar::ui;
+    auto* shown = new HeldTexts(texts);
     Clock& clock = requireManager().clock();
     clock.once(shown, [self = QPointer<Password_Screen>(this), shown] {
         shown->deleteLater();

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void Change_Master_Password();
     // Opens the entry at a stored position (a narrowed list's row is not one).
     Q_INVOKABLE void poppassword(int row);
+    // Shows the list by title (A to Z) or in stored order, remembered on this computer.
+    Q_INVOKABLE void setSortByTitle(bool byTitle);
     // Narrows the list to the entries whose title or user name holds text.
     Q_INVOKABLE void setFilter(const QString& text);
     // Gives the keyboard to the filter.
@@ -51,6 +53,13 @@ public:
     // Copies the one-time code of the current row; says so when its notes hold no secret, or
     // one that cannot be read. Nothing while a dialog is open over the list.
     Q_INVOKABLE void copyCurrentCode();
+    // Whether a line of the current row's notes holds a TOTP secret, readable or not.
+    Q_INVOKABLE bool currentHasCode() const;
+    // Opens the current row's entry with its fields ready to edit.
+    Q_INVOKABLE void editCurrent();
+    // Asks "Delete Confirmation" for the current row, then deletes it as the entry dialog's
+    // Delete does. Nothing while a dialog is open over the list.
+    Q_INVOKABLE void deleteCurrent();
     // Whether a dialog is open, which keyboard shortcuts of the screens leave alone.
     Q_INVOKABLE bool underDialog() const;
     // The stored position of the list's current row, or -1.
@@ -68,6 +77,8 @@ public:
     void DeleteAndRefresh(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog);
     void confirm1(tollivar::ui::EntryPopup* content, tollivar::ui::Dialog* entryDialog,
                   tollivar::ui::Dialog* confirmation);
+    // Deletes the entry with exactly these texts on the next frame, then rebuilds the list.
+    void removeNextFrame(const tollivar::FieldList& texts);
 
     // Drops the list and the search text, at sign-out.
     void forget();
