@@ -1,9 +1,8 @@
 #include "vault/ListOrder.h"
 
 #include "entries/Entry.h"
-#include "platform/Errors.h"
-#include "platform/FileIO.h"
 #include "vault/SeenState.h"
+#include "vault/StateFile.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,25 +13,14 @@ namespace tollivar {
 
 namespace {
 
-constexpr std::string_view StoredLine = "order=stored\n";
-constexpr std::string_view TitleLine = "order=title\n";
-constexpr std::uint64_t Limit = 64; // more is not a file of the program's
+constexpr std::size_t Limit = 64; // more is not a file of the program's
 
 std::optional<ListOrder> readOrder(const std::string& path) {
-    const std::optional<std::uint64_t> size = fileSize(path);
-    if (!size || *size > Limit || !isRegularFile(path)) {
-        return std::nullopt;
-    }
-    std::string text;
-    try {
-        text = readWholeFile(path);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-    if (text == TitleLine) {
+    const std::optional<std::string> value = readStateValue(path, "order", Limit);
+    if (value == "title") {
         return ListOrder::Title;
     }
-    if (text == StoredLine) {
+    if (value == "stored") {
         return ListOrder::Stored;
     }
     return std::nullopt;
@@ -60,17 +48,8 @@ ListOrder rememberedListOrder(const VaultPaths& paths) {
 
 void rememberListOrder(const VaultPaths& paths, ListOrder order) {
     const std::string path = listStatePath(paths);
-    if (readOrder(path).value_or(ListOrder::Stored) == order) {
-        return;
-    }
-    try {
-        const std::string folder = path.substr(0, path.rfind('/'));
-        if (!isFolder(folder)) {
-            createFolder(folder);
-        }
-        writeFileAtomically(path, std::string(order == ListOrder::Title ? TitleLine : StoredLine));
-    } catch (const Error&) {
-        // Only the order is lost: the list comes in stored order next time.
+    if (readOrder(path).value_or(ListOrder::Stored) != order) {
+        writeStateValue(path, "order", order == ListOrder::Title ? "title" : "stored");
     }
 }
 
