@@ -12,36 +12,9 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import readline from "node:readline";
 
 import * as h from "./harness.mjs";
-
-const lines = readline.createInterface({ input: process.stdin })[Symbol.asyncIterator]();
-let failed = 0;
-
-function say(event) {
-  process.stdout.write(`${JSON.stringify(event)}\n`);
-}
-// Asks the test to do something, and waits until it has.
-async function ask(event) {
-  say({ ...event, wait: true });
-  const answer = await lines.next();
-  if (answer.done || answer.value !== "ok") throw new Error(`the test answered ${answer.value}`);
-}
-function check(name, ok, detail = "") {
-  if (!ok) failed += 1;
-  say({ event: "check", name, ok: Boolean(ok), detail: String(detail) });
-}
-
-// The code the popup shows while the desktop program asks, without its space.
-async function shownCode(popup) {
-  const text = await h.waitUntil(async () => {
-    const words = await h.popupText(popup);
-    return /the code is (\d{3}) ?(\d{3})/.test(words) && words;
-  }, "the association code in the popup");
-  const [, a, b] = text.match(/the code is (\d{3}) ?(\d{3})/);
-  return a + b;
-}
+import { ask, check, run, say, shownCode } from "./scenario.mjs";
 
 // A popup that a Fill may have closed already.
 const closed = (popup) => popup.close().catch(() => {});
@@ -213,10 +186,6 @@ async function main() {
     await site.close();
     fs.rmSync(path.dirname(recorded.log), { recursive: true, force: true });
   }
-  say({ event: "done", failed });
 }
 
-main().then(() => process.exit(failed === 0 ? 0 : 1), (error) => {
-  say({ event: "check", name: "the scenario runs to its end", ok: false, detail: error.stack });
-  process.exit(1);
-});
+run(main);

@@ -10,26 +10,10 @@
 //   Bank         alice    URL: https://bank.test
 //   Codes        coder    URL: http://otp.test, TOTP: JBSWY3DPEHPK3PXP
 import path from "node:path";
-import readline from "node:readline";
 
 import * as h from "./harness.mjs";
+import { ask, check, run, say, shownCode } from "./scenario.mjs";
 import * as x from "./headful.mjs";
-
-const lines = readline.createInterface({ input: process.stdin })[Symbol.asyncIterator]();
-let failed = 0;
-
-function say(event) {
-  process.stdout.write(`${JSON.stringify(event)}\n`);
-}
-async function ask(event) {
-  say({ ...event, wait: true });
-  const answer = await lines.next();
-  if (answer.done || answer.value !== "ok") throw new Error(`the test answered ${answer.value}`);
-}
-function check(name, ok, detail = "") {
-  if (!ok) failed += 1;
-  say({ event: "check", name, ok: Boolean(ok), detail: String(detail) });
-}
 
 // The login page's user name and password once the password is in, or what there was after
 // the time allowed.
@@ -66,12 +50,7 @@ async function main() {
     // desktop asks about and the test allows.
     await session.page.goto(site.url("github.test"));
     const popup = await h.openPopup(session);
-    const text = await h.waitUntil(async () => {
-      const words = await h.popupText(popup);
-      return /the code is (\d{3}) ?(\d{3})/.test(words) && words;
-    }, "the association code in the popup");
-    const [, a, b] = text.match(/the code is (\d{3}) ?(\d{3})/);
-    say({ event: "code", code: a + b, answer: "allow" });
+    say({ event: "code", code: await shownCode(popup), answer: "allow" });
     await h.waitUntil(async () => (await h.popupEntries(popup)).length > 0, "the entries once allowed");
     await h.clickButton(popup, "Fill", "GitHub");
     const first = await filledLogin(session.page, 20000);
@@ -98,10 +77,6 @@ async function main() {
     await site.close();
     await display.close();
   }
-  say({ event: "done", failed });
 }
 
-main().then(() => process.exit(failed === 0 ? 0 : 1), (error) => {
-  say({ event: "check", name: "the scenario runs to its end", ok: false, detail: error.stack });
-  process.exit(1);
-});
+run(main);
