@@ -36,6 +36,17 @@ std::vector<std::string> cutAtCommas(std::string_view text) {
     return std::vector<std::string>(pieces.begin(), pieces.end());
 }
 
+std::string joinedAtCommas(const std::vector<std::string>& pieces) {
+    std::string line;
+    for (const std::string& piece : pieces) {
+        if (&piece != &pieces.front()) {
+            line += ',';
+        }
+        line += piece;
+    }
+    return line;
+}
+
 std::string unmatchedTitles(const std::vector<std::string>& asked,
                             const std::vector<std::string_view>& titles) {
     const std::unordered_set<std::string_view> exact(titles.begin(), titles.end());

@@ -12,6 +12,9 @@ namespace tollivar::sharing {
 // Recipient names or titles typed on one line: cut at every comma, nothing trimmed, empty
 // pieces kept.
 std::vector<std::string> cutAtCommas(std::string_view text);
+// The pieces on one line, a comma between each: what cutAtCommas cuts back into them, unless a
+// piece holds a comma.
+std::string joinedAtCommas(const std::vector<std::string>& pieces);
 
 // Why a share of the titles asked is refused: each asked title that no entry has exactly,
 // in the order asked, with the title that differs from it only in letter case where there
