@@ -2245,15 +2245,17 @@ Screen_Manager {
             defaultButton: shareChosen
 
             Column {
+                id: shareForm
                 anchors.left: parent.left
-                anchors.right: parent.right
+                width: (parent.width - 20) / 2
                 spacing: 12
 
                 PlainLabel {
                     width: parent.width
                     color: Theme.soft
                     text: "Write a share file for other Tollivar users. Separate names and "
-                          + "titles with commas, exactly as they are spelled."
+                          + "titles with commas, exactly as they are spelled, or tick the "
+                          + "entries in the list."
                 }
                 Input {
                     id: shareTo
@@ -2268,8 +2270,137 @@ Screen_Manager {
                     objectName: "ChosenEntries"
                     width: parent.width
                     placeholderText: "Titles of the entries to share"
-                    nextInput: shareCommon
+                    nextInput: shareFilter
+                    onTextChanged: chooser.titles_typed(text)
                 }
+            }
+            // Every entry, ticked as the titles input names it: the way to share a title that
+            // holds a comma.
+            Input {
+                id: shareFilter
+                objectName: "sharefilter"
+                anchors.right: parent.right
+                width: shareForm.width
+                placeholderText: "Filter the entries"
+                nextInput: shareList
+                onTextChanged: chooser.filter_entries(text)
+            }
+            ListView {
+                id: shareList
+                objectName: "sharelist"
+                anchors.top: shareFilter.bottom
+                anchors.topMargin: 8
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                width: shareForm.width
+                clip: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: chooser.entries
+                Accessible.role: Accessible.List
+                Accessible.name: "Entries to share"
+                // Tab in lands on the first row, which Space then ticks.
+                onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0)
+                                          currentIndex = 0
+                Keys.onSpacePressed: (event) => {
+                    if (currentItem)
+                        chooser.tick(currentIndex, !currentItem.ticked);
+                    event.accepted = true;
+                }
+                Keys.onReturnPressed: shareCommon.forceActiveFocus(Qt.TabFocusReason)
+                Keys.onEnterPressed: shareCommon.forceActiveFocus(Qt.TabFocusReason)
+                Rectangle {
+                    anchors.fill: parent
+                    z: -1
+                    radius: 6
+                    color: Theme.input
+                    border.width: shareList.activeFocus ? 1 : 0
+                    border.color: Theme.accentLight
+                }
+                PlainLabel {
+                    anchors.centerIn: parent
+                    visible: shareList.count === 0
+                    color: Theme.muted
+                    font.pixelSize: 12
+                    text: shareFilter.text === "" ? "No entries" : "No entry matches"
+                }
+                delegate: CheckBox {
+                    id: shareRow
+
+                    required property int index
+                    required property string title
+                    required property string userName
+                    required property bool ticked
+
+                    width: ListView.view.width
+                    height: 44
+                    // The model holds the tick: a click asks for it to change.
+                    checkable: false
+                    checked: ticked
+                    focusPolicy: Qt.NoFocus
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: title
+                    onClicked: {
+                        shareList.currentIndex = index;
+                        chooser.tick(index, !ticked);
+                    }
+                    indicator: Rectangle {
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        radius: 3
+                        color: shareRow.checked ? Theme.accent : "transparent"
+                        border.width: 1
+                        border.color: shareRow.checked ? Theme.accent : Theme.soft
+                        Text {
+                            anchors.centerIn: parent
+                            visible: shareRow.checked
+                            text: "\u2713"
+                            color: Theme.window
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                    }
+                    contentItem: Column {
+                        leftPadding: 40
+                        rightPadding: 8
+                        topPadding: 5
+                        Text {
+                            width: shareRow.width - 48
+                            text: shareRow.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.text
+                            font.pixelSize: 14
+                        }
+                        Text {
+                            width: shareRow.width - 48
+                            text: shareRow.userName
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.muted
+                            font.pixelSize: 11
+                        }
+                    }
+                    background: Rectangle {
+                        color: shareList.activeFocus && shareRow.ListView.isCurrentItem
+                               ? Theme.buttonHovered : "transparent"
+                        radius: 6
+                    }
+                }
+            }
+            // After the tick list in the layout file, so that Tab goes from the titles into it
+            // and out of it to the common password.
+            Column {
+                id: shareSecret
+                anchors.left: parent.left
+                anchors.top: shareForm.bottom
+                anchors.topMargin: 12
+                width: shareForm.width
+                spacing: 12
+
                 PasswordInput {
                     id: shareCommon
                     objectName: "commonpassw"
@@ -2289,7 +2420,7 @@ Screen_Manager {
             }
             Column {
                 anchors.left: parent.left
-                anchors.right: parent.right
+                width: shareForm.width
                 anchors.bottom: parent.bottom
                 spacing: 10
 

@@ -16,6 +16,8 @@
 
 using namespace tollivar;
 using tollivar::testing::colour;
+using tollivar::testing::focusedName;
+using tollivar::testing::key;
 using tollivar::testing::resultInfo;
 using tollivar::testing::rowTexts;
 using tollivar::testing::setText;
@@ -127,6 +129,61 @@ Choose_Export* openChooser(SignedIn& ui) {
     return ui.topContent<Choose_Export>();
 }
 
+// The chooser's tick list as shown: "[x] title (user name)" a row.
+QStringList tickRows(Choose_Export* chooser) {
+    QQuickItem* view = widget(chooser, "sharelist");
+    QStringList rows;
+    const int count = view->property("count").toInt();
+    // The view makes its rows once laid out; a row still missing shows in the list.
+    static_cast<void>(QTest::qWaitFor([view, count] {
+        QQuickItem* last = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, last),
+                                  Q_ARG(int, count - 1));
+        return count == 0 || last != nullptr;
+    }));
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, i));
+        rows << (row == nullptr ? QStringLiteral("<not made>")
+                                : QStringLiteral("[%1] %2 (%3)")
+                                      .arg(row->property("checked").toBool() ? "x" : " ",
+                                           row->property("title").toString(),
+                                           row->property("userName").toString()));
+    }
+    return rows;
+}
+
+void pressRow(SignedIn& ui, Choose_Export* chooser, int index) {
+    QQuickItem* row = nullptr;
+    QMetaObject::invokeMethod(widget(chooser, "sharelist"), "itemAtIndex",
+                              Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+    ui.press(row);
+}
+
+// Signs in with these entries stored and opens the chooser.
+Choose_Export* chooserWith(SignedIn& ui, std::initializer_list<FieldList> entries) {
+    if (!ui.showMain()) {
+        return nullptr;
+    }
+    for (const FieldList& entry : entries) {
+        SignedIn::store(entry);
+    }
+    Choose_Export* chooser = openChooser(ui);
+    if (chooser != nullptr) {
+        tickRows(chooser);
+    }
+    return chooser;
+}
+
+// Shares what the chooser names with Ann; gives the result dialog's text.
+QString shareWithAnn(SignedIn& ui, Choose_Export* chooser) {
+    setText(chooser, "target_username", QStringLiteral("Ann"));
+    setText(chooser, "commonpassw", Common);
+    ui.press(widget(chooser, "export_selected"));
+    return resultInfo(ui);
+}
+
 // Runs the import through its dialogs from the main screen, as the account's user.
 void importThroughTheDialogs(SignedIn& ui, const QString& common) {
     ui.press(widget(ui.main, "import"));
@@ -179,7 +236,7 @@ private slots:
         QCOMPARE(text(signIn->username()), QString::fromLatin1(SignedInUser));
 
         signInAgain(ui);
-        QCOMPARE(describe(ui.top()), QStringLiteral("Choose Entries to Share | centre | 400x575 | "
+        QCOMPARE(describe(ui.top()), QStringLiteral("Choose Entries to Share | centre | 720x575 | "
                                                     "UI/popup400x400.png | stays"));
         QCOMPARE(ui.root->openDialogs().size(), 2);
         QCOMPARE(text(signIn->label()), QStringLiteral("Authentication Failed!"));
@@ -406,6 +463,138 @@ private slots:
             QVERIFY(resultInfo(ui) != RefusedAll);
             QVERIFY(!QFile::exists(exportPath()));
         }
+    }
+
+    void tickingRowsFillsTheTitlesAndSharesThoseEntries() {
+        SignedIn ui;
+        Choose_Export* chooser = chooserWith(ui, {Bank, Mail, Library});
+        QVERIFY(chooser != nullptr);
+        QCOMPARE(tickRows(chooser),
+                 (QStringList{"[ ] Bank (otter)", "[ ] Mail (otter@river.example)",
+                              "[ ] Library (reader)"}));
+        // The input names the ticked rows in the list's order, whatever order they were
+        // ticked in.
+        pressRow(ui, chooser, 2);
+        pressRow(ui, chooser, 0);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Bank,Library"));
+        pressRow(ui, chooser, 0);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Library"));
+        setText(chooser, "ChosenEntries", QStringLiteral("Library,Bank"));
+        pressRow(ui, chooser, 1);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Bank,Mail,Library"));
+        pressRow(ui, chooser, 1);
+        QCOMPARE(tickRows(chooser),
+                 (QStringList{"[x] Bank (otter)", "[ ] Mail (otter@river.example)",
+                              "[x] Library (reader)"}));
+
+        QCOMPARE(shareWithAnn(ui, chooser), SharedChosen + "\n2 entries shared with 1 recipient");
+        QCOMPARE(openShare(Common).titles, (QStringList{"Bank", "Library"}));
+    }
+
+    // Typing names rows exactly: the ticks follow, and the text typed stays as it is.
+    void typingTicksTheRowsItNames_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("two") << "Mail,Library" << QStringList{"Mail", "Library"};
+        QTest::newRow("untrimmed") << "Mail, Library" << QStringList{"Mail"};
+        QTest::newRow("letter case") << "mail" << QStringList{};
+        QTest::newRow("twice") << "Mail,Mail" << QStringList{"Mail"};
+        QTest::newRow("unknown") << "Bank,nosuch" << QStringList{"Bank"};
+        QTest::newRow("emptied") << "" << QStringList{};
+    }
+
+    void typingTicksTheRowsItNames() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, ticked);
+        SignedIn ui;
+        Choose_Export* chooser = chooserWith(ui, {Bank, Mail, Library});
+        QVERIFY(chooser != nullptr);
+        // What was ticked before goes unless the text names it.
+        pressRow(ui, chooser, 2);
+        setText(chooser, "ChosenEntries", typed);
+        QStringList expected;
+        for (const FieldList& entry : {Bank, Mail, Library}) {
+            const QString title = QString::fromStdString(entry.at(0));
+            expected << QStringLiteral("[%1] %2 (%3)")
+                            .arg(ticked.contains(title) ? "x" : " ", title,
+                                 QString::fromStdString(entry.at(1)));
+        }
+        QCOMPARE(tickRows(chooser), expected);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), typed);
+    }
+
+    void theFilterNarrowsTheRowsAndKeepsTheTicks() {
+        SignedIn ui;
+        Choose_Export* chooser = chooserWith(ui, {Bank, Mail, Library});
+        QVERIFY(chooser != nullptr);
+        pressRow(ui, chooser, 0);
+        // Title or user name, in any letter case.
+        setText(chooser, "sharefilter", QStringLiteral("LIB"));
+        QCOMPARE(tickRows(chooser), QStringList{"[ ] Library (reader)"});
+        pressRow(ui, chooser, 0);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Bank,Library"));
+        setText(chooser, "sharefilter", QStringLiteral("otter"));
+        QCOMPARE(tickRows(chooser),
+                 (QStringList{"[x] Bank (otter)", "[ ] Mail (otter@river.example)"}));
+        setText(chooser, "sharefilter", QStringLiteral("nothing like it"));
+        QCOMPARE(tickRows(chooser), QStringList());
+        // Typing ticks rows the filter hides too.
+        setText(chooser, "ChosenEntries", QStringLiteral("Mail"));
+        setText(chooser, "sharefilter", QString());
+        QCOMPARE(tickRows(chooser),
+                 (QStringList{"[ ] Bank (otter)", "[x] Mail (otter@river.example)",
+                              "[ ] Library (reader)"}));
+    }
+
+    // A title holding a comma cannot be typed among others: the tick list gives it whole.
+    void aTitleHoldingACommaIsSharedThroughTheTickList() {
+        const FieldList comma{"Smith, Ann", "ann", "hedge", ""};
+        const FieldList smith{"Smith", "smith", "gate", ""};
+        SignedIn ui;
+        Choose_Export* chooser = chooserWith(ui, {comma, smith});
+        QVERIFY(chooser != nullptr);
+        pressRow(ui, chooser, 0);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Smith, Ann"));
+        QCOMPARE(tickRows(chooser), (QStringList{"[x] Smith, Ann (ann)", "[ ] Smith (smith)"}));
+        QCOMPARE(shareWithAnn(ui, chooser), SharedChosen + "\n1 entry shared with 1 recipient");
+        QCOMPARE(openShare(Common).titles, QStringList{"Smith, Ann"});
+        QVERIFY(QFile::remove(exportPath()));
+
+        // The same text typed is cut at its comma, and refused for the piece no entry has.
+        ui.clickOutside();
+        QTRY_VERIFY(ui.top() != nullptr && ui.top()->content() == chooser);
+        setText(chooser, "ChosenEntries", QString());
+        setText(chooser, "ChosenEntries", QStringLiteral("Smith, Ann"));
+        QCOMPARE(tickRows(chooser), (QStringList{"[ ] Smith, Ann (ann)", "[x] Smith (smith)"}));
+        const QString refused = shareWithAnn(ui, chooser);
+        QVERIFY2(refused.contains(QStringLiteral("No share file was written: no entry is titled "
+                                                 " Ann.")),
+                 qPrintable(refused));
+        QVERIFY(!QFile::exists(exportPath()));
+    }
+
+    void theTickListIsUsedFromTheKeyboard() {
+        SignedIn ui;
+        Choose_Export* chooser = chooserWith(ui, {Bank, Mail, Library});
+        QVERIFY(chooser != nullptr);
+        ui.press(widget(chooser, "ChosenEntries"));
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("sharefilter"));
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("sharelist"));
+        key(ui, Qt::Key_Down);
+        key(ui, Qt::Key_Space);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Mail"));
+        key(ui, Qt::Key_Space);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QString());
+        key(ui, Qt::Key_Down);
+        key(ui, Qt::Key_Space);
+        key(ui, Qt::Key_Up);
+        key(ui, Qt::Key_Up);
+        key(ui, Qt::Key_Space);
+        QCOMPARE(text(widget(chooser, "ChosenEntries")), QStringLiteral("Bank,Library"));
+        key(ui, Qt::Key_Tab);
+        QCOMPARE(focusedName(ui), QStringLiteral("commonpassw"));
     }
 
     void twoVaultsExchangeEntriesThroughAShareFile() {

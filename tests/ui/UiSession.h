@@ -62,7 +62,7 @@ public:
         QVERIFY2(item != nullptr, "no such widget");
         clickAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
     }
-    // The window's corner lies outside every dialog, which are centred and at most 400 wide.
+    // The window's corner lies outside every dialog, which are centred and smaller than it.
     void clickOutside() { clickAt(QPointF(5, 5)); }
 
     // Types ASCII text key by key into input.

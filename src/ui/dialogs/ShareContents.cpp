@@ -1,6 +1,8 @@
 #include "ui/dialogs/ShareContents.h"
 
 #include "account/Account.h"
+#include "cipher/Alphabet.h"
+#include "entries/Entry.h"
 #include "entries/Rules.h"
 #include "entries/ShareRules.h"
 #include "platform/Crypto.h"
@@ -17,8 +19,10 @@
 #include "ui/widgets/Widgets.h"
 #include "vault/Vault.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <unordered_set>
 
 namespace looks = tollivar::ui::looks;
 using tollivar::ui::Dialog;
@@ -67,7 +71,124 @@ void clearEach(std::initializer_list<QQuickItem*> inputs) {
     }
 }
 
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 } // namespace
+
+namespace tollivar::ui {
+
+ShareTickModel::~ShareTickModel() {
+    for (Row& row : rows_) {
+        wipe(row.title);
+        wipe(row.userName);
+    }
+}
+
+void ShareTickModel::reset(const std::vector<std::string>& records) {
+    std::vector<Row> rows;
+    rows.reserve(records.size());
+    for (const std::string_view record : records) {
+        const std::string_view title = titleOf(record);
+        const std::string_view rest = title.size() < record.size()
+                                          ? record.substr(title.size() + FieldSeparator.size())
+                                          : std::string_view();
+        rows.push_back({fromUtf8(title), fromUtf8(titleOf(rest)), false});
+    }
+    beginResetModel();
+    rows_.swap(rows);
+    narrow();
+    endResetModel();
+    for (Row& row : rows) {
+        wipe(row.title);
+        wipe(row.userName);
+    }
+}
+
+void ShareTickModel::setFilter(const QString& text) {
+    if (text == filter_) {
+        return;
+    }
+    beginResetModel();
+    filter_ = text;
+    narrow();
+    endResetModel();
+}
+
+void ShareTickModel::narrow() {
+    shown_.clear();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        // Stored texts are ASCII, so folding every letter is folding the ASCII ones.
+        if (rows_[i].title.contains(filter_, Qt::CaseInsensitive) ||
+            rows_[i].userName.contains(filter_, Qt::CaseInsensitive)) {
+            shown_.push_back(i);
+        }
+    }
+}
+
+void ShareTickModel::setTicked(int row, bool ticked) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    rows_[shown_[static_cast<std::size_t>(row)]].ticked = ticked;
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at, {TickedRole});
+}
+
+void ShareTickModel::tickNamed(const QString& text) {
+    const std::vector<std::string> named = sharing::cutAtCommas(utf8(text));
+    const std::unordered_set<std::string> names(named.begin(), named.end());
+    for (Row& row : rows_) {
+        row.ticked = names.contains(utf8(row.title));
+    }
+    if (!shown_.empty()) {
+        emit dataChanged(index(0), index(rowCount() - 1), {TickedRole});
+    }
+}
+
+std::vector<std::string> ShareTickModel::tickedTitles() const {
+    std::vector<std::string> titles;
+    for (const Row& row : rows_) {
+        if (row.ticked) {
+            titles.push_back(utf8(row.title));
+        }
+    }
+    return titles;
+}
+
+QString ShareTickModel::tickedText() const {
+    return QString::fromStdString(sharing::joinedAtCommas(tickedTitles()));
+}
+
+int ShareTickModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+QVariant ShareTickModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const Row& row = rows_[shown_[static_cast<std::size_t>(index.row())]];
+    switch (role) {
+    case TitleRole:
+        return row.title;
+    case UserNameRole:
+        return row.userName;
+    case TickedRole:
+        return row.ticked;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ShareTickModel::roleNames() const {
+    return {{TitleRole, QByteArrayLiteral("title")},
+            {UserNameRole, QByteArrayLiteral("userName")},
+            {TickedRole, QByteArrayLiteral("ticked")}};
+}
+
+} // namespace tollivar::ui
 
 void Login_Popup::wipeSecrets() {
     clearEach({username_, p_});
@@ -75,6 +196,36 @@ void Login_Popup::wipeSecrets() {
 
 void Choose_Export::wipeSecrets() {
     clearEach({target_username_, ChosenEntries_, commonpassw_});
+    entries_.reset({});
+}
+
+void Choose_Export::loadEntries() {
+    // The records hold passwords too: wiped once their titles and user names are taken.
+    tollivar::crypto::WipedTexts records;
+    tollivar::Vault& signedIn = tollivar::ui::vault();
+    if (signedIn.hasEntriesFile()) {
+        records.texts = signedIn.records();
+    }
+    entries_.reset(records.texts);
+}
+
+void Choose_Export::tick(int row, bool ticked) {
+    using namespace tollivar::ui;
+    guarded(this, [this, row, ticked] {
+        entries_.setTicked(row, ticked);
+        setTextOf(need(ChosenEntries_, "Choose_Export", "ChosenEntries"), entries_.tickedText());
+    });
+}
+
+void Choose_Export::titles_typed(const QString& text) {
+    // The text the ticks wrote names them already, commas inside titles and all.
+    if (text != entries_.tickedText()) {
+        entries_.tickNamed(text);
+    }
+}
+
+void Choose_Export::filter_entries(const QString& text) {
+    entries_.setFilter(text);
 }
 
 void Common_Password_Required::wipeSecrets() {
@@ -123,8 +274,13 @@ void Login_Popup_export::authenticate() {
         }
         setColorOf(statusLabel(), theme::Accent);
         setTextOf(*username(), QString());
-        Dialog::open(requireManager().create<Choose_Export>(), looks::ChooseEntries)
-            ->connectClose();
+        auto* chooser = requireManager().create<Choose_Export>();
+        // A vault that cannot be read says so in its own dialog, and no chooser opens.
+        if (!vaultCall(chooser, [chooser] { chooser->loadEntries(); })) {
+            delete chooser;
+            return;
+        }
+        Dialog::open(chooser, looks::ChooseEntries)->connectClose();
     });
 }
 
@@ -227,10 +383,14 @@ void Choose_Export::share(bool chosen) {
         return;
     }
     const std::vector<std::string> names = sharing::cutAtCommas(utf8(recipients));
+    // Ticked rows give their titles as they are: one holding a comma cannot be typed.
+    const std::vector<std::string> asked = titles == entries_.tickedText()
+                                               ? entries_.tickedTitles()
+                                               : sharing::cutAtCommas(utf8(titles));
     tollivar::ShareResult shared;
     try {
-        shared = chosen ? vault().shareChosen(names, common, sharing::cutAtCommas(utf8(titles)))
-                        : vault().shareAll(names, common);
+        shared =
+            chosen ? vault().shareChosen(names, common, asked) : vault().shareAll(names, common);
     } catch (const tollivar::Error& failure) {
         // A title no entry has, a name the cipher cannot store, a missing Export folder, a
         // vault that will not open.

@@ -2,7 +2,11 @@
 
 #include "ui/frame/Content.h"
 
+#include <QAbstractListModel>
+
+#include <string>
 #include <string_view>
+#include <vector>
 
 class Screen_Manager;
 
@@ -13,6 +17,50 @@ class Vault;
 namespace tollivar::ui {
 class Dialog;
 }
+
+namespace tollivar::ui {
+
+// The rows of the share chooser's tick list: every entry's title and user name in stored
+// order, each ticked or not, narrowed by a filter that keeps the ticks of rows it hides.
+class ShareTickModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, UserNameRole, TickedRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    ~ShareTickModel() override;
+
+    // Takes the entries' record texts; nothing is ticked and the filter stays.
+    void reset(const std::vector<std::string>& records);
+    // Shows only the rows whose title or user name holds text, in any letter case.
+    void setFilter(const QString& text);
+    // Ticks or unticks a shown row.
+    void setTicked(int row, bool ticked);
+    // Ticks exactly the rows whose titles the comma-separated text names.
+    void tickNamed(const QString& text);
+    // The ticked titles in stored order, as they are.
+    std::vector<std::string> tickedTitles() const;
+    // Those titles as the comma-separated text names them.
+    QString tickedText() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Row {
+        QString title;
+        QString userName;
+        bool ticked = false;
+    };
+    void narrow();
+
+    std::vector<Row> rows_;
+    std::vector<std::size_t> shown_;
+    QString filter_;
+};
+
+} // namespace tollivar::ui
 
 // The contents of the share and import dialogs.
 
@@ -82,11 +130,23 @@ class Choose_Export : public tollivar::ui::Content {
     Q_PROPERTY(QQuickItem* commonpassw MEMBER commonpassw_)
     // For the layout's own use.
     Q_PROPERTY(bool selected MEMBER selected_)
+    // The tick list beside the titles input; the two always name the same entries.
+    Q_PROPERTY(QAbstractItemModel* entries READ entries CONSTANT)
 public:
     using Content::Content;
 
+    // Lists the vault's entries, none ticked.
+    void loadEntries();
+
     Q_INVOKABLE void export_selected();
     Q_INVOKABLE void export_all();
+    // A row of the tick list was ticked or unticked: the titles input names the ticked rows.
+    Q_INVOKABLE void tick(int row, bool ticked);
+    // The titles input changed: the rows it names are ticked.
+    Q_INVOKABLE void titles_typed(const QString& text);
+    Q_INVOKABLE void filter_entries(const QString& text);
+
+    QAbstractItemModel* entries() { return &entries_; }
 
     QQuickItem* target_username() const { return target_username_; }
     QQuickItem* ChosenEntries() const { return ChosenEntries_; }
@@ -102,6 +162,7 @@ private:
     QQuickItem* ChosenEntries_ = nullptr;
     QQuickItem* commonpassw_ = nullptr;
     bool selected_ = true;
+    tollivar::ui::ShareTickModel entries_;
 };
 
 // The common password of a received share file.
