@@ -305,6 +305,7 @@ int main(int argc, char* argv[]) {
         QObject* chooser = root->topDialog()->content();
         type(widget(chooser, "target_username"), "lake heron");
         type(widget(chooser, "ChosenEntries"), "Mail,Library");
+        shoot("share-ticked", top("Choose Entries to Share"));
         type(widget(chooser, "commonpassw"), "too short");
         press(widget(chooser, "export_selected"));
         shoot("share-refused", top("Share Failed!"));
