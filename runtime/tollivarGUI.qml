@@ -2270,7 +2270,8 @@ Screen_Manager {
                     objectName: "ChosenEntries"
                     width: parent.width
                     placeholderText: "Titles of the entries to share"
-                    nextInput: shareFilter
+                    // Enter goes on to the common password as before; Tab goes through the list.
+                    nextInput: shareCommon
                     onTextChanged: chooser.titles_typed(text)
                 }
             }
