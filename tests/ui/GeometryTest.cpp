@@ -6,6 +6,8 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+
 using namespace tollivar;
 using tollivar::testing::popupItem;
 using tollivar::testing::SignedIn;
@@ -104,6 +106,61 @@ private slots:
         QStringList faults;
         check(ui.root->get_screen(screen), QRectF(0, 0, 800, 600), faults);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The scroll bar stands beside the rows, never over their right ends; without it the
+    // rows take the list's whole width.
+    void theListsScrollBarStandsBesideItsRows_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("a short list") << 3 << QString() << false;
+        QTest::newRow("a long list") << 40 << QString() << true;
+        QTest::newRow("a long list filtered to one row") << 40 << "Entry 7" << false;
+    }
+    void theListsScrollBarStandsBesideItsRows() {
+        QFETCH(int, entries);
+        QFETCH(QString, filter);
+        QFETCH(bool, scrolls);
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        for (int i = 0; i < entries; ++i) {
+            SignedIn::store({"Entry " + std::to_string(i), "", "p", ""});
+        }
+        ui.press(widget(ui.main, "entries"));
+        QQuickItem* panel = ui.list->listPanel();
+        QVERIFY(panel != nullptr);
+        if (!filter.isEmpty()) {
+            widget(panel, "filter")->setProperty("text", filter);
+        }
+        QTest::qWait(4 * ui::Clock::FrameMilliseconds);
+        QQuickItem* view = widget(panel, "entrylist");
+        QQuickItem* bar = widget(view, "scrollbar");
+        QCOMPARE(bar->isVisible(), scrolls);
+        const auto placed = [](const QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF list = placed(view);
+        QVERIFY2(list.contains(placed(bar)), qPrintable(describe(bar)));
+        const int count = view->property("count").toInt();
+        int seen = 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, i));
+            if (row == nullptr || !row->isVisible() || !placed(row).intersects(list)) {
+                continue;
+            }
+            ++seen;
+            QCOMPARE(placed(row).left(), list.left());
+            if (scrolls) {
+                QVERIFY2(placed(row).right() < placed(bar).left(),
+                         qPrintable(describe(row) + " under " + describe(bar)));
+            } else {
+                QCOMPARE(placed(row).right(), list.right());
+            }
+        }
+        QVERIFY(seen >= std::min(count, 5));
     }
 
     void everyDialogLiesInsideItsFrame() {

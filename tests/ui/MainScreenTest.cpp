@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <array>
+
 using namespace tollivar;
 using tollivar::testing::colour;
 using tollivar::testing::setText;
@@ -154,13 +156,71 @@ private slots:
         QCOMPARE(ui.stored().size(), std::size_t{1});
         QCOMPARE(shownAddedLabels(ui.main), 0);
 
-        // Going to the list drops the typed texts and restores the normal looks.
+        // Going to the list keeps the typed texts and restores the normal looks.
         ui.click(widget(ui.top()->content(), "close"));
         ui.click(widget(ui.main, "entries"));
         QVERIFY(hasNormalLook(widget(ui.main, "description"), "Entry Title"));
         QVERIFY(hasNormalLook(widget(ui.main, "passw"), "Password"));
-        QCOMPARE(text(widget(ui.main, "description")), QString());
+        QCOMPARE(text(widget(ui.main, "description")), title);
         QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+    }
+
+    // A half-typed entry waits on the main screen while the user looks something up in the
+    // list, whichever way there and back; the generator starts over; a sign-out wipes it all.
+    void aHalfTypedEntryOutlivesATripToTheListButNotTheSignOut_data() {
+        QTest::addColumn<QByteArray>("there");
+        QTest::addColumn<QByteArray>("back");
+        QTest::newRow("Ctrl+F, Ctrl+N") << QByteArray("ctrl+f") << QByteArray("ctrl+n");
+        QTest::newRow("Ctrl+F, Go Back") << QByteArray("ctrl+f") << QByteArray("goback");
+        QTest::newRow("View Entries, Go Back") << QByteArray("entries") << QByteArray("goback");
+        QTest::newRow("View Entries, Ctrl+N") << QByteArray("entries") << QByteArray("ctrl+n");
+    }
+    void aHalfTypedEntryOutlivesATripToTheListButNotTheSignOut() {
+        QFETCH(QByteArray, there);
+        QFETCH(QByteArray, back);
+        using tollivar::testing::key;
+        SignedIn ui;
+        QVERIFY(ui.showMain());
+        SignedIn::store({"River Bank", "", "p", ""});
+        const QStringList typed{QStringLiteral("Mountain Hut"), QStringLiteral("otter"),
+                                QStringLiteral("half-typed pw"), QStringLiteral("key under")};
+        const std::array<const char*, 4> inputs{"description", "username", "passw", "notes"};
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            ui.type(widget(ui.main, inputs[i]), typed[int(i)]);
+        }
+        setText(ui.main, "n", QStringLiteral("12"));
+        ui.click(widget(ui.main, "generate"));
+        QCOMPARE(text(widget(ui.main, "passwgen")).size(), 12);
+
+        const auto goThere = [&] {
+            if (there == "ctrl+f") {
+                key(ui, Qt::Key_F, Qt::ControlModifier);
+            } else {
+                ui.press(widget(ui.main, "entries"));
+            }
+            QCOMPARE(ui.root->current(), QStringLiteral("PassDisp"));
+        };
+        goThere();
+        QCOMPARE(tollivar::testing::rowTexts(ui.list), QStringList{"River Bank"});
+        if (back == "ctrl+n") {
+            key(ui, Qt::Key_N, Qt::ControlModifier);
+        } else {
+            ui.press(widget(ui.list, "goback"));
+        }
+        QCOMPARE(ui.root->current(), QStringLiteral("Main"));
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            QCOMPARE(text(widget(ui.main, inputs[i])), typed[int(i)]);
+        }
+        QCOMPARE(text(widget(ui.main, "passwgen")), QString());
+        QCOMPARE(text(widget(ui.main, "n")), QStringLiteral("12")); // the length last used
+
+        // Signed out from the list, with the entry still typed on the main screen.
+        goThere();
+        key(ui, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(ui.root->current(), QStringLiteral("login"));
+        for (const char* input : inputs) {
+            QCOMPARE(text(widget(ui.main, input)), QString());
+        }
     }
 
     void anAddWithACharacterTheCipherCannotStoreSaysWhichAndStoresNothing() {

@@ -19,6 +19,8 @@ Item {
     readonly property int rowHeight: 40
     readonly property int rowSpacing: 4
     readonly property int rowPitch: rowHeight + rowSpacing
+    // The scroll bar's width and the gap between it and the rows.
+    readonly property int scrollGutter: 14
 
     // Where a rebuild puts the list back: the current row, then the scroll position, with
     // the current row kept in sight.
@@ -201,13 +203,13 @@ Item {
             readonly property int storedRow: panel.hasEntries ? model.storedRow : -1
             readonly property bool current: ListView.isCurrentItem && panel.hasEntries
 
-            width: ListView.view.width
+            // Narrowed while the scroll bar shows, so that it stands beside the rows.
+            width: ListView.view.width - (scrollBar.visible ? panel.scrollGutter : 0)
             height: panel.hasEntries ? panel.rowHeight : 60
             text: panel.hasEntries ? model.title : "No passwords yet!"
             focusPolicy: Qt.NoFocus
-            // The scroll bar lies over the row's right end.
             leftPadding: 14
-            rightPadding: 18
+            rightPadding: 14
             topPadding: 2
             bottomPadding: 2
             Accessible.role: panel.hasEntries ? Accessible.ListItem : Accessible.StaticText
@@ -285,10 +287,12 @@ Item {
             }
         }
         ScrollBar.vertical: ScrollBar {
+            id: scrollBar
+
+            objectName: "scrollbar"
             width: 8
             rightPadding: 0
             anchors.right: parent.right
-            anchors.rightMargin: 2
             policy: ScrollBar.AsNeeded
             visible: size < 1.0
             // A handle that stays big enough to take with the mouse at any length of list.

@@ -210,7 +210,7 @@ void LoginWindow::showEntries() {
             throw LayoutError("The layout file has no main screen \"Main\" or no entry list "
                               "screen \"PassDisp\".");
         }
-        // As the main screen's "View Entries" does: its inputs emptied, the list read anew.
+        // As the main screen's "View Entries" does: the list read anew.
         main->refresh();
         shell.setCurrent(list->name());
         list->focusFilter();

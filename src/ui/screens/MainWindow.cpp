@@ -195,12 +195,20 @@ void MainWindow::refresh() {
             throw LayoutError("The layout file has no entry list screen \"PassDisp\".");
         }
         list->showlist();
-        clearInputs();
+        // A half-typed entry waits for the way back; only the generator starts afresh.
+        clearGenerator();
     });
 }
 
+void MainWindow::clearGenerator() {
+    for (QQuickItem* input : {passwgen_, n_}) {
+        tollivar::ui::clearSecret(tollivar::ui::need(input, Owner, "input"));
+    }
+}
+
 void MainWindow::clearInputs() {
-    for (QQuickItem* input : {passwgen_, description_, n_, passw_, username_, notes_}) {
+    clearGenerator();
+    for (QQuickItem* input : {description_, passw_, username_, notes_}) {
         tollivar::ui::clearSecret(tollivar::ui::need(input, Owner, "input"));
     }
 }

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE void copytoclip();
     Q_INVOKABLE void clear();
     Q_INVOKABLE void Add_New_Password();
+    // On the way to the entry list: the list read anew, the generator emptied; the new entry's
+    // texts stay until it is added or the user signs out.
     Q_INVOKABLE void refresh();
     // Leaves no key, no typed text, no copied text and no entry text behind: the vault goes,
     // every dialog is wiped and closed, the inputs and the entry list are emptied, and the
@@ -47,6 +49,8 @@ private:
     void resetLooks();
     // Puts the remembered length in the size field; empties it while nobody is signed in.
     void startSize();
+    // Empties the generated password and its size, wiping what they held.
+    void clearGenerator();
     // Empties the six inputs, wiping what they held.
     void clearInputs();
 
