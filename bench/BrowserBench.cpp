@@ -3,6 +3,7 @@
 // serves the socket it names, allows every question the program asks, and prints what the
 // script says. Run by bench/browser_fill.sh.
 #include "VaultFixture.h"
+#include "support/BrowserScenario.h"
 
 #include "ui/app/TollivarApp.h"
 #include "ui/dialogs/BrowserContents.h"
@@ -35,15 +36,7 @@ const FieldList GitHubEntries[] = {
 // which would delay the program's replies); its exit code.
 int runScript(QGuiApplication& application, TollivarApp& app, Screen_Manager& root) {
     QProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TOLLIVAR_BROWSER_HOST"),
-                       QStringLiteral(TOLLIVAR_BROWSER_HOST));
-    environment.insert(QStringLiteral("TOLLIVAR_EXTENSION_DIR"),
-                       QStringLiteral(TOLLIVAR_EXTENSION_DIR));
-    environment.insert(QStringLiteral("TOLLIVAR_NODE_MODULES"),
-                       QStringLiteral(TOLLIVAR_BROWSER_NODE_MODULES));
-    script.setProcessEnvironment(environment);
-    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tollivar::testing::prepareBrowserScript(script);
 
     QObject::connect(&script, &QProcess::readyReadStandardOutput, [&] {
         while (script.canReadLine()) {

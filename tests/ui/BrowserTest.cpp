@@ -1,4 +1,5 @@
 #include "SignedIn.h"
+#include "support/BrowserScenario.h"
 
 #include "entries/Entry.h"
 #include "ui/app/BrowserServer.h"
@@ -86,15 +87,7 @@ private:
         }
 
         QProcess scenario;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TOLLIVAR_BROWSER_HOST"),
-                           QStringLiteral(TOLLIVAR_BROWSER_HOST));
-        environment.insert(QStringLiteral("TOLLIVAR_EXTENSION_DIR"),
-                           QStringLiteral(TOLLIVAR_EXTENSION_DIR));
-        environment.insert(QStringLiteral("TOLLIVAR_NODE_MODULES"),
-                           QStringLiteral(TOLLIVAR_BROWSER_NODE_MODULES));
-        scenario.setProcessEnvironment(environment);
-        scenario.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tollivar::testing::prepareBrowserScript(scenario);
         scenario.start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
         QVERIFY(scenario.waitForStarted());
 
