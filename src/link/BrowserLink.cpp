@@ -140,14 +140,14 @@ void findEntryOfPage(const Vault& vault, const sites::Page& page, const EntryRef
     }
 }
 
-// A title no entry of the vault has, from wanted.
-std::string freeTitle(const Vault& vault, std::string wanted) {
+// A title that no record of the vault has (records or their titles alone), from wanted.
+std::string freeTitle(const std::vector<std::string>& records, std::string wanted) {
     if (wanted.size() > rules::TitleMaximum && text::isAscii(wanted)) {
         wanted.resize(rules::TitleMaximum);
     }
     std::unordered_set<std::string> taken;
-    for (const std::string& title : vault.titles()) {
-        taken.insert(text::lowerCase(title));
+    for (const std::string& record : records) {
+        taken.insert(text::lowerCase(titleOf(record)));
     }
     FreeTitles titles(taken);
     return titles.give(wanted, text::lowerCase(wanted));
@@ -737,14 +737,15 @@ std::optional<json::Value> Link::answer(Shared& shared, Vault& vault, const json
                 update = refOf(field(fields.texts, 0), user);
             }
         }
-        return json::Value{
-            {"known", false}, {"update", update}, {"title", freeTitle(vault, page.domain)}};
+        return json::Value{{"known", false},
+                           {"update", update},
+                           {"title", freeTitle(found.records.texts, page.domain)}};
     }
     if (type == "save") {
         std::string wanted = json::stringOf(request, "title");
         // Moved in, not copied from a list: the copy's source would be freed unwiped.
         crypto::WipedTexts entry;
-        entry.texts.push_back(freeTitle(vault, wanted.empty() ? page.domain : wanted));
+        entry.texts.push_back(freeTitle(vault.titles(), wanted.empty() ? page.domain : wanted));
         entry.texts.push_back(json::stringOf(request, "user"));
         entry.texts.push_back(json::stringOf(request, "password"));
         entry.texts.push_back(sites::notesWithAddress("", page));
